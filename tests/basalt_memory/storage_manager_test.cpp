@@ -1,0 +1,233 @@
+// Storage manager: block types and sizes, checks of foreign pointers,
+// appends that move, leak counts and use from several threads.
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basalt/sm.h"
+#include "basalt/testing.h"
+
+namespace {
+
+using basalt_test::BlockType;
+using basalt_test::LiveBlocks;
+
+int InternalReports() {
+    int n = 0;
+    for (const auto &report : basalt_test::Reports())
+        n += report.kind == basalt_test::ReportKind::Internal;
+    return n;
+}
+
+struct MadeBlock {
+    const char *how;
+    void *(*make)();
+    int type;
+    int length;
+};
+
+void *PersistentCopy() { return SM_string_copy_persistent("abc"); }
+void *Formatted() { return SM_sprintf("%s-%d", "x", 42); }
+void *FormattedPersistent() { return SM_sprintf_persistent("%05d", 7); }
+
+const MadeBlock kMadeBlocks[] = {
+    {"SM_alloc", [] { return SM_alloc(12); }, SM_TYPE_TRANSIENT, 12},
+    {"SM_alloc of 0", [] { return SM_alloc(0); }, SM_TYPE_TRANSIENT, 0},
+    {"SM_alloc_persistent", [] { return SM_alloc_persistent(5); }, SM_TYPE_PERSISTENT, 5},
+    {"SM_calloc_persistent", [] { return SM_calloc_persistent(3, 4); }, SM_TYPE_PERSISTENT, 12},
+    {"SM_string_copy", [] { return static_cast<void *>(SM_string_copy("hello")); },
+     SM_TYPE_TRANSIENT, 6},
+    {"SM_string_copy_persistent", PersistentCopy, SM_TYPE_PERSISTENT, 4},
+    {"SM_string_ncopy", [] { return static_cast<void *>(SM_string_ncopy("hello", 2)); },
+     SM_TYPE_TRANSIENT, 3},
+    {"SM_sprintf", Formatted, SM_TYPE_TRANSIENT, 5},
+    {"SM_sprintf_persistent", FormattedPersistent, SM_TYPE_PERSISTENT, 6},
+};
+
+TEST(StorageManagerBlocks, TypeAndLengthFollowTheMaker) {
+    basalt_test::ScopedLeakCheck leaks;
+    for (const auto &c : kMadeBlocks) {
+        SCOPED_TRACE(c.how);
+        long transient = LiveBlocks(BlockType::Transient);
+        long persistent = LiveBlocks(BlockType::Persistent);
+        void *block = c.make();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(SM_validate(block), 0);
+        EXPECT_EQ(SM_ask_type(block), c.type);
+        EXPECT_EQ(SM_length(block), c.length);
+        EXPECT_TRUE(basalt_test::IsSmBlock(block));
+        EXPECT_EQ(LiveBlocks(BlockType::Transient), transient + (c.type == SM_TYPE_TRANSIENT));
+        EXPECT_EQ(LiveBlocks(BlockType::Persistent), persistent + (c.type == SM_TYPE_PERSISTENT));
+        SM_free(block);
+    }
+    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+    EXPECT_EQ(InternalReports(), 0);
+}
+
+TEST(StorageManagerBlocks, ContentsOfCopiesAndFormats) {
+    char *ncopy = SM_string_ncopy("hello", 3);
+    char *whole = SM_string_ncopy("hi", 10);
+    char *formatted = SM_sprintf("%s-%d", "x", 42);
+    auto *zeroed = static_cast<unsigned char *>(SM_calloc_persistent(4, 8));
+    EXPECT_STREQ(ncopy, "hel");
+    EXPECT_STREQ(whole, "hi");
+    EXPECT_EQ(SM_length(whole), 3);
+    EXPECT_STREQ(formatted, "x-42");
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(zeroed[i], 0) << i;
+    for (void *p : {static_cast<void *>(ncopy), static_cast<void *>(whole),
+                    static_cast<void *>(formatted), static_cast<void *>(zeroed)})
+        SM_free(p);
+    EXPECT_EQ(SM_string_copy(nullptr), nullptr);
+    EXPECT_EQ(SM_string_copy_persistent(nullptr), nullptr);
+}
+
+TEST(StorageManagerChecks, PointersThatAreNotBlocksAreRefusedWithoutHarm) {
+    int on_stack = 7;
+    char *block = SM_string_copy("block");
+    char *freed = SM_string_copy("freed");
+    SM_free(freed);
+    const void *cases[] = {&on_stack, block + 1, freed, "a literal"};
+    for (const void *p : cases) {
+        EXPECT_NE(SM_validate(p), 0);
+        EXPECT_EQ(SM_ask_type(p), SM_TYPE_NONE);
+        EXPECT_EQ(SM_length(p), -1);
+        EXPECT_FALSE(basalt_test::IsSmBlock(p));
+    }
+    EXPECT_NE(SM_validate(nullptr), 0);
+    EXPECT_EQ(SM_ask_type(nullptr), SM_TYPE_NONE);
+    SM_free(block);
+}
+
+TEST(StorageManagerChecks, BadFreeIsReportedAndLeavesTheBlockAlone) {
+    int on_stack = 7;
+    char *block = SM_string_copy("kept");
+    basalt_test::ClearReports();
+    SM_free(&on_stack);
+    SM_free(block + 1);
+    SM_free(nullptr);  // no string: ignored without a report
+    EXPECT_EQ(InternalReports(), 2);
+    EXPECT_STREQ(block, "kept");
+    SM_free(block);
+    SM_free(block);  // second free of the same block
+    EXPECT_EQ(InternalReports(), 3);
+}
+
+TEST(StorageManagerChecks, BadSizesGiveNullAndAReport) {
+    basalt_test::ClearReports();
+    EXPECT_EQ(SM_alloc(-1), nullptr);
+    EXPECT_EQ(SM_calloc_persistent(1 << 20, 1 << 20), nullptr);
+    EXPECT_EQ(SM_string_ncopy("abc", -1), nullptr);
+    EXPECT_EQ(InternalReports(), 3);
+    EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST(StorageManagerAppend, MovesTheBlockAndKeepsContentAndType) {
+    struct Case {
+        char *(*make)(const char *);
+        int type;
+    } cases[] = {{SM_string_copy, SM_TYPE_TRANSIENT},
+                 {SM_string_copy_persistent, SM_TYPE_PERSISTENT}};
+    for (const auto &c : cases) {
+        char *old_block = c.make("first");
+        char *block = SM_string_append(old_block, ", second");
+        ASSERT_NE(block, nullptr);
+        EXPECT_NE(block, old_block);
+        EXPECT_NE(SM_validate(old_block), 0) << "the old block must be gone";
+        EXPECT_STREQ(block, "first, second");
+        EXPECT_EQ(SM_length(block), 14);
+        EXPECT_EQ(SM_ask_type(block), c.type);
+        block = SM_string_append(block, nullptr);
+        EXPECT_STREQ(block, "first, second");
+        SM_free(block);
+    }
+    EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST(StorageManagerAppend, NullBlockStartsANewStringAndForeignBlockFails) {
+    char *block = SM_string_append(nullptr, "new");
+    EXPECT_STREQ(block, "new");
+    EXPECT_EQ(SM_ask_type(block), SM_TYPE_TRANSIENT);
+    SM_free(block);
+
+    char on_stack[8] = "stack";
+    basalt_test::ClearReports();
+    EXPECT_EQ(SM_string_append(on_stack, "more"), nullptr);
+    EXPECT_EQ(InternalReports(), 1);
+    EXPECT_STREQ(on_stack, "stack");
+}
+
+TEST(StorageManagerArea, ReallocGrowsKeepingContent) {
+    SM_area_t area = SM_ask_threadsafe_area();
+    ASSERT_NE(area, nullptr);
+    auto *values = static_cast<int *>(SM_realloc_in_area(area, nullptr, 16 * sizeof(int)));
+    ASSERT_NE(values, nullptr);
+    for (int i = 0; i < 16; ++i)
+        values[i] = i * i;
+    values = static_cast<int *>(SM_realloc_in_area(area, values, 32 * sizeof(int)));
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(SM_length(values), static_cast<int>(32 * sizeof(int)));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(values[i], i * i);
+    SM_free(values);
+    EXPECT_EQ(LiveBlocks(), 0);
+
+    basalt_test::ClearReports();
+    int other_area = 0;
+    EXPECT_EQ(SM_realloc_in_area(reinterpret_cast<SM_area_t>(&other_area), nullptr, 8), nullptr);
+    EXPECT_EQ(InternalReports(), 1);
+}
+
+TEST(StorageManagerLeaks, CountsReturnToTheirStartAndShowALeak) {
+    basalt_test::ScopedLeakCheck leaks;
+    void *cpp = Orv::Memory::CppMemory::allocate(24);
+    char *transient = SM_string_copy("t");
+    void *persistent = SM_alloc_persistent(3);
+    EXPECT_FALSE(leaks.Clean());
+    EXPECT_EQ(basalt_test::LiveCppBlocks(), 1);
+    std::string report = leaks.Report();
+    EXPECT_NE(report.find("transient blocks: 0 before, 1 now"), std::string::npos) << report;
+    EXPECT_NE(report.find("persistent blocks: 0 before, 1 now"), std::string::npos) << report;
+    EXPECT_NE(report.find("C++ blocks: 0 before, 1 now"), std::string::npos) << report;
+    Orv::Memory::CppMemory::free(cpp);
+    SM_free(transient);
+    SM_free(persistent);
+    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+    EXPECT_EQ(leaks.Report(), "");
+}
+
+TEST(StorageManagerThreads, ManyThreadsAllocateAppendAndFree) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 2000;
+    basalt_test::ScopedLeakCheck leaks;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            SM_area_t area = SM_ask_threadsafe_area();
+            void *grown = nullptr;
+            for (int i = 0; i < kRounds; ++i) {
+                char *s = SM_sprintf("%d:%d", t, i);
+                s = SM_string_append(s, "+");
+                if (SM_ask_type(s) != SM_TYPE_TRANSIENT || std::strchr(s, '+') == nullptr)
+                    ++failures[t];
+                void *p = SM_alloc_persistent(i % 64);
+                grown = SM_realloc_in_area(area, grown, (i % 32 + 1) * 8);
+                SM_free(s);
+                SM_free(p);
+            }
+            SM_free(grown);
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+    EXPECT_EQ(InternalReports(), 0);
+}
+
+}  // namespace
