@@ -261,3 +261,21 @@ TEST_F(TextLocale, UnknownCharsetIsRefusedAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// When failure reports throw, nothing made on the way may be left behind.
+TEST(TextReports, ThrowingReportsLeaveNoBlocksOrTexts) {
+    basalt_test::SetInternalErrorMode(basalt_test::ErrorMode::Throw);
+    basalt_test::ScopedLeakCheck leaks;
+    EXPECT_ANY_THROW(TEXT_format_string("caf%s", "\xE9"));
+    EXPECT_ANY_THROW(TEXT_init_string("\xE9"));
+    EXPECT_ANY_THROW(TEXT_create_string("\xE9"));
+    char on_stack[] = "x";
+    EXPECT_ANY_THROW(SM_string_append(on_stack, "y"));
+    EXPECT_EQ(TEXT_init_string_quiet("\xE9"), nullptr);
+    basalt_test::SetInternalErrorMode(basalt_test::ErrorMode::Return);
+    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <strings.h>
@@ -316,13 +317,12 @@ TEXT_s *TEXT_format_string(const char *fmt, ...) {
     }
     va_list args;
     va_start(args, fmt);
-    char *formatted = SM_vsprintf(fmt, args);
+    // Freed on every way out: the failure report may throw in tests.
+    std::unique_ptr<char, void (*)(void *)> formatted(SM_vsprintf(fmt, args), SM_free);
     va_end(args);
     if (!formatted)
         return nullptr;
-    TEXT_s *text = text_from_locale(formatted, false);
-    SM_free(formatted);
-    return text;
+    return text_from_locale(formatted.get(), false);
 }
 
 void TEXT_free(TEXT_s *text) {
