@@ -1,0 +1,59 @@
+// The stack of eight call frames and the steps that push, pop and notify.
+// Engine-internal: the wrapped-call entries (call.hpp) are built on it, and
+// the journal writers ask it whether the current call records.
+#ifndef KELCORE_ENGINE_CALL_FRAMES_HPP
+#define KELCORE_ENGINE_CALL_FRAMES_HPP
+
+#include "kelcore/call.hpp"
+#include "kelcore/export.h"
+
+namespace Orv {
+namespace Kel {
+namespace internal {
+
+constexpr int kMaxCallDepth = 8;
+
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
+
+// The frame in use, or null when no call is open.
+KEL_INTERNAL Orv::Kel::Call *kel_current_call();
+// Number of open frames, 0 to 8 (calls refused for depth are not counted).
+KEL_INTERNAL int kel_call_depth();
+// Frame i of the stack (0 the outermost); null outside 0..7.
+KEL_INTERNAL Orv::Kel::Call *kel_call_frame(int index);
+// Starts refused because eight frames were open and not yet ended.
+KEL_INTERNAL int kel_call_overflow();
+// True when no frame is open or the current frame records; part of the
+// text gate and of KEL_is_recording.
+KEL_INTERNAL bool kel_current_call_records();
+// The automation-language word itself (not the frame's copy).
+KEL_INTERNAL KEL_journal_language_t kel_automation_language_word();
+// Stores the language into the current frame (the word when none is open)
+// and answers the previous value.
+KEL_INTERNAL KEL_journal_language_t kel_swap_automation_language(KEL_journal_language_t language);
+KEL_INTERNAL void kel_set_automation_language_word(KEL_journal_language_t language);
+
+// Stack steps. Push answers false (after reporting "Call depth too deep")
+// when eight frames are open; the refused call is then counted as overflow
+// and its entries and its end touch no frame.
+KEL_INTERNAL bool kel_push_call();
+KEL_INTERNAL void kel_pop_call();
+// The end of a refused call: lowers the overflow count.
+KEL_INTERNAL void kel_pop_refused_call();
+// The common body of the start entries; false when the call was refused.
+KEL_INTERNAL bool kel_start_call_frame(KEL_type_class_s *klass, const char *method,
+                                       KEL_replay_fn_t replay);
+
+// Callback steps.
+KEL_INTERNAL void kel_notify_start_call();
+KEL_INTERNAL void kel_notify_call_error(int code, bool exception);
+KEL_INTERNAL void kel_notify_end_call();
+
+// The end-of-call processing of the current frame: redo hand-over, the
+// statement, callbacks, the class's end-of-call hook, freeing the texts,
+// the pop and the disposer drain.
+KEL_INTERNAL void kel_finish_call(int code);
+
+#endif

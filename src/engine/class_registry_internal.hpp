@@ -1,0 +1,48 @@
+// Engine-internal operations of the type registry.
+#ifndef KELCORE_ENGINE_CLASS_REGISTRY_INTERNAL_HPP
+#define KELCORE_ENGINE_CLASS_REGISTRY_INTERNAL_HPP
+
+#include "kelcore/export.h"
+#include "kelcore/records.hpp"
+
+namespace Orv {
+namespace OM {
+class Object;
+}
+} // namespace Orv
+
+// The newest record (the list runs from it through next).
+KEL_INTERNAL KEL_type_class_s *kel_class_list();
+// A record whose full or short name equals name; created when asked.
+KEL_INTERNAL KEL_type_class_s *kel_find_class(const char *name, bool create, bool case_sensitive);
+KEL_INTERNAL KEL_type_class_s *kel_create_class_record(const char *full_name,
+                                                       const char *parent_name,
+                                                       bool is_interface);
+// Defines the class through its binding file, links its superclass and
+// derives its transient flag, once.
+KEL_INTERNAL void kel_resolve_class(KEL_type_class_s *klass);
+KEL_INTERNAL bool kel_is_subclass(KEL_type_class_s *klass, KEL_type_class_s *expected);
+KEL_INTERNAL KEL_type_class_s *kel_find_compatible_class(KEL_type_class_s *klass,
+                                                         KEL_type_class_s *expected);
+KEL_INTERNAL void kel_check_tag_type(unsigned tag, KEL_type_class_s *expected);
+KEL_INTERNAL KEL_type_class_s *kel_class_of_tag(unsigned tag);
+KEL_INTERNAL unsigned kel_singleton_tag(KEL_type_class_s *klass);
+// The method name is copied.
+KEL_INTERNAL void kel_register_end_call_hook(const char *class_name, const char *method,
+                                             KEL_end_call_hook_t hook);
+// The hook of the class itself (superclasses are not searched), or null.
+KEL_INTERNAL KEL_end_call_hook_t kel_find_end_call_hook(KEL_type_class_s *klass,
+                                                        const char *method);
+KEL_INTERNAL void kel_call_initialisation_function(Orv::OM::Object *object, bool flag);
+
+// The template-type table: made by the module initialisation, emptied and
+// made again whenever recording starts.
+KEL_INTERNAL void kel_create_template_type_table();
+KEL_INTERNAL void kel_reset_template_type_table();
+// Forgets the template class of a deleted tag.
+KEL_INTERNAL void kel_forget_template_type(unsigned tag);
+
+// The text after the last '.' (the whole name without one).
+KEL_INTERNAL const char *kel_short_name(const char *name);
+
+#endif

@@ -1,0 +1,31 @@
+#include "engine/engine_seams.hpp"
+
+void kel_redo_before_call(Orv::Kel::Call &) {}
+
+bool kel_redo_is_redoing() { return false; }
+
+void kel_redo_add_call(Orv::Kel::Call &, bool) {}
+
+void kel_write_call_statement(Orv::Kel::Call &, int) {}
+
+void kel_language_begin_call() {}
+
+void kel_language_end_call() {}
+
+char *kel_subject_expression_for_tag(KEL_type_class_s *, unsigned) { return nullptr; }
+
+char *kel_subject_expression_for_pointer(void *) { return nullptr; }
+
+unsigned kel_object_tag_for_class(void *, KEL_type_class_s *) { return 0; }
+
+void kel_clear_modified_objects() {}
+
+void kel_print_modified_objects() {}
+
+void kel_run_deferred_disposers() {}
+
+void kel_report_type_check_failure(unsigned, KEL_type_class_s *) {}
+
+void kel_check_builder_result_name(int) {}
+
+void kel_clear_frame_substitutions(int) {}
