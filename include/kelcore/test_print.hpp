@@ -1,0 +1,148 @@
+/* The XML test log: opening and closing it, and the writers that the print
+ * functions of the bound classes call to put objects, their properties and
+ * values into it.
+ *
+ * One log is current at a time. Start writers (tag, pointer and object
+ * starts, custom data) and every other writer called while no log is open
+ * write into the system log instead, which then stays selected until a log
+ * file is opened. */
+#ifndef KELCORE_TEST_PRINT_HPP
+#define KELCORE_TEST_PRINT_HPP
+
+#include "basalt/text.h"
+#include "kelcore/export.h"
+
+/* The role of a printed value; it selects the element wrapped around it. */
+enum KEL_test_print_type_t : int {
+    KEL_TEST_PRINT_RESULT = 0,        // <result>
+    KEL_TEST_PRINT_OUTPUT = 1,        // <output name number>, numbered per method
+    KEL_TEST_PRINT_ELEMENT = 2,       // <elem name>
+    KEL_TEST_PRINT_ARRAY_ELEMENT = 3, // <elem name>
+    // Any other value is written as a parameter error carrying that value.
+};
+
+/* ---- Log control ---- */
+
+KEL_EXTERN_C_BEGIN
+/* Closes the current log, then creates the file at path and writes the head.
+ * Raises 3520033 ("Cannot open <path>") when the file cannot be created. */
+KEL_API void KEL_test_set_output_file(const char *path, int version);
+/* Ends and closes the current log file. A selected system-log fallback
+ * stays selected. */
+KEL_API void KEL_test_close_output_file(void);
+KEL_EXTERN_C_END
+
+/* True while a log file or the system-log fallback is selected. */
+KEL_API bool KEL_test_is_printing();
+KEL_API bool KEL_IsAutotestXMLStreamActive();
+/* The version the open log was created with; 0 while none is open. */
+KEL_API int KEL_get_test_print_version();
+/* "<!-- text -->" with the formatted text ("--" inside it is broken up). */
+KEL_API void KEL_test_print_xml_comment(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/* ---- Elements ---- */
+
+KEL_API void KEL_test_print_method_start(const char *method);
+KEL_API void KEL_test_print_method_end(const char *method);
+KEL_API void KEL_test_print_error(const char *method, int code);
+KEL_API void KEL_test_print_custom_data(const char *name, const char *value);
+
+/* Object starts. A line number of -1 writes a self-closing element without
+ * context; any other line writes the context and needs the matching end. */
+KEL_API void KEL_test_print_tag_start(unsigned tag, const char *variable, int line);
+KEL_API void KEL_test_print_ptr_start(void *object, const char *type, const char *variable,
+                                      int line);
+KEL_API void KEL_test_print_object_start(const char *type, const char *variable, int line);
+KEL_API void KEL_test_print_tag_end();
+KEL_API void KEL_test_print_ptr_end();
+
+KEL_API void KEL_test_print_array_start(const char *name, const char *type,
+                                        KEL_test_print_type_t print_type);
+KEL_API void KEL_test_print_array_end(const char *name, const char *type,
+                                      KEL_test_print_type_t print_type);
+KEL_API void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_type);
+/* extra is attribute markup written into the struct element as it is. */
+KEL_API void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_type,
+                                         const char *extra);
+KEL_API void KEL_test_print_struct_end(const char *name, KEL_test_print_type_t print_type);
+KEL_API void KEL_test_print_array_struct_start(const char *type, KEL_test_print_type_t print_type);
+KEL_API void KEL_test_print_array_struct_end(const char *type, KEL_test_print_type_t print_type);
+
+/* ---- Values ---- */
+
+KEL_API void KEL_test_print_param_int(int value, const char *name, KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_int_array(const int *values, int count, const char *name,
+                                            KEL_test_print_type_t type);
+
+KEL_API void KEL_test_print_param_double(double value, const char *name,
+                                         KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_double(double value, const char *name,
+                                         KEL_test_print_type_t type, double tolerance,
+                                         bool absolute);
+KEL_API void KEL_test_print_param_double(double value, const char *name,
+                                         KEL_test_print_type_t type, const char *tolerance,
+                                         bool absolute);
+KEL_API void KEL_test_print_param_double_array(const double *values, int count, const char *name,
+                                               KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_double_array(const double *values, int count, const char *name,
+                                               KEL_test_print_type_t type, double tolerance,
+                                               bool absolute);
+KEL_API void KEL_test_print_param_double_array(const double *values, int count, const char *name,
+                                               KEL_test_print_type_t type,
+                                               const double *tolerances, const bool *absolute);
+KEL_API void KEL_test_print_param_double_array(const double *values, int count, const char *name,
+                                               KEL_test_print_type_t type, const char *tolerance,
+                                               bool absolute);
+
+KEL_API void KEL_test_print_param_logical(bool value, const char *name,
+                                          KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_logical_array(const bool *values, int count, const char *name,
+                                                KEL_test_print_type_t type);
+
+/* A null string is written as "NULL". */
+KEL_API void KEL_test_print_param_string(const char *value, const char *name,
+                                         KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_string_array(const char *const *values, int count,
+                                               const char *name, KEL_test_print_type_t type);
+/* Texts are written in the locale's character set. */
+KEL_API void KEL_test_print_param_text(const TEXT_s *value, const char *name,
+                                       KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_text_array(const TEXT_s *const *values, int count,
+                                             const char *name, KEL_test_print_type_t type);
+
+KEL_API void KEL_test_print_param_enum(const char *member, const char *name,
+                                       KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_invalid_enum(int value, const char *name,
+                                               KEL_test_print_type_t type);
+
+/* Objects known by tag: a reference (type and sid), or printed in full by
+ * their class's print function. */
+KEL_API void KEL_test_print_param_tag(unsigned tag, const char *name, KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_object(unsigned tag, const char *name, const char *class_name,
+                                         KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_tag_array(const unsigned *tags, int count, const char *name,
+                                            KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_object_array(const unsigned *tags, int count, const char *name,
+                                               int line, KEL_test_print_type_t type);
+
+/* Objects known by pointer: whether the pointer is null, or printed in full. */
+KEL_API void KEL_test_print_param_ptr(void *object, const char *name, const char *class_name,
+                                      KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_ptr_array(void *const *objects, int count, const char *name,
+                                            const char *class_name, KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_object_ptr(void *object, const char *name,
+                                             const char *class_name, KEL_test_print_type_t type);
+KEL_API void KEL_test_print_param_object_ptr_array(void *const *objects, int count,
+                                                   const char *name, const char *class_name,
+                                                   int line, KEL_test_print_type_t type);
+
+/* ---- The object printer ----
+ * Prints one object as an instance of a class through the class's print
+ * function; it belongs to the printing passes, and the writers above call it
+ * for objects printed in full. */
+KEL_API void KEL_test_print_tag_of_class(unsigned tag, const char *class_name,
+                                         const char *variable, int line);
+KEL_API void KEL_test_print_ptr_of_class(void *object, const char *class_name,
+                                         const char *variable, int line);
+
+#endif

@@ -1,0 +1,183 @@
+// The structural elements of the XML test log: methods and their errors,
+// custom data, object starts and ends, arrays and structs.
+#include "autotest/test_log_stream.hpp"
+
+namespace Orv {
+namespace Kel {
+namespace internal {
+
+namespace {
+
+// A null variable name is shown as an empty one.
+void kel_write_context(FILE *stream, const char *variable, int line)
+{
+    kel_put(stream, "  <context variable_name=\"");
+    kel_put_escaped(stream, variable);
+    std::fprintf(stream, "\" line_number=\"%d\" />\n", line);
+}
+
+const char *kel_closing(int line) { return line == -1 ? "/" : ""; }
+
+} // namespace
+
+// Every start that leaves its element open pushes an output counter, and
+// the matching end pops it, so that outputs printed later in an enclosing
+// method keep their numbers.
+void kel_tag_object_start(FILE *stream, unsigned tag, const char *variable, int line)
+{
+    if (tag == 0) {
+        std::fprintf(stream, "<object type=\"unknown\" value=\"NULL\" %s>\n", kel_closing(line));
+        if (line != -1)
+            kel_push_output_counter();
+        return;
+    }
+    const TaggedObjectTexts texts = kel_tagged_object_texts(tag);
+    kel_put(stream, "<object type=\"");
+    kel_put_escaped(stream, texts.type.c_str());
+    kel_put(stream, "\" value=\"");
+    kel_put_escaped(stream, texts.sid.c_str());
+    std::fprintf(stream, "\" %s>\n", kel_closing(line));
+    if (line != -1) {
+        kel_write_context(stream, variable, line);
+        kel_push_output_counter();
+    }
+}
+
+void kel_ptr_object_start(FILE *stream, const void *object, const char *type,
+                          const char *variable, int line)
+{
+    kel_put(stream, "<object type=\"");
+    kel_put_escaped(stream, type);
+    kel_put(stream, object ? "\" value = \"NOT NULL\" " : "\" value = \"NULL\" ");
+    std::fprintf(stream, " %s>\n", kel_closing(line));
+    if (line != -1) {
+        kel_write_context(stream, variable, line);
+        kel_push_output_counter();
+    }
+}
+
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
+
+using namespace Orv::Kel::internal;
+
+void KEL_test_print_method_start(const char *method)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_put(stream, "<method name=\"");
+    kel_put_escaped(stream, method);
+    kel_put(stream, "\">\n");
+    kel_push_output_counter();
+}
+
+void KEL_test_print_method_end(const char *)
+{
+    kel_put(kel_test_log_stream(), "</method>\n");
+    kel_pop_output_counter();
+}
+
+void KEL_test_print_error(const char *method, int code)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_put(stream, "<method_error name=\"");
+    kel_put_escaped(stream, method);
+    std::fprintf(stream, "\" code=\"%d\" />\n", code);
+}
+
+void KEL_test_print_custom_data(const char *name, const char *value)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_put(stream, "<custom_data name=\"");
+    kel_put_escaped(stream, name);
+    kel_put(stream, "\" value=\"");
+    kel_put_escaped(stream, value);
+    kel_put(stream, "\" />\n");
+}
+
+void KEL_test_print_tag_start(unsigned tag, const char *variable, int line)
+{
+    kel_tag_object_start(kel_test_log_stream(), tag, variable, line);
+}
+
+void KEL_test_print_ptr_start(void *object, const char *type, const char *variable, int line)
+{
+    kel_ptr_object_start(kel_test_log_stream(), object, type, variable, line);
+}
+
+void KEL_test_print_object_start(const char *type, const char *variable, int line)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_put(stream, "<object type=\"");
+    kel_put_escaped(stream, type);
+    kel_put(stream, "\" value=\"\" >\n");
+    kel_write_context(stream, variable, line);
+    kel_push_output_counter();
+}
+
+void KEL_test_print_tag_end()
+{
+    kel_put(kel_test_log_stream(), "</object>\n\n");
+    kel_pop_output_counter();
+}
+
+void KEL_test_print_ptr_end() { KEL_test_print_tag_end(); }
+
+void KEL_test_print_array_start(const char *name, const char *type,
+                                KEL_test_print_type_t print_type)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_wrapper_start(stream, name, print_type);
+    kel_put(stream, "   <array type=\"");
+    kel_put_escaped(stream, type);
+    kel_put(stream, "\">\n");
+}
+
+void KEL_test_print_array_end(const char *, const char *, KEL_test_print_type_t print_type)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_put(stream, "   </array>\n");
+    kel_wrapper_end(stream, print_type);
+}
+
+void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_type)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_wrapper_start(stream, name, print_type);
+    kel_put(stream, "   <struct type=\"");
+    kel_put_escaped(stream, name);
+    kel_put(stream, "\">\n");
+}
+
+void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_type,
+                                 const char *extra)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_wrapper_start(stream, name, print_type);
+    kel_put(stream, "   <struct type=\"");
+    kel_put_escaped(stream, name);
+    kel_put(stream, "\" ");
+    // The extra text is attribute markup of the caller's making.
+    kel_put(stream, extra);
+    kel_put(stream, ">\n");
+}
+
+void KEL_test_print_struct_end(const char *, KEL_test_print_type_t print_type)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_put(stream, "   </struct>\n");
+    kel_wrapper_end(stream, print_type);
+}
+
+void KEL_test_print_array_struct_start(const char *type, KEL_test_print_type_t)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_put(stream, "   <struct type=\"");
+    kel_put_escaped(stream, type);
+    kel_put(stream, "\">\n");
+}
+
+void KEL_test_print_array_struct_end(const char *, KEL_test_print_type_t)
+{
+    kel_put(kel_test_log_stream(), "   </struct>\n");
+}

@@ -1,0 +1,380 @@
+// The value writers of the XML test log: each writes the element of its
+// role, the value lines, and the end of that element.
+#include <string>
+
+#include "autotest/test_log_stream.hpp"
+#include "basalt/error.h"
+
+// Prints an object in full through its class's print function; reached
+// weakly so that the writer also serves a library built without the
+// printing passes (an object printed in full is then reported and skipped).
+extern void KEL_test_print_tag_of_class(unsigned tag, const char *class_name,
+                                        const char *variable, int line) __attribute__((weak));
+extern void KEL_test_print_ptr_of_class(void *object, const char *class_name,
+                                        const char *variable, int line) __attribute__((weak));
+
+using namespace Orv::Kel::internal;
+
+namespace {
+
+// Wraps one value: the role's element around whatever the body writes.
+template <typename Body>
+void kel_print_value(const char *name, KEL_test_print_type_t type, Body body)
+{
+    FILE *stream = kel_test_log_stream();
+    kel_wrapper_start(stream, name, type);
+    body(stream);
+    kel_wrapper_end(stream, type);
+}
+
+// Arrays: a missing array or a negative count holds no elements.
+int kel_element_count(const void *values, int count)
+{
+    return values != nullptr && count > 0 ? count : 0;
+}
+
+const char *kel_bool_text(bool value) { return value ? "true" : "false"; }
+
+const char *kel_tolerance_type(bool absolute) { return absolute ? "absolute" : "relative"; }
+
+void kel_print_tag_in_full(unsigned tag, const char *class_name, const char *variable, int line)
+{
+    if (KEL_test_print_tag_of_class)
+        KEL_test_print_tag_of_class(tag, class_name, variable, line);
+    else
+        ERROR_internal(__FILE__, __LINE__, "No object printer for tag %u", tag);
+}
+
+void kel_print_ptr_in_full(void *object, const char *class_name, const char *variable, int line)
+{
+    if (KEL_test_print_ptr_of_class)
+        KEL_test_print_ptr_of_class(object, class_name, variable, line);
+    else
+        ERROR_internal(__FILE__, __LINE__, "No object printer for %p", object);
+}
+
+// "    <object type=\"string\" value = \"%s\" />\n" with the escaped value,
+// or value = "NULL" for a missing one.
+void kel_write_string_object(FILE *stream, const char *value)
+{
+    if (value == nullptr) {
+        kel_put(stream, "    <object type=\"string\" value = \"NULL\" />\n");
+        return;
+    }
+    kel_put(stream, "    <object type=\"string\" value = \"");
+    kel_put_escaped(stream, value);
+    kel_put(stream, "\" />\n");
+}
+
+// A text in the locale's character set. Characters the locale cannot hold
+// would lose the whole value, so such a text is written in UTF-8 instead.
+std::string kel_locale_text(const TEXT_s *text)
+{
+    char *locale = TEXT_to_locale(text);
+    if (locale == nullptr)
+        return TEXT_ask_utf8(text);
+    std::string copy = locale;
+    TEXT_free_locale(locale);
+    return copy;
+}
+
+} // namespace
+
+void KEL_test_print_param_int(int value, const char *name, KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        std::fprintf(stream, "    <object type=\"int\" value = \"%d\" />\n", value);
+    });
+}
+
+void KEL_test_print_param_int_array(const int *values, int count, const char *name,
+                                    KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"int\">\n");
+        for (int i = 0; i < kel_element_count(values, count); ++i)
+            std::fprintf(stream, "      <elem value=\"%d\"/>\n", values[i]);
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_double(double value, const char *name, KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        std::fprintf(stream, "    <object type=\"double\" value = \"%.16g\" />\n", value);
+    });
+}
+
+void KEL_test_print_param_double(double value, const char *name, KEL_test_print_type_t type,
+                                 double tolerance, bool absolute)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        std::fprintf(stream,
+                     "    <object type=\"double\" value = \"%.16g\" tolerance = \"%.16g\" "
+                     "tolerance_type = \"%s\"/>\n",
+                     value, tolerance, kel_tolerance_type(absolute));
+    });
+}
+
+void KEL_test_print_param_double(double value, const char *name, KEL_test_print_type_t type,
+                                 const char *tolerance, bool absolute)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        std::fprintf(stream, "    <object type=\"double\" value = \"%.16g\" tolerance = \"", value);
+        kel_put_escaped(stream, tolerance);
+        std::fprintf(stream, "\" tolerance_type = \"%s\"/>\n", kel_tolerance_type(absolute));
+    });
+}
+
+void KEL_test_print_param_double_array(const double *values, int count, const char *name,
+                                       KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"double\">\n");
+        for (int i = 0; i < kel_element_count(values, count); ++i)
+            std::fprintf(stream, "      <elem value=\"%.16g\" />\n", values[i]);
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_double_array(const double *values, int count, const char *name,
+                                       KEL_test_print_type_t type, double tolerance,
+                                       bool absolute)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"double\">\n");
+        for (int i = 0; i < kel_element_count(values, count); ++i)
+            std::fprintf(stream,
+                         "      <elem value=\"%.16g\" tolerance = \"%.16g\" "
+                         "tolerance_type = \"%s\"/>\n",
+                         values[i], tolerance, kel_tolerance_type(absolute));
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_double_array(const double *values, int count, const char *name,
+                                       KEL_test_print_type_t type, const double *tolerances,
+                                       const bool *absolute)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"double\">\n");
+        // Each element needs its own tolerance and flag; without them the
+        // elements cannot be written at all.
+        const int n = tolerances && absolute ? kel_element_count(values, count) : 0;
+        for (int i = 0; i < n; ++i)
+            std::fprintf(stream,
+                         "      <elem value=\"%.16g\" tolerance = \"%.16g\" "
+                         "tolerance_type = \"%s\"/>\n",
+                         values[i], tolerances[i], kel_tolerance_type(absolute[i]));
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_double_array(const double *values, int count, const char *name,
+                                       KEL_test_print_type_t type, const char *tolerance,
+                                       bool absolute)
+{
+    const std::string escaped = kel_xml_escape(tolerance);
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"double\">\n");
+        for (int i = 0; i < kel_element_count(values, count); ++i)
+            std::fprintf(stream,
+                         "      <elem value=\"%.16g\" tolerance = \"%s\" "
+                         "tolerance_type = \"%s\"/>\n",
+                         values[i], escaped.c_str(), kel_tolerance_type(absolute));
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_logical(bool value, const char *name, KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        std::fprintf(stream, "      <object type=\"bool\" value=\"%s\" />\n",
+                     kel_bool_text(value));
+    });
+}
+
+void KEL_test_print_param_logical_array(const bool *values, int count, const char *name,
+                                        KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"bool\">\n");
+        for (int i = 0; i < kel_element_count(values, count); ++i)
+            std::fprintf(stream, "      <elem value=\"%s\" />\n", kel_bool_text(values[i]));
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_string(const char *value, const char *name, KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) { kel_write_string_object(stream, value); });
+}
+
+void KEL_test_print_param_string_array(const char *const *values, int count, const char *name,
+                                       KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"string\">\n");
+        for (int i = 0; i < kel_element_count(values, count); ++i) {
+            if (values[i] == nullptr) {
+                kel_put(stream, "      <elem value=\"NULL\" />\n");
+                continue;
+            }
+            kel_put(stream, "      <elem value=\"");
+            kel_put_escaped(stream, values[i]);
+            kel_put(stream, "\" />\n");
+        }
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_text(const TEXT_s *value, const char *name, KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        if (value == nullptr) {
+            kel_write_string_object(stream, nullptr);
+            return;
+        }
+        kel_write_string_object(stream, kel_locale_text(value).c_str());
+    });
+}
+
+void KEL_test_print_param_text_array(const TEXT_s *const *values, int count, const char *name,
+                                     KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"string\">\n");
+        for (int i = 0; i < kel_element_count(values, count); ++i) {
+            if (values[i] == nullptr) {
+                kel_put(stream, "    <elem value = \"NULL\" />\n");
+                continue;
+            }
+            kel_put(stream, "    <elem value = \"");
+            kel_put_escaped(stream, kel_locale_text(values[i]).c_str());
+            kel_put(stream, "\" />\n");
+        }
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_enum(const char *member, const char *name, KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <object type=\"enum\" value = \"");
+        kel_put_escaped(stream, member);
+        kel_put(stream, "\" />\n");
+    });
+}
+
+void KEL_test_print_param_invalid_enum(int value, const char *name, KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        std::fprintf(stream, "    <object type=\"invalid_enum\" value = \"%d\" />\n", value);
+    });
+}
+
+void KEL_test_print_param_tag(unsigned tag, const char *name, KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    ");
+        kel_tag_object_start(stream, tag, nullptr, -1);
+    });
+}
+
+void KEL_test_print_param_object(unsigned tag, const char *name, const char *class_name,
+                                 KEL_test_print_type_t type)
+{
+    if (tag == 0) {
+        KEL_test_print_param_tag(0, name, type);
+        return;
+    }
+    kel_print_value(name, type,
+                    [&](FILE *) { kel_print_tag_in_full(tag, class_name, name, -1); });
+}
+
+void KEL_test_print_param_tag_array(const unsigned *tags, int count, const char *name,
+                                    KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"Object\">\n");
+        for (int i = 0; i < kel_element_count(tags, count); ++i) {
+            if (tags[i] == 0) {
+                kel_put(stream, "<elem value=\"NULL\" />\n");
+                continue;
+            }
+            const TaggedObjectTexts texts = kel_tagged_object_texts(tags[i]);
+            kel_put(stream, "<elem type=\"");
+            kel_put_escaped(stream, texts.type.c_str());
+            kel_put(stream, "\" value = \"");
+            kel_put_escaped(stream, texts.sid.c_str());
+            kel_put(stream, "\" />\n");
+        }
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_object_array(const unsigned *tags, int count, const char *name,
+                                       int line, KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"Object\">\n");
+        for (int i = 0; i < kel_element_count(tags, count); ++i) {
+            if (tags[i] == 0) {
+                kel_put(stream, "<elem value=\"NULL\" />\n");
+                continue;
+            }
+            const std::string class_name = kel_tagged_object_type(tags[i]);
+            kel_print_tag_in_full(tags[i], class_name.c_str(), name, line);
+        }
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_ptr(void *object, const char *name, const char *class_name,
+                              KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_ptr_object_start(stream, object, class_name, nullptr, -1);
+    });
+}
+
+void KEL_test_print_param_ptr_array(void *const *objects, int count, const char *name,
+                                    const char *class_name, KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"Object\">\n");
+        for (int i = 0; i < kel_element_count(objects, count); ++i)
+            kel_ptr_object_start(stream, objects[i], class_name, nullptr, -1);
+        kel_put(stream, "    </array>\n");
+    });
+}
+
+void KEL_test_print_param_object_ptr(void *object, const char *name, const char *class_name,
+                                     KEL_test_print_type_t type)
+{
+    if (object == nullptr) {
+        KEL_test_print_param_ptr(nullptr, name, class_name, type);
+        return;
+    }
+    kel_print_value(name, type,
+                    [&](FILE *) { kel_print_ptr_in_full(object, class_name, name, -1); });
+}
+
+void KEL_test_print_param_object_ptr_array(void *const *objects, int count, const char *name,
+                                           const char *class_name, int line,
+                                           KEL_test_print_type_t type)
+{
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <array type=\"");
+        kel_put_escaped(stream, class_name);
+        kel_put(stream, "\">\n");
+        for (int i = 0; i < kel_element_count(objects, count); ++i) {
+            if (objects[i] == nullptr) {
+                kel_put(stream, "<elem value=\"NULL\" />\n");
+                continue;
+            }
+            kel_print_ptr_in_full(objects[i], class_name, name, line);
+        }
+        kel_put(stream, "    </array>\n");
+    });
+}
