@@ -1,0 +1,73 @@
+// The statement emitter: the one sink of journal text (KEL_printf in
+// kelcore/emitter.h), the indentation, captures of text to be placed
+// elsewhere, comment lines and trailing comments, and the printers of
+// literal values. Main thread only.
+#ifndef KELCORE_ENGINE_EMITTER_HPP
+#define KELCORE_ENGINE_EMITTER_HPP
+
+#include "kelcore/emitter.h"
+#include "kelcore/export.h"
+
+struct TEXT_s;
+
+// Writes text as comment lines (one marker per line; an empty line gets the
+// marker alone). While the autotest XML stream is active each line becomes a
+// log-line statement instead.
+KEL_INTERNAL void kel_write_comment(const char *text);
+// The same, always as plain comment lines (the journal's header comment).
+KEL_INTERNAL void kel_write_plain_comment(const char *text);
+// Adds to the comment written at the end of the current journal line.
+KEL_INTERNAL void kel_add_trailing_comment(const char *format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+KEL_INTERNAL void kel_increase_indent();
+KEL_INTERNAL void kel_decrease_indent();
+KEL_INTERNAL int kel_indentation();
+
+// Captures: while one is open, KEL_printf appends to the newest instead of
+// the file. Push does nothing when no journal file is open. Pop answers the
+// captured text (persistent; the caller frees), or a new empty string when
+// no capture is open.
+KEL_INTERNAL void kel_push_capture();
+KEL_INTERNAL char *kel_pop_capture();
+KEL_INTERNAL int kel_capture_depth();
+
+// Emitter state around a journal: open sets indentation 0 and line start,
+// close frees every capture; both drop a pending trailing comment.
+KEL_INTERNAL void kel_emitter_reset_for_open();
+KEL_INTERNAL void kel_emitter_reset_for_close();
+
+// Literal printers of the current language.
+KEL_INTERNAL void kel_write_text_literal(const TEXT_s *text);
+KEL_INTERNAL void kel_write_string_literal(const char *locale_string);
+KEL_INTERNAL void kel_write_double(double value);
+KEL_INTERNAL const char *kel_logical_token(bool value);
+KEL_INTERNAL void kel_write_logical(bool value);
+
+namespace Orv {
+namespace Kel {
+
+// Collects the text written between Begin and End instead of writing it.
+class KEL_INTERNAL JournalRedirect {
+public:
+    JournalRedirect() = default;
+    ~JournalRedirect();
+    JournalRedirect(const JournalRedirect &) = delete;
+    JournalRedirect &operator=(const JournalRedirect &) = delete;
+
+    void Begin();
+    // The collected text (persistent; the caller frees), or null when Begin
+    // was not called.
+    char *End();
+
+private:
+    bool m_isRedirected = false;
+    // Begin pushed a capture of its own (it cannot while no file is open);
+    // only then may End take the newest capture.
+    bool m_pushed = false;
+};
+
+} // namespace Kel
+} // namespace Orv
+
+#endif

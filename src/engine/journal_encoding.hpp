@@ -1,0 +1,49 @@
+// Journal text encodings: the writer that turns the emitter's UTF-8 text into
+// ASCII, UTF-16 (either byte order) or UTF-8 with CR LF line ends and
+// indentation, and the reader that finds a file's encoding from its
+// byte-order mark and returns its lines as UTF-8.
+#ifndef KELCORE_ENGINE_JOURNAL_ENCODING_HPP
+#define KELCORE_ENGINE_JOURNAL_ENCODING_HPP
+
+#include <cstdint>
+#include <cstdio>
+
+#include "kelcore/export.h"
+#include "kelcore/journal_file.h"
+
+// Decodes one code point of UTF-8 at p (advanced past it). A byte that does
+// not start a well-formed sequence stands for U+FFFD and is skipped alone.
+// Surrogates written as three bytes decode to their 16-bit value. The whole
+// library reads UTF-8 this one way.
+KEL_INTERNAL std::uint32_t kel_utf8_next(const unsigned char *&p, const unsigned char *end);
+
+// Number of the journal line being written: 1 after open, +1 at every line
+// end that the writer puts into any file.
+KEL_INTERNAL int &kel_journal_line_number();
+
+// Writes text in the format, with the indentation at every line start and a
+// pending trailing comment before the next line end (then freed and
+// cleared). Line ends become CR LF. Answers false when the file refused a
+// byte; a format outside 0..3 writes nothing and answers false.
+KEL_INTERNAL bool kel_write_text(FILE *file, KEL_file_format_t format, int indentation,
+                                 bool *at_line_start, const char *utf8,
+                                 char **pending_trailing_comment);
+// Writes one UTF-16 unit: format 1 low byte first, otherwise high byte first.
+KEL_INTERNAL bool kel_write_utf16_unit(unsigned unit, FILE *file, KEL_file_format_t format);
+// The byte-order mark of a format; UTF-8 has one unless omitted. False for a
+// format outside 0..3.
+KEL_INTERNAL bool kel_write_bom(FILE *file, KEL_file_format_t format, bool utf8_mark);
+KEL_INTERNAL bool kel_is_valid_file_format(KEL_file_format_t format);
+
+// Reads up to three bytes at the current position and names the format
+// their byte-order mark stands for (0 when none).
+KEL_INTERNAL void kel_sniff_bom(FILE *file, KEL_file_format_t *format);
+// Reads the lines of an open journal from its start. path (or, with none, the
+// current language) tells a Java journal. 0, or an error code with no lines.
+KEL_INTERNAL int kel_read_lines(FILE *file, const char *path, int *count, char ***lines);
+// Structural UTF-8 test: overlong forms and surrogates pass.
+KEL_INTERNAL bool kel_is_valid_utf8(const char *line);
+// Frees lines handed out by the reader.
+KEL_INTERNAL void kel_free_lines(int count, char **lines);
+
+#endif

@@ -1,0 +1,36 @@
+// The journal file: its path and format, opening with byte-order mark, header
+// comment and prologue, and closing with the epilogue. Main thread only.
+#ifndef KELCORE_ENGINE_JOURNAL_FILE_HPP
+#define KELCORE_ENGINE_JOURNAL_FILE_HPP
+
+#include <cstdio>
+
+#include "kelcore/export.h"
+#include "kelcore/journal_file.h"
+
+// Codes of the library's message table used by the journal files.
+constexpr int KEL_ERR_ASCII_NON_ASCII = 3615001;
+constexpr int KEL_ERR_JOURNAL_IO = 3615002;
+constexpr int KEL_ERR_OPEN_FOR_WRITE = 3615003;
+constexpr int KEL_ERR_FORMAT_FOR_LANGUAGE = 3615018;
+constexpr int KEL_ERR_FILE_OPEN_FAILED = 3615032;
+constexpr int KEL_ERR_NOT_LEGAL_UTF8 = 3615034;
+constexpr int KEL_ERR_NOT_LOCALE_TEXT = 3615035;
+
+// The open journal file, or null.
+KEL_INTERNAL FILE *kel_journal_file();
+// The journal path (owned by the library), or null.
+KEL_INTERNAL const char *kel_journal_path();
+KEL_INTERNAL void kel_set_requested_file_format(KEL_file_format_t format);
+
+// Opens the journal at the start of recording; false when no file could be
+// opened (no path, or the file cannot be created), which is not reported.
+KEL_INTERNAL bool kel_open_journal();
+// Closes the journal: epilogue, file closed, selection list freed, a
+// language requested meanwhile applied. Everything is closed and reset even
+// when a step raises; the first error is then raised again.
+KEL_INTERNAL void kel_close_journal();
+// Notes once per journal that its text could not be written.
+KEL_INTERNAL void kel_note_journal_write_failure();
+
+#endif

@@ -1,0 +1,61 @@
+// Bodies of the journal's seams (see the header), and the ordered reset.
+#include "engine/journal_seams.hpp"
+
+#include <vector>
+
+#include "basalt/error.h"
+
+bool kel_autotest_enabled() { return false; }
+bool kel_autotest_xml_stream_active() { return false; }
+bool kel_autotest_monitoring_update() { return false; }
+char *kel_autotest_new_log_name() { return nullptr; }
+char *kel_autotest_master_log_name() { return nullptr; }
+void kel_autotest_set_new_log_name(const char *, bool, const char *) {}
+void kel_autotest_set_master_log_name(const char *, bool, const char *) {}
+void kel_autotest_set_output_file(const char *, int) {}
+void kel_autotest_print_at_close() {}
+
+void kel_write_in_argument(Argument &) {}
+void kel_write_out_argument(Argument &, bool) {}
+void kel_declare_output_variable(Argument &) {}
+char *kel_lookup_tag_variable(unsigned) { return nullptr; }
+char *kel_ask_tag_expression(unsigned) { return nullptr; }
+
+unsigned kel_id_class_owning_object(Orv::Kel::IdClassObjectCreator *) { return 0; }
+const char *kel_id_class_method(Orv::Kel::IdClassObjectCreator *) { return nullptr; }
+char *kel_id_class_method_args(Orv::Kel::IdClassObjectCreator *, int) { return nullptr; }
+
+bool kel_host_history_mode(const void *) { return false; }
+
+namespace {
+
+// Built on first use and never destroyed: static initialisers of other files
+// may add their steps before this file's statics exist.
+std::vector<void (*)()> *reset_steps() {
+    static auto *steps = new std::vector<void (*)()>[Orv::Kel::internal::kJournalResetSteps];
+    return steps;
+}
+
+} // namespace
+
+void kel_add_journal_reset_step(int step, void (*fn)()) {
+    if (step < 1 || step > Orv::Kel::internal::kJournalResetSteps || fn == nullptr) {
+        ERROR_internal(__FILE__, __LINE__, "bad journal reset step %d", step);
+        return;
+    }
+    reset_steps()[step - 1].push_back(fn);
+}
+
+void kel_reset_journal() {
+    std::vector<void (*)()> *steps = reset_steps();
+    for (int step = 0; step < Orv::Kel::internal::kJournalResetSteps; ++step) {
+        for (void (*fn)() : steps[step])
+            fn();
+    }
+}
+
+// ---- C++ and Java back-ends (their own files replace these) ----
+#include "engine/language_select.hpp"
+
+Orv::Kel::LanguageFns *kel_new_cpp_language() { return nullptr; }
+Orv::Kel::LanguageFns *kel_new_java_language() { return nullptr; }
