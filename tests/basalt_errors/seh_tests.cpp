@@ -36,12 +36,22 @@ int outer_filter(int code, void *information) {
     return g_outer_decision;
 }
 
-TEST(SehGuard, BodyResultWhenNothingIsRaised) {
+// Every test starts with no filter calls seen and filters that handle.
+class SehGuard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        g_inner_decision = 1;
+        g_outer_decision = 1;
+    }
+};
+
+TEST_F(SehGuard, BodyResultWhenNothingIsRaised) {
     EXPECT_EQ(seh::Guarded(inner_filter, 65, [] { return 7; }), 7);
     EXPECT_TRUE(g_calls.empty());
 }
 
-TEST(SehGuard, SyntheticRaiseGivesTheFaultStatusAndOneFilterCall) {
+TEST_F(SehGuard, SyntheticRaiseGivesTheFaultStatusAndOneFilterCall) {
     bool after_raise = false;
     int status = seh::Guarded(inner_filter, 65, [&] {
         seh::RaiseException(seh::kAccessViolation);
@@ -55,7 +65,7 @@ TEST(SehGuard, SyntheticRaiseGivesTheFaultStatusAndOneFilterCall) {
     EXPECT_TRUE(g_calls[0].synthetic);
 }
 
-TEST(SehGuard, BasaltFilterDecidesThroughItsTestSwitch) {
+TEST_F(SehGuard, BasaltFilterDecidesThroughItsTestSwitch) {
     int status = seh::Guarded(ERROR_filter_exception, 65, [] {
         seh::RaiseException(seh::kAccessViolation);
         return 0;
@@ -64,7 +74,7 @@ TEST(SehGuard, BasaltFilterDecidesThroughItsTestSwitch) {
     EXPECT_EQ(basalt_test::FilterCalls(), std::vector<unsigned>{0xC0000005u});
 }
 
-TEST(SehGuard, CxxExceptionPassesThroughUntouched) {
+TEST_F(SehGuard, CxxExceptionPassesThroughUntouched) {
     struct Thrown : std::runtime_error {
         using std::runtime_error::runtime_error;
         int payload = 0;
@@ -102,7 +112,13 @@ struct NestingCase {
 
 void PrintTo(const NestingCase &c, std::ostream *os) { *os << c.name; }
 
-class SehNesting : public ::testing::TestWithParam<NestingCase> {};
+class SehNesting : public ::testing::TestWithParam<NestingCase> {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        g_outer_decision = 1;
+    }
+};
 
 TEST_P(SehNesting, InnerDecisionChoosesTheGuard) {
     const NestingCase &c = GetParam();
@@ -132,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NestingCase{"resume", -1, 1, 2, {1}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(SehGuard, OnFaultCallbackRunsOnlyWhenTheGuardHandles) {
+TEST_F(SehGuard, OnFaultCallbackRunsOnlyWhenTheGuardHandles) {
     int hooks = 0;
     seh::Guarded(
         inner_filter, 65, [] { return 0; }, [&] { hooks++; });
@@ -147,7 +163,7 @@ TEST(SehGuard, OnFaultCallbackRunsOnlyWhenTheGuardHandles) {
     EXPECT_EQ(hooks, 1);
 }
 
-TEST(SehGuard, MutexHoldsTakenInsideAreReleasedAfterAFault) {
+TEST_F(SehGuard, MutexHoldsTakenInsideAreReleasedAfterAFault) {
     using Orv::System::Threading::Mutex;
     static Mutex *module_mutex = new Mutex;  // made once and kept, as callers do
     module_mutex->lock();                     // held before the guard: kept

@@ -62,6 +62,7 @@ struct GuardFrame {
     void *on_fault_data = nullptr;
     GuardFrame *outer = nullptr;
     std::size_t holds = 0;
+    int fault_status = 0;  // kept here, in memory, across the jump
     bool decided = false;  // the filter already chose this guard (synthetic raise)
     ExceptionInformation info;
 };
@@ -92,11 +93,12 @@ auto Guarded(Filter filter, int fault_status, F &&body, Hook &&on_fault = Hook()
     using HookType = std::remove_reference_t<Hook>;
     detail::GuardFrame frame;
     frame.filter = filter;
+    frame.fault_status = fault_status;
     frame.on_fault = &detail::call_hook<HookType>;
     frame.on_fault_data = const_cast<void *>(static_cast<const void *>(&on_fault));
     if (sigsetjmp(frame.jump, 0) != 0) {
         detail::Land(&frame);
-        return static_cast<Result>(fault_status);
+        return static_cast<Result>(frame.fault_status);
     }
     detail::Enter(&frame);
     try {
