@@ -1,0 +1,213 @@
+// Internal state of the object manager: registered classes, attributes and
+// schemas, the records of live and deleted objects, tags, files and the
+// test-visible counters. One instance, made on first use and never destroyed,
+// so that registrants of other libraries may use it at load and objects stay
+// reachable until the process ends. Main thread only.
+#ifndef BASALT_SRC_OM_STATE_HPP
+#define BASALT_SRC_OM_STATE_HPP
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "basalt/om.hpp"
+
+namespace Orv {
+namespace OM {
+
+// Reaches the private header fields of the object classes.
+struct ObjectAccess {
+    static void set_class(Object *o, int id) { o->m_class_id = static_cast<std::uint16_t>(id); }
+    static void set_flags(Object *o, unsigned f) { o->m_flags = static_cast<std::uint16_t>(f); }
+    static void set_tag(TaggedObject *o, unsigned tag) { o->m_tag = tag; }
+    static void set_root(RootObject *r, Object *head, int file) {
+        r->m_head = head;
+        r->m_file = file;
+    }
+    static char *&schema_name(Schema *s) { return s->name; }
+    static int &class_id(Class *c) { return c->id; }
+    static int *attribute_id(Attribute *a) { return a->id; }
+    static char *&attribute_name(Attribute *a) { return a->name; }
+    static Class *&attribute_class(Attribute *a) { return a->defining_class; }
+    // Member offsets of the meta-object attributes.
+    static int schema_name_offset();
+    static int class_id_offset();
+    static int attribute_id_offset();
+    static int attribute_name_offset();
+    static int attribute_class_offset();
+    // Create and size callbacks of the built-in classes that have objects.
+    static Object *create_root(void *memory, int kind, void *data);
+    static Object *create_schema(void *memory, int kind, void *data);
+    static Object *create_class(void *memory, int kind, void *data);
+    static Object *create_attribute(void *memory, int kind, void *data);
+    static std::size_t size_root(void *);
+    static std::size_t size_schema(void *);
+    static std::size_t size_class(void *);
+    static std::size_t size_attribute(void *);
+};
+
+}  // namespace OM
+}  // namespace Orv
+
+namespace basalt_om {
+
+using Orv::OM::Object;
+
+struct AttrInfo {
+    int index = 0;           // first word of the AttributeId
+    std::string name;
+    unsigned number = 0;
+    int type = 0;
+    int count = 0;
+    int offset = 0;
+    int defining_class = 0;
+    int position = 0;        // position in the defining class's own list
+    std::vector<std::string> targets;
+    Orv::OM::Attribute *meta = nullptr;
+};
+
+struct ClassInfo {
+    int id = 0;
+    std::string full_name;
+    std::vector<std::string> short_names;
+    int number = 0;
+    int flags = 0;
+    int parent = -1;
+    int schema = -1;                 // index into State::schemas
+    std::vector<int> attributes;     // own attributes, global indices
+    Orv::OM::CreateCallback create = nullptr;
+    Orv::OM::SizeCallback size = nullptr;
+    Orv::OM::Class *meta = nullptr;
+};
+
+struct SchemaInfo {
+    std::string full_name;
+    std::vector<std::string> names;
+    std::vector<int> classes;
+    Orv::OM::Schema *meta = nullptr;
+    Orv::OM::RootObject *root = nullptr;
+};
+
+// A registrant whose parent is not registered yet (all of it copied).
+struct PendingAttr {
+    int *class_id_var;
+    Orv::OM::AttributeId *id_var;
+    std::string name;
+    unsigned number;
+    int type, count, offset;
+    std::vector<std::string> targets;
+};
+struct PendingClass {
+    std::string full_name;
+    std::vector<std::string> short_names;
+    int *id_var;
+    int number;
+    int flags;
+    std::vector<PendingAttr> attributes;
+    std::string parent;
+    std::string schema_full_name;
+    std::vector<std::string> schema_names;
+    Orv::OM::CreateCallback create;
+    Orv::OM::SizeCallback size;
+};
+
+struct ObjRecord {
+    unsigned special_tag = 0;  // 0 until asked (tagged objects use their own)
+    int log_count = 0;
+    std::size_t size = 0;      // bytes the object occupies
+    bool meta = false;         // meta-object or schema root: kept by resets
+    bool deleting = false;     // inside OM_delete_object (event 2 running)
+};
+
+struct TagInfo {
+    Object *object = nullptr;
+    bool deleted = false;
+    int file = 0;
+    int sub_file = 0;
+};
+
+struct FileInfo {
+    int dm = 0;
+    std::string name;
+    int next_sub_file = 1;
+};
+
+struct EventCallback {
+    TAG_event_cb_t fn;
+    void *user_data;
+};
+
+struct SavedBytes {
+    const void *address;
+    std::vector<unsigned char> bytes;
+};
+
+struct PrintedObject {
+    const Object *object;
+    bool full;
+};
+
+struct State {
+    State();
+
+    // classes (index = class id; unused ids hold id 0)
+    std::vector<ClassInfo> classes;
+    std::map<std::string, int> class_names;   // full and short names
+    std::vector<AttrInfo> attributes;         // index = AttributeId::index
+    std::vector<SchemaInfo> schemas;
+    std::vector<PendingClass> pending;
+
+    // objects
+    std::unordered_map<const Object *, ObjRecord> objects;  // live and deleted
+    std::map<unsigned, TagInfo> tags;                       // handed-out tags
+    std::vector<Object *> graveyard;                        // deleted, in order
+    std::vector<Orv::OM::RootObject *> roots;
+    unsigned next_tag = 1;
+    std::vector<unsigned> reusable_tags;                    // ReuseTag queue
+
+    // files
+    std::vector<std::string> data_managers;   // index + 1 = dm id
+    std::vector<FileInfo> files;              // index + 1 = file id
+
+    std::vector<EventCallback> callbacks;
+    std::vector<SavedBytes> undo_bytes;
+    std::vector<PrintedObject> printed;
+};
+
+State &state();
+
+// Registration (om_classes.cpp).
+const ClassInfo *find_class(int class_id);
+void register_pending(PendingClass pending);
+int make_schema(const std::string &full_name, const std::vector<std::string> &names);
+std::vector<int> all_attributes(int class_id);  // inherited first
+const AttrInfo *find_attribute(int index);
+bool class_has_attribute(int class_id, int index);
+
+// Objects (om_objects.cpp).
+ObjRecord *find_record(const Object *object);      // live or deleted
+bool is_live(const Object *object);
+unsigned tag_of(const Object *object);              // own or special tag, 0 if none
+unsigned allocate_tag();
+void fire_event(TAG_event_t event, unsigned tag);
+Object *create_object(int class_id, int memory_kind, void *data, bool meta);
+void destroy_object(Object *object);                // runs the destructor, frees memory
+bool restore_tag(unsigned tag);
+void purge_deleted();
+
+// Meta-objects (om_meta.cpp).
+Orv::OM::Schema *schema_object(int schema);
+Orv::OM::Class *class_object(int class_id);
+Orv::OM::Attribute *attribute_object(int index);
+void materialise_schemas();
+void register_core_classes(State &s);
+
+// Files (om_files.cpp).
+int data_manager(const std::string &name, bool create);
+int establish_file(int dm, const std::string &name);
+
+}  // namespace basalt_om
+
+#endif
