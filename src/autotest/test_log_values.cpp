@@ -4,6 +4,7 @@
 
 #include "autotest/test_log_stream.hpp"
 #include "basalt/error.h"
+#include "basalt/sm.h"
 
 // Prints an object in full through its class's print function; reached
 // weakly so that the writer also serves a library built without the

@@ -592,6 +592,26 @@ TEST_F(TestLog, DoublesKeepSixteenDigitsWithoutTrailingZeros)
     EXPECT_EQ(CloseAndReadBody(), expected);
 }
 
+TEST_F(TestLog, TextsAreWrittenInTheLocaleCharacterSet)
+{
+    ASSERT_TRUE(basalt_test::SetLocaleCharset("ISO-8859-1"));
+    TEXT_s *latin = TEXT_create_string("Gr\xC3\xB6\xC3\x9F" "e");
+    // The euro sign has no Latin-1 byte: the text keeps its UTF-8 form
+    // rather than losing its value.
+    TEXT_s *euro = TEXT_create_string("5\xE2\x82\xAC");
+    KEL_test_set_output_file(path_.c_str(), 2);
+    KEL_test_print_param_text(latin, "a", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_param_text(euro, "b", KEL_TEST_PRINT_RESULT);
+    const std::string body = CloseAndReadBody();
+    TEXT_free(latin);
+    TEXT_free(euro);
+    EXPECT_EQ(body, "  <result>\n    <object type=\"string\" value = \"Gr\xF6\xDF" "e\" />\n"
+                    "  </result>\n"
+                    "  <result>\n    <object type=\"string\" value = \"5\xE2\x82\xAC\" />\n"
+                    "  </result>\n");
+    EXPECT_TRUE(IsWellFormed(ReadFile(path_)));
+}
+
 TEST_F(TestLog, TagsWithoutAnObjectShowNoTypeAndNoSid)
 {
     const unsigned never_handed_out = 0x7fff0001u;
