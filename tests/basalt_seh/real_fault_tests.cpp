@@ -155,6 +155,9 @@ TEST(RealFaultGuardDeathTest, UnhandledFaultKillsWithItsSignal) {
             divide_by_zero();
         },
         ::testing::KilledBySignal(SIGFPE), "");
+    // A signal sent with raise is not a fault: the guard does not take it.
+    EXPECT_EXIT(seh::Guarded(outer_handles, 65, [] { return raise(SIGSEGV); }),
+                ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 }  // namespace

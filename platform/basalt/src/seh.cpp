@@ -73,7 +73,9 @@ void pass_on(int sig, siginfo_t *info, void *context) {
 
 void on_signal(int sig, siginfo_t *info, void *context) {
     detail::GuardFrame *frame = t_top;
-    if (!frame) {
+    // Only faults the kernel raised for an instruction are structured
+    // exceptions; a signal sent with kill or raise is not.
+    if (!frame || info == nullptr || info->si_code <= 0) {
         pass_on(sig, info, context);
         return;
     }
