@@ -1,0 +1,385 @@
+// The registry of the current user as a small text file.
+//
+// File layout (UTF-8 or any bytes, one item a line):
+//   # comment lines (kept when the file is rewritten)
+//   [key]
+//   name=value
+// Keys and names are written with the bytes '%', '[', ']', '=', '#' and the
+// control characters as %XX, so that any text survives a round trip; a
+// key's backslashes stay as they are. A line that cannot be read is skipped
+// with a note in the system log, and kept as a comment when the file is next
+// rewritten, so nothing a user wrote by hand is silently dropped.
+#include "basalt/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "basalt/error.h"
+#include "basalt/testing_settings.h"
+
+namespace {
+
+constexpr const char *kHeader = "# basalt registry: [key] lines, then name=value lines";
+
+using Values = std::map<std::string, int>;
+
+struct Store {
+    std::map<std::string, Values> keys;
+    std::vector<std::string> comments;
+};
+
+struct RegistryState {
+    std::mutex mutex;
+    // Test overrides: a file path, or an in-memory store.
+    std::optional<std::string> fixed_path;
+    bool in_memory = false;
+    Store memory;
+};
+
+RegistryState &state() {
+    static RegistryState *s = new RegistryState;
+    return *s;
+}
+
+bool must_escape(unsigned char c) {
+    return c < 0x20 || c == 0x7f || c == '%' || c == '[' || c == ']' || c == '=' || c == '#';
+}
+
+std::string escape(const std::string &text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (must_escape(c)) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<std::string> unescape(const std::string &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        int hi = i + 1 < text.size() ? hex_value(text[i + 1]) : -1;
+        int lo = i + 2 < text.size() ? hex_value(text[i + 2]) : -1;
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return out;
+}
+
+std::optional<int> parse_value(const std::string &text) {
+    if (text.empty())
+        return std::nullopt;
+    errno = 0;
+    char *end = nullptr;
+    long v = strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+std::string default_path() {
+    const char *xdg = getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char *home = getenv("HOME");
+        base = std::string(home && *home ? home : ".") + "/.config";
+    }
+    return base + "/basalt/registry";
+}
+
+// The file in use, or nothing for the in-memory store.
+std::optional<std::string> current_path(RegistryState &s, bool *is_default) {
+    *is_default = false;
+    if (s.in_memory)
+        return std::nullopt;
+    if (s.fixed_path)
+        return s.fixed_path;
+    const char *env = getenv("BASALT_REGISTRY_FILE");
+    if (env && *env)
+        return std::string(env);
+    *is_default = true;
+    return default_path();
+}
+
+// mkdir -p of the directory that holds path, private to the user.
+void make_parent_dirs(const std::string &path) {
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+        std::string dir = path.substr(0, pos);
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+    }
+}
+
+// Reads the store file. A missing file is an empty store; a file that
+// exists but cannot be read answers false (so that nobody overwrites it).
+bool read_store(const std::string &path, Store *store) {
+    FILE *f = fopen(path.c_str(), "r");
+    if (!f)
+        return errno == ENOENT;
+    std::string line;
+    const std::string *key = nullptr;
+    int number = 0;
+    auto bad_line = [&](const std::string &text) {
+        ERROR_note(__FILE__, __LINE__, "registry file %s: line %d cannot be read; skipped",
+                   path.c_str(), number);
+        std::string kept;
+        for (char ch : text)
+            kept += static_cast<unsigned char>(ch) < 0x20 ? '?' : ch;
+        store->comments.push_back("# unreadable: " + kept);
+    };
+    auto handle_line = [&](std::string text) {
+        ++number;
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        if (text.empty())
+            return;
+        if (text[0] == '#') {
+            if (text != kHeader)
+                store->comments.push_back(text);
+            return;
+        }
+        if (text[0] == '[') {
+            std::optional<std::string> k;
+            if (text.back() == ']')
+                k = unescape(text.substr(1, text.size() - 2));
+            if (!k) {
+                key = nullptr;
+                bad_line(text);
+                return;
+            }
+            key = &store->keys.emplace(*k, Values()).first->first;
+            return;
+        }
+        size_t eq = text.find('=');
+        std::optional<std::string> name;
+        std::optional<int> value;
+        if (eq != std::string::npos) {
+            name = unescape(text.substr(0, eq));
+            value = parse_value(text.substr(eq + 1));
+        }
+        if (!key || !name || !value) {
+            bad_line(text);
+            return;
+        }
+        store->keys[*key][*name] = *value;
+    };
+    int c;
+    while ((c = fgetc(f)) != EOF) {
+        if (c == '\n') {
+            handle_line(line);
+            line.clear();
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    bool ok = !ferror(f);
+    fclose(f);
+    if (!line.empty())
+        handle_line(line);
+    return ok;
+}
+
+std::string render(const Store &store) {
+    std::string out = std::string(kHeader) + "\n";
+    for (const std::string &c : store.comments)
+        out += c + "\n";
+    for (const auto &[key, values] : store.keys) {
+        if (values.empty())
+            continue;
+        out += "[" + escape(key) + "]\n";
+        for (const auto &[name, value] : values)
+            out += escape(name) + "=" + std::to_string(value) + "\n";
+    }
+    return out;
+}
+
+bool write_all(int fd, const std::string &text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes the whole store beside the file and renames it over the file.
+bool write_store(const std::string &path, const Store &store) {
+    std::string temp = path + ".tmp." + std::to_string(getpid());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = write_all(fd, render(store)) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    unlink(temp.c_str());
+    return false;
+}
+
+// Holds an exclusive lock on "<path>.lock" for a read-modify-write.
+class FileLock {
+public:
+    explicit FileLock(const std::string &path) {
+        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0)
+            close(fd_); // releases the lock
+    }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Runs change over the current store and saves it; answers change's result,
+// or REG_STORE_FAILED when the store could not be read or written.
+template <typename Change> int modify_store(Change change) {
+    RegistryState &s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    bool is_default = false;
+    std::optional<std::string> path = current_path(s, &is_default);
+    if (!path)
+        return change(s.memory);
+    if (is_default)
+        make_parent_dirs(*path);
+    FileLock lock(*path);
+    if (!lock.held())
+        return REG_STORE_FAILED;
+    Store store;
+    if (!read_store(*path, &store))
+        return REG_STORE_FAILED;
+    int result = change(store);
+    if (result != REG_OK)
+        return result;
+    return write_store(*path, store) ? REG_OK : REG_STORE_FAILED;
+}
+
+std::optional<int> lookup(const char *key, const char *name) {
+    RegistryState &s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    bool is_default = false;
+    std::optional<std::string> path = current_path(s, &is_default);
+    Store file_store;
+    const Store *store = &s.memory;
+    if (path) {
+        if (!read_store(*path, &file_store))
+            return std::nullopt;
+        store = &file_store;
+    }
+    auto k = store->keys.find(key);
+    if (k == store->keys.end())
+        return std::nullopt;
+    auto v = k->second.find(name);
+    if (v == k->second.end())
+        return std::nullopt;
+    return v->second;
+}
+
+} // namespace
+
+int REG_ask_int(const char *key, const char *name, int *value, int default_value) {
+    if (!value || !key || !name) {
+        ERROR_internal(__FILE__, __LINE__, "REG_ask_int: null key, name or value");
+        if (value)
+            *value = default_value;
+        return REG_BAD_ARGUMENT;
+    }
+    std::optional<int> found = lookup(key, name);
+    *value = found ? *found : default_value;
+    return found ? REG_OK : REG_NOT_FOUND;
+}
+
+int REG_store_int(const char *key, const char *name, int value) {
+    if (!key || !name) {
+        ERROR_internal(__FILE__, __LINE__, "REG_store_int: null key or name");
+        return REG_BAD_ARGUMENT;
+    }
+    return modify_store([&](Store &store) {
+        store.keys[key][name] = value;
+        return REG_OK;
+    });
+}
+
+int REG_delete_value(const char *key, const char *name) {
+    if (!key || !name) {
+        ERROR_internal(__FILE__, __LINE__, "REG_delete_value: null key or name");
+        return REG_BAD_ARGUMENT;
+    }
+    return modify_store([&](Store &store) {
+        auto k = store.keys.find(key);
+        if (k == store.keys.end() || k->second.erase(name) == 0)
+            return static_cast<int>(REG_NOT_FOUND);
+        if (k->second.empty())
+            store.keys.erase(k);
+        return static_cast<int>(REG_OK);
+    });
+}
+
+namespace basalt_test {
+
+void SetRegistryFile(const char *path) {
+    RegistryState &s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.in_memory = path == nullptr;
+    s.memory = Store();
+    if (path && *path)
+        s.fixed_path = path;
+    else
+        s.fixed_path.reset();
+}
+
+std::optional<int> RegistryValue(const char *key, const char *name) {
+    if (!key || !name)
+        return std::nullopt;
+    return lookup(key, name);
+}
+
+} // namespace basalt_test

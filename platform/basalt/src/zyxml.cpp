@@ -1,0 +1,464 @@
+// The XML parser interface over libxml2.
+//
+// A parser owns every document it parsed and a handle object for every node
+// or attribute it handed out, so that nodes of earlier files stay good until
+// the parser is destroyed. Documents are read without network access,
+// without loading external DTDs or entities and without expanding entity
+// references.
+#include "basalt/zyxml.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "basalt/error.h"
+#include "basalt/testing_settings.h"
+
+struct ZYXML_node_s {
+    ZYXML_parser_s *parser;
+    xmlNodePtr node; // set for every node but attributes
+    xmlAttrPtr attr; // set for attributes
+    std::optional<std::string> name;
+    std::optional<std::string> value;
+};
+
+struct ZYXML_parser_s {
+    std::vector<xmlDocPtr> documents;
+    xmlNodePtr root = nullptr;
+    std::string last_error;
+    std::unordered_map<const void *, std::unique_ptr<ZYXML_node_s>> handles;
+
+    ~ZYXML_parser_s() {
+        for (xmlDocPtr doc : documents)
+            xmlFreeDoc(doc);
+    }
+
+    ZYXML_node_s *handle(xmlNodePtr node) {
+        if (!node)
+            return nullptr;
+        auto &h = handles[node];
+        if (!h)
+            h.reset(new ZYXML_node_s{this, node, nullptr, std::nullopt, std::nullopt});
+        return h.get();
+    }
+
+    ZYXML_node_s *handle(xmlAttrPtr attr) {
+        if (!attr)
+            return nullptr;
+        auto &h = handles[attr];
+        if (!h)
+            h.reset(new ZYXML_node_s{this, nullptr, attr, std::nullopt, std::nullopt});
+        return h.get();
+    }
+};
+
+struct ZYXML_child_list_s {
+    std::vector<ZYXML_node_t *> nodes;
+};
+
+struct ZYXML_attribute_list_s {
+    std::vector<ZYXML_node_t *> attributes;
+};
+
+namespace {
+
+std::atomic<int> init_status{0};
+std::atomic<int> create_status{0};
+
+std::string qualified_name(const xmlChar *name, xmlNsPtr ns) {
+    std::string text = name ? reinterpret_cast<const char *>(name) : "";
+    if (ns && ns->prefix)
+        text = reinterpret_cast<const char *>(ns->prefix) + (":" + text);
+    return text;
+}
+
+// Refuses every external entity and DTD the parser asks for.
+xmlParserInputPtr refuse_entity(void *, const xmlChar *, const xmlChar *) {
+    return nullptr;
+}
+
+void skip_external_subset(void *, const xmlChar *, const xmlChar *, const xmlChar *) {}
+
+template <typename T> bool present(T *p, const char *what) {
+    if (!p)
+        ERROR_internal(__FILE__, __LINE__, "XML interface: null %s", what);
+    return p != nullptr;
+}
+
+ZYXML_parser_t *zyxml_create_parser(int *status, int, int) {
+    int forced = create_status.load();
+    if (forced != 0) {
+        if (status)
+            *status = forced;
+        return nullptr;
+    }
+    if (status)
+        *status = 0;
+    return new ZYXML_parser_s;
+}
+
+void zyxml_destroy_parser(ZYXML_parser_t *parser) {
+    delete parser;
+}
+
+int zyxml_parse_file(ZYXML_parser_t *parser, const char *path, int, int) {
+    if (!present(parser, "parser"))
+        return XML_ERR_INTERNAL_ERROR;
+    parser->root = nullptr;
+    parser->last_error.clear();
+    if (!path) {
+        parser->last_error = "no file name";
+        return XML_IO_LOAD_ERROR;
+    }
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(),
+                                                                    xmlFreeParserCtxt);
+    if (!ctxt) {
+        parser->last_error = "out of memory";
+        return XML_ERR_NO_MEMORY;
+    }
+    ctxt->sax->resolveEntity = refuse_entity;
+    ctxt->sax->externalSubset = skip_external_subset;
+    xmlDocPtr doc = xmlCtxtReadFile(ctxt.get(), path, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc && ctxt->wellFormed && xmlDocGetRootElement(doc)) {
+        parser->documents.push_back(doc);
+        parser->root = xmlDocGetRootElement(doc);
+        return 0;
+    }
+    if (doc)
+        xmlFreeDoc(doc);
+    const xmlError *error = xmlCtxtGetLastError(ctxt.get());
+    int status = error && error->code != 0 ? error->code : XML_ERR_DOCUMENT_EMPTY;
+    std::string message = error && error->message ? error->message : "no document element";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    if (error && error->line > 0)
+        message = "line " + std::to_string(error->line) + ": " + message;
+    parser->last_error = message;
+    return status;
+}
+
+const char *zyxml_last_error(ZYXML_parser_t *parser) {
+    if (!present(parser, "parser"))
+        return "";
+    return parser->last_error.c_str();
+}
+
+const char *zyxml_node_name(const ZYXML_node_t *node) {
+    if (!present(node, "node"))
+        return nullptr;
+    ZYXML_node_s *n = const_cast<ZYXML_node_s *>(node);
+    if (!n->name) {
+        if (n->attr)
+            n->name = qualified_name(n->attr->name, n->attr->ns);
+        else
+            n->name = qualified_name(n->node->name,
+                                     n->node->type == XML_ELEMENT_NODE ? n->node->ns : nullptr);
+    }
+    return n->name->c_str();
+}
+
+const char *zyxml_attribute_value(const ZYXML_node_t *attribute) {
+    if (!present(attribute, "attribute"))
+        return nullptr;
+    ZYXML_node_s *a = const_cast<ZYXML_node_s *>(attribute);
+    if (!a->attr) {
+        ERROR_internal(__FILE__, __LINE__,
+                       "XML interface: attribute value of a node that is "
+                       "not an attribute");
+        return nullptr;
+    }
+    if (!a->value) {
+        // Text as written, entity references kept as references.
+        std::string text;
+        for (xmlNodePtr part = a->attr->children; part; part = part->next) {
+            if (part->type == XML_TEXT_NODE && part->content)
+                text += reinterpret_cast<const char *>(part->content);
+            else if (part->type == XML_ENTITY_REF_NODE && part->name)
+                text += "&" + std::string(reinterpret_cast<const char *>(part->name)) + ";";
+        }
+        a->value = std::move(text);
+    }
+    return a->value->c_str();
+}
+
+int zyxml_node_type(const ZYXML_node_t *node) {
+    if (!present(node, "node"))
+        return 0;
+    return node->attr ? ZYXML_ATTRIBUTE_NODE : static_cast<int>(node->node->type);
+}
+
+ZYXML_node_t *zyxml_parent(const ZYXML_node_t *node) {
+    if (!present(node, "node"))
+        return nullptr;
+    xmlNodePtr parent = node->attr ? node->attr->parent : node->node->parent;
+    // The document itself is not a node of this interface.
+    if (!parent || parent->type == XML_DOCUMENT_NODE || parent->type == XML_HTML_DOCUMENT_NODE)
+        return nullptr;
+    return node->parser->handle(parent);
+}
+
+ZYXML_child_list_t *zyxml_child_list(const ZYXML_node_t *node) {
+    if (!present(node, "node"))
+        return nullptr;
+    auto *list = new ZYXML_child_list_s;
+    // Only elements have children here: an entity reference's "children"
+    // are the entity's declaration, which is not part of the tree.
+    if (!node->attr && node->node->type == XML_ELEMENT_NODE)
+        for (xmlNodePtr child = node->node->children; child; child = child->next)
+            list->nodes.push_back(node->parser->handle(child));
+    return list;
+}
+
+ZYXML_attribute_list_t *zyxml_attribute_list(const ZYXML_node_t *node) {
+    if (!present(node, "node"))
+        return nullptr;
+    auto *list = new ZYXML_attribute_list_s;
+    if (!node->attr && node->node->type == XML_ELEMENT_NODE)
+        for (xmlAttrPtr attr = node->node->properties; attr; attr = attr->next)
+            list->attributes.push_back(node->parser->handle(attr));
+    return list;
+}
+
+int zyxml_attribute_count(const ZYXML_attribute_list_t *list) {
+    return present(list, "attribute list") ? static_cast<int>(list->attributes.size()) : 0;
+}
+
+ZYXML_node_t *zyxml_attribute_at(const ZYXML_attribute_list_t *list, int index) {
+    if (!present(list, "attribute list"))
+        return nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= list->attributes.size())
+        return nullptr;
+    return list->attributes[index];
+}
+
+ZYXML_node_t *zyxml_document_element(ZYXML_parser_t *parser) {
+    if (!present(parser, "parser"))
+        return nullptr;
+    return parser->handle(parser->root);
+}
+
+int zyxml_child_count(const ZYXML_child_list_t *list) {
+    return present(list, "child list") ? static_cast<int>(list->nodes.size()) : 0;
+}
+
+ZYXML_node_t *zyxml_child_at(const ZYXML_child_list_t *list, int index) {
+    if (!present(list, "child list"))
+        return nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= list->nodes.size())
+        return nullptr;
+    return list->nodes[index];
+}
+
+void zyxml_release_child_list(ZYXML_child_list_t *list) {
+    delete list;
+}
+
+void zyxml_release_attribute_list(ZYXML_attribute_list_t *list) {
+    delete list;
+}
+
+// Each slot holds its function under the entry's own type (checked here),
+// converted to the neutral slot type; callers convert it back.
+#define ZYXML_CHECK(fn, type) static_assert(std::is_same_v<decltype(&fn), type>, #fn)
+ZYXML_CHECK(zyxml_create_parser, ZYXML_create_parser_fn);
+ZYXML_CHECK(zyxml_destroy_parser, ZYXML_destroy_parser_fn);
+ZYXML_CHECK(zyxml_parse_file, ZYXML_parse_file_fn);
+ZYXML_CHECK(zyxml_last_error, ZYXML_last_error_fn);
+ZYXML_CHECK(zyxml_node_name, ZYXML_node_name_fn);
+ZYXML_CHECK(zyxml_attribute_value, ZYXML_attribute_value_fn);
+ZYXML_CHECK(zyxml_node_type, ZYXML_node_type_fn);
+ZYXML_CHECK(zyxml_parent, ZYXML_parent_fn);
+ZYXML_CHECK(zyxml_child_list, ZYXML_child_list_fn);
+ZYXML_CHECK(zyxml_attribute_list, ZYXML_attribute_list_fn);
+ZYXML_CHECK(zyxml_attribute_count, ZYXML_attribute_count_fn);
+ZYXML_CHECK(zyxml_attribute_at, ZYXML_attribute_at_fn);
+ZYXML_CHECK(zyxml_document_element, ZYXML_document_element_fn);
+ZYXML_CHECK(zyxml_child_count, ZYXML_child_count_fn);
+ZYXML_CHECK(zyxml_child_at, ZYXML_child_at_fn);
+ZYXML_CHECK(zyxml_release_child_list, ZYXML_release_child_list_fn);
+ZYXML_CHECK(zyxml_release_attribute_list, ZYXML_release_attribute_list_fn);
+#undef ZYXML_CHECK
+
+template <typename F> ZYXML_entry_t slot(F fn) {
+    return reinterpret_cast<ZYXML_entry_t>(fn);
+}
+
+} // namespace
+
+int ZYXML_init(void) {
+    int forced = init_status.load();
+    if (forced != 0)
+        return forced;
+    xmlInitParser();
+    return 0;
+}
+
+const ZYXML_entry_t pvtbl_zyxml[ZYXML_TABLE_SIZE] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr, // 0-21
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    slot(zyxml_create_parser),   // 22
+    slot(zyxml_destroy_parser),  // 23
+    slot(zyxml_parse_file),      // 24
+    nullptr,                     // 25
+    slot(zyxml_last_error),      // 26
+    nullptr,                     // 27
+    slot(zyxml_node_name),       // 28
+    slot(zyxml_attribute_value), // 29
+    slot(zyxml_node_type),       // 30
+    slot(zyxml_parent),          // 31
+    slot(zyxml_child_list),      // 32
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,                    // 33-38
+    slot(zyxml_attribute_list), // 39
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr, // 40-51
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    slot(zyxml_attribute_count), // 52
+    slot(zyxml_attribute_at),    // 53
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,                      // 54-60
+    slot(zyxml_document_element), // 61
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr, // 62-88
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    slot(zyxml_child_count), // 89
+    slot(zyxml_child_at),    // 90
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr, // 91-143
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    slot(zyxml_release_child_list),     // 144
+    slot(zyxml_release_attribute_list), // 145
+};
+
+namespace basalt_test {
+
+void SetZyxmlInitStatus(int status) {
+    init_status = status;
+}
+
+void SetParserCreateStatus(int status) {
+    create_status = status;
+}
+
+} // namespace basalt_test

@@ -1,0 +1,170 @@
+// The registry as a file-backed store.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "basalt/registry.h"
+#include "basalt/testing.h"
+#include "temp_dir.hpp"
+
+namespace {
+
+// The key kelcore uses: one more backslash at its end.
+const char *const kKey =
+    "HKEY_CURRENT_USER\\Software\\Varnholt Solutions\\QX\\@@@\\General\\Debug\\"
+    "AutotestPreferences\\";
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = dir_.file("registry");
+        basalt_test::SetRegistryFile(file_.c_str());
+    }
+    void TearDown() override { basalt_test::SetRegistryFile(""); }
+
+    TempDir dir_;
+    std::string file_;
+};
+
+TEST_F(Registry, ValueStoredInAnotherProcessIsReadBack) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int rc = REG_store_int(kKey, "AutoValidateMode", 2);
+        rc |= REG_store_int(kKey, "AutotestLanguage", -7);
+        _exit(rc == REG_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    int value = 0;
+    EXPECT_EQ(REG_ask_int(kKey, "AutoValidateMode", &value, 0), REG_OK);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(REG_ask_int(kKey, "AutotestLanguage", &value, 0), REG_OK);
+    EXPECT_EQ(value, -7);
+}
+
+TEST_F(Registry, StoreReplacesDeleteRemovesMissingGivesDefault) {
+    int value = 99;
+    EXPECT_EQ(REG_ask_int(kKey, "AutotestLanguage", &value, 0), REG_NOT_FOUND);
+    EXPECT_EQ(value, 0);
+
+    ASSERT_EQ(REG_store_int(kKey, "AutotestLanguage", 3), REG_OK);
+    ASSERT_EQ(REG_store_int(kKey, "AutotestLanguage", 4), REG_OK);
+    EXPECT_EQ(basalt_test::RegistryValue(kKey, "AutotestLanguage"), 4);
+
+    EXPECT_EQ(REG_delete_value(kKey, "AutotestLanguage"), REG_OK);
+    EXPECT_EQ(REG_delete_value(kKey, "AutotestLanguage"), REG_NOT_FOUND);
+    EXPECT_EQ(REG_ask_int(kKey, "AutotestLanguage", &value, 5), REG_NOT_FOUND);
+    EXPECT_EQ(value, 5);
+    // No temporary file is left beside the store.
+    for (const auto &entry : std::filesystem::directory_iterator(dir_.path()))
+        EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+}
+
+TEST_F(Registry, KeyTextCountsExactlyAndOddTextsRoundTrip) {
+    std::string without_backslash(kKey, strlen(kKey) - 1);
+    ASSERT_EQ(REG_store_int(kKey, "AutoValidateMode", 1), REG_OK);
+    EXPECT_EQ(basalt_test::RegistryValue(without_backslash.c_str(), "AutoValidateMode"),
+              std::nullopt);
+    EXPECT_EQ(basalt_test::RegistryValue(kKey, "autovalidatemode"), std::nullopt);
+
+    // Texts that collide with the file's own syntax survive a round trip.
+    const char *odd_key = "[a]=b%41\n#c";
+    const char *odd_name = "x=y]\t%";
+    ASSERT_EQ(REG_store_int(odd_key, odd_name, 11), REG_OK);
+    ASSERT_EQ(REG_store_int(odd_key, "", 12), REG_OK);
+    EXPECT_EQ(basalt_test::RegistryValue(odd_key, odd_name), 11);
+    EXPECT_EQ(basalt_test::RegistryValue(odd_key, ""), 12);
+    EXPECT_EQ(basalt_test::RegistryValue(kKey, "AutoValidateMode"), 1);
+}
+
+TEST_F(Registry, MalformedLinesAreSkippedNotedAndKept) {
+    dir_.write("registry", "garbage without structure\n"
+                           "orphan=1\n"
+                           "[Key\\]\n"
+                           "Good=5\n"
+                           "Bad=notanumber\n"
+                           "Huge=99999999999999\n"
+                           "[broken%G1]\n"
+                           "\x01\x02\xff\n");
+    basalt_test::ClearReports();
+    int value = 0;
+    EXPECT_EQ(REG_ask_int("Key\\", "Good", &value, 0), REG_OK);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(basalt_test::Reports().size(), 6u);
+    EXPECT_EQ(REG_ask_int("Key\\", "Bad", &value, 0), REG_NOT_FOUND);
+
+    // Rewriting keeps the unreadable lines as comments, and the good value.
+    ASSERT_EQ(REG_store_int("Key\\", "Other", 6), REG_OK);
+    std::string text = TempDir::read(file_);
+    EXPECT_NE(text.find("# unreadable: garbage without structure"), std::string::npos) << text;
+    EXPECT_NE(text.find("Bad=notanumber"), std::string::npos) << text;
+    EXPECT_EQ(basalt_test::RegistryValue("Key\\", "Good"), 5);
+    EXPECT_EQ(basalt_test::RegistryValue("Key\\", "Other"), 6);
+    // The kept lines are comments now: reading again notes nothing.
+    basalt_test::ClearReports();
+    EXPECT_EQ(REG_ask_int("Key\\", "Good", &value, 0), REG_OK);
+    EXPECT_TRUE(basalt_test::Reports().empty());
+}
+
+TEST_F(Registry, AStoreThatCannotBeWrittenFailsAndLeavesFileAlone) {
+    std::string blocked = dir_.file("no_such_dir/registry");
+    basalt_test::SetRegistryFile(blocked.c_str());
+    EXPECT_EQ(REG_store_int(kKey, "AutotestLanguage", 1), REG_STORE_FAILED);
+    int value = 0;
+    EXPECT_EQ(REG_ask_int(kKey, "AutotestLanguage", &value, 9), REG_NOT_FOUND);
+    EXPECT_EQ(value, 9);
+
+    // A directory in the file's place cannot be read: nothing overwrites it.
+    std::filesystem::create_directory(dir_.file("registry_dir"));
+    basalt_test::SetRegistryFile(dir_.file("registry_dir").c_str());
+    EXPECT_EQ(REG_store_int(kKey, "AutotestLanguage", 1), REG_STORE_FAILED);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.file("registry_dir")));
+}
+
+TEST_F(Registry, NullArgumentsAreReported) {
+    basalt_test::ClearReports();
+    int value = 3;
+    EXPECT_EQ(REG_ask_int(nullptr, "n", &value, 8), REG_BAD_ARGUMENT);
+    EXPECT_EQ(value, 8);
+    EXPECT_EQ(REG_ask_int(kKey, "n", nullptr, 8), REG_BAD_ARGUMENT);
+    EXPECT_EQ(REG_store_int(kKey, nullptr, 1), REG_BAD_ARGUMENT);
+    EXPECT_EQ(REG_delete_value(nullptr, nullptr), REG_BAD_ARGUMENT);
+    EXPECT_EQ(basalt_test::Reports().size(), 4u);
+}
+
+TEST(RegistryLocation, EnvironmentThenConfigDirectory) {
+    TempDir dir;
+    {
+        std::string file = dir.file("from_env");
+        basalt_test::ScopedEnv env("BASALT_REGISTRY_FILE", file.c_str());
+        ASSERT_EQ(REG_store_int("K\\", "V", 1), REG_OK);
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    {
+        basalt_test::ScopedEnv no_file("BASALT_REGISTRY_FILE", nullptr);
+        basalt_test::ScopedEnv config("XDG_CONFIG_HOME", dir.file("config").c_str());
+        ASSERT_EQ(REG_store_int("K\\", "V", 2), REG_OK);
+        EXPECT_TRUE(std::filesystem::exists(dir.file("config/basalt/registry")));
+        EXPECT_EQ(basalt_test::RegistryValue("K\\", "V"), 2);
+    }
+}
+
+TEST(RegistryLocation, InMemoryStoreWritesNothing) {
+    TempDir dir;
+    basalt_test::ScopedEnv env("BASALT_REGISTRY_FILE", dir.file("never").c_str());
+    basalt_test::SetRegistryFile(nullptr);
+    ASSERT_EQ(REG_store_int("K\\", "V", 4), REG_OK);
+    EXPECT_EQ(basalt_test::RegistryValue("K\\", "V"), 4);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("never")));
+    basalt_test::SetRegistryFile("");
+    EXPECT_EQ(basalt_test::RegistryValue("K\\", "V"), std::nullopt);
+}
+
+} // namespace
