@@ -70,10 +70,12 @@ TEST(ErrorDecode, RangesAndRows) {
         int code;
         const char *expected;
     } cases[] = {
-        {1000, "first of range"}, {1005, "last of range"}, {1002, "middle"},
-        {1001, nullptr},  // in the range, no row
-        {999, nullptr},   // just below the range
-        {1006, nullptr},  // just past the range
+        {1000, "first of range"},
+        {1005, "last of range"},
+        {1002, "middle"},
+        {1001, nullptr}, // in the range, no row
+        {999, nullptr},  // just below the range
+        {1006, nullptr}, // just past the range
         {0, nullptr},
     };
     for (const auto &c : cases) {
@@ -108,7 +110,9 @@ struct ReportCase {
     const char *line;
 };
 
-void PrintTo(const ReportCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ReportCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ErrorReports : public ::testing::TestWithParam<ReportCase> {};
 
@@ -126,16 +130,15 @@ TEST_P(ErrorReports, WriteOneLineAndRecordAReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ErrorReports,
-    ::testing::Values(
-        ReportCase{"internal", [] { ERROR_internal("r.cpp", 9, "lost %d", 3); },
-                   basalt_test::ReportKind::Internal, "lost 3",
-                   "Internal error: lost 3 (r.cpp:9)\n"},
-        ReportCase{"assertion", [] { ERROR_assertion_failed("r.cpp", 9, "p != 0"); },
-                   basalt_test::ReportKind::Assertion, "p != 0",
-                   "Assertion failed: p != 0 (r.cpp:9)\n"},
-        ReportCase{"note", [] { ERROR_note("r.cpp", 9, "Clear redo list\n"); },
-                   basalt_test::ReportKind::Note, "Clear redo list",
-                   "Note: Clear redo list (r.cpp:9)\n"}),
+    ::testing::Values(ReportCase{"internal", [] { ERROR_internal("r.cpp", 9, "lost %d", 3); },
+                                 basalt_test::ReportKind::Internal, "lost 3",
+                                 "Internal error: lost 3 (r.cpp:9)\n"},
+                      ReportCase{"assertion", [] { ERROR_assertion_failed("r.cpp", 9, "p != 0"); },
+                                 basalt_test::ReportKind::Assertion, "p != 0",
+                                 "Assertion failed: p != 0 (r.cpp:9)\n"},
+                      ReportCase{"note", [] { ERROR_note("r.cpp", 9, "Clear redo list\n"); },
+                                 basalt_test::ReportKind::Note, "Clear redo list",
+                                 "Note: Clear redo list (r.cpp:9)\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ErrorReports, InternalErrorAndAssertionReturnOrThrowByMode) {
@@ -189,4 +192,4 @@ TEST(FilterException, AnswersTheSetDecisionAndRecordsCodes) {
     EXPECT_EQ(basalt_test::FilterCalls(), (std::vector<unsigned>{0xC0000005u, 0xC0000094u}));
 }
 
-}  // namespace
+} // namespace

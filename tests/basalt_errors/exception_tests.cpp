@@ -119,4 +119,4 @@ TEST(ExceptionReport, WritesOneLineWithCodeMessageAndRaisingLocation) {
     EXPECT_EQ(reports[0].kind, basalt_test::ReportKind::Error);
 }
 
-}  // namespace
+} // namespace

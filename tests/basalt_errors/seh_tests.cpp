@@ -110,7 +110,9 @@ struct NestingCase {
     std::vector<int> filters;
 };
 
-void PrintTo(const NestingCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const NestingCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class SehNesting : public ::testing::TestWithParam<NestingCase> {
 protected:
@@ -141,12 +143,11 @@ TEST_P(SehNesting, InnerDecisionChoosesTheGuard) {
     EXPECT_EQ(filters, c.filters);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Decisions, SehNesting,
-    ::testing::Values(NestingCase{"inner_handles", 1, 66, 2, {1}},
-                      NestingCase{"outer_handles", 0, -100, 65, {1, 2}},
-                      NestingCase{"resume", -1, 1, 2, {1}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Decisions, SehNesting,
+                         ::testing::Values(NestingCase{"inner_handles", 1, 66, 2, {1}},
+                                           NestingCase{"outer_handles", 0, -100, 65, {1, 2}},
+                                           NestingCase{"resume", -1, 1, 2, {1}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SehGuard, OnFaultCallbackRunsOnlyWhenTheGuardHandles) {
     int hooks = 0;
@@ -165,8 +166,8 @@ TEST_F(SehGuard, OnFaultCallbackRunsOnlyWhenTheGuardHandles) {
 
 TEST_F(SehGuard, MutexHoldsTakenInsideAreReleasedAfterAFault) {
     using Orv::System::Threading::Mutex;
-    static Mutex *module_mutex = new Mutex;  // made once and kept, as callers do
-    module_mutex->lock();                     // held before the guard: kept
+    static Mutex *module_mutex = new Mutex; // made once and kept, as callers do
+    module_mutex->lock();                   // held before the guard: kept
     int status = seh::Guarded(inner_filter, 65, [] {
         module_mutex->lock();
         module_mutex->lock();
@@ -179,7 +180,8 @@ TEST_F(SehGuard, MutexHoldsTakenInsideAreReleasedAfterAFault) {
     bool other_locked = false;
     std::thread([&] {
         other_locked = module_mutex->try_lock();
-        if (other_locked) module_mutex->unlock();
+        if (other_locked)
+            module_mutex->unlock();
     }).join();
     EXPECT_TRUE(other_locked);
 }
@@ -199,4 +201,4 @@ TEST(SehGuardDeathTest, UnhandledRaiseEndsTheProcess) {
                  "unhandled structured exception c000001d");
 }
 
-}  // namespace
+} // namespace

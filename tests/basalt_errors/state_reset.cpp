@@ -26,4 +26,4 @@ const bool g_registered = [] {
     return true;
 }();
 
-}  // namespace
+} // namespace

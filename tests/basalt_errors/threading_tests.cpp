@@ -21,7 +21,8 @@ bool other_thread_can_lock(Mutex &mutex) {
     bool locked = false;
     std::thread([&] {
         locked = mutex.try_lock();
-        if (locked) mutex.unlock();
+        if (locked)
+            mutex.unlock();
     }).join();
     return locked;
 }
@@ -29,7 +30,7 @@ bool other_thread_can_lock(Mutex &mutex) {
 TEST(Mutex, RecursiveAndFreeOnlyAfterTheLastUnlock) {
     Mutex mutex;
     mutex.lock();
-    mutex.lock();  // the holder takes it again
+    mutex.lock(); // the holder takes it again
     EXPECT_FALSE(other_thread_can_lock(mutex));
     mutex.unlock();
     EXPECT_FALSE(other_thread_can_lock(mutex));
@@ -83,7 +84,7 @@ TEST(UiEvents, EveryCallbackRunsInOrderWithItsData) {
     static char first[] = "first";
     SYS_add_ui_event_callback(record_ui_call, first);
     SYS_add_ui_event_callback(record_ui_call, nullptr);
-    SYS_add_ui_event_callback(nullptr, nullptr);  // refused with a report
+    SYS_add_ui_event_callback(nullptr, nullptr); // refused with a report
     EXPECT_EQ(basalt_test::UiCallbackCount(), 2);
     EXPECT_EQ(basalt_test::FireUiEvent(), 2);
     EXPECT_EQ(g_ui_calls, (std::vector<std::string>{"first", "null"}));
@@ -105,4 +106,4 @@ TEST(WakeFunction, NoneUntilATestSetsOne) {
     EXPECT_EQ(SYS_ask_wake_evt_loop_fn(), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,9 @@ int recording_filter(int code, void *information) {
     return g_decision;
 }
 
-int outer_handles(int, void *) { return 1; }
+int outer_handles(int, void *) {
+    return 1;
+}
 
 // Every test starts with no filter calls seen and a filter that handles.
 class RealFaultGuard : public ::testing::Test {
@@ -68,7 +70,9 @@ struct FaultCase {
     int signal;
 };
 
-void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FaultCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class RealFault : public ::testing::TestWithParam<FaultCase> {
 protected:
@@ -89,7 +93,8 @@ TEST_P(RealFault, GuardReturnsTheFaultStatusAfterOneFilterCall) {
 
 TEST_P(RealFault, RepeatedFaultsAreAllCaught) {
     // The signal must not stay blocked after landing from the handler.
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(seh::Guarded(recording_filter, 65, GetParam().fault), 65);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(seh::Guarded(recording_filter, 65, GetParam().fault), 65);
     EXPECT_EQ(g_seen.size(), 5u);
 }
 
@@ -127,15 +132,17 @@ TEST_F(RealFaultGuard, FaultOnAnotherThreadReachesThatThreadsGuard) {
 
 TEST_F(RealFaultGuard, MutexHoldTakenInsideIsReleased) {
     static auto *mutex = new Orv::System::Threading::Mutex;
-    EXPECT_EQ(seh::Guarded(outer_handles, 65, [] {
-                  mutex->lock();
-                  return null_write();
-              }),
+    EXPECT_EQ(seh::Guarded(outer_handles, 65,
+                           [] {
+                               mutex->lock();
+                               return null_write();
+                           }),
               65);
     bool other_locked = false;
     std::thread([&] {
         other_locked = mutex->try_lock();
-        if (other_locked) mutex->unlock();
+        if (other_locked)
+            mutex->unlock();
     }).join();
     EXPECT_TRUE(other_locked);
 }
@@ -160,4 +167,4 @@ TEST(RealFaultGuardDeathTest, UnhandledFaultKillsWithItsSignal) {
                 ::testing::KilledBySignal(SIGSEGV), "");
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ namespace {
 
 struct Decoder {
     int64_t first;
-    int64_t end;  // one past the last code
+    int64_t end; // one past the last code
     ERROR_decoder_fn_t fn;
     const void *table;
 };
@@ -42,7 +42,7 @@ State &state() {
     return *s;
 }
 
-}  // namespace
+} // namespace
 
 void SetInternalErrorMode(basalt_test::ErrorMode mode) {
     std::lock_guard<std::mutex> lock(state().mutex);
@@ -87,9 +87,9 @@ basalt_test::ErrorMode assertion_mode() {
     return state().assertion_mode;
 }
 
-}  // namespace
-}  // namespace error_state
-}  // namespace basalt
+} // namespace
+} // namespace error_state
+} // namespace basalt
 
 using basalt::error_state::state;
 
@@ -130,8 +130,7 @@ void ERROR_assertion_failed(const char *file, int line, const char *text) {
     std::string body = text ? text : "";
     basalt::syslog::AddReport(basalt_test::ReportKind::Assertion, file, line, body);
     if (basalt::error_state::assertion_mode() == basalt_test::ErrorMode::Throw)
-        throw Orv::Error::Severe(basalt_test::kAssertionCode, body.c_str(), file ? file : "",
-                                 line);
+        throw Orv::Error::Severe(basalt_test::kAssertionCode, body.c_str(), file ? file : "", line);
 }
 
 void ERROR_note(const char *file, int line, const char *fmt, ...) {
@@ -150,7 +149,9 @@ int ERROR_lprintf(const char *fmt, ...) {
     return written;
 }
 
-FILE *ERROR_ask_system_log_stream(void) { return basalt::syslog::Stream(); }
+FILE *ERROR_ask_system_log_stream(void) {
+    return basalt::syslog::Stream();
+}
 
 const char *ERROR_timestamp(void) {
     // Each thread gets its own buffer; the text stays valid until the same
@@ -166,7 +167,8 @@ const char *ERROR_timestamp(void) {
     time_t now = time(nullptr);
     struct tm local {};
     char buffer[64] = "";
-    if (localtime_r(&now, &local)) strftime(buffer, sizeof buffer, "%a %b %d %H:%M:%S %Y", &local);
+    if (localtime_r(&now, &local))
+        strftime(buffer, sizeof buffer, "%a %b %d %H:%M:%S %Y", &local);
     text = buffer;
     return text.c_str();
 }
@@ -189,10 +191,12 @@ void ERROR_register_decoder_fn(int first, int count, ERROR_decoder_fn_t fn, cons
 }
 
 const char *ERROR_decode_in_table(int code, const void *table) {
-    if (!table) return nullptr;
+    if (!table)
+        return nullptr;
     for (const auto *row = static_cast<const ERROR_message_t *>(table);
          row->code != 0 || row->message != nullptr; ++row) {
-        if (row->code == code && row->message) return row->message;
+        if (row->code == code && row->message)
+            return row->message;
     }
     return nullptr;
 }
@@ -219,8 +223,12 @@ const char *ERROR_decode(int code) {
 int ERROR_filter_exception(int code, void *information) {
     (void)information;
     std::lock_guard<std::mutex> lock(state().mutex);
-    state().filter_calls.push_back(static_cast<unsigned>(code));
+    // Kept for tests; bounded so that a long session does not grow without end.
+    auto &calls = state().filter_calls;
+    if (calls.size() >= 10000)
+        calls.erase(calls.begin(), calls.begin() + 5000);
+    calls.push_back(static_cast<unsigned>(code));
     return state().filter_decision;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -17,7 +17,7 @@ std::vector<unsigned> FilterCalls();
 void ClearFilterCalls();
 void SetTimestamp(const char *text);
 
-}  // namespace error_state
-}  // namespace basalt
+} // namespace error_state
+} // namespace basalt
 
 #endif

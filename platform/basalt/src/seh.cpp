@@ -25,21 +25,26 @@ std::once_flag g_installed;
 
 unsigned code_of(int sig, const siginfo_t *info) {
     switch (sig) {
-        case SIGFPE:
-            if (info && info->si_code == FPE_INTDIV) return kIntegerDivideByZero;
-            if (info && info->si_code == FPE_INTOVF) return kIntegerOverflow;
-            return kFloatInvalidOperation;
-        case SIGILL:
-            return kIllegalInstruction;
-        default:
-            return kAccessViolation;
+    case SIGFPE:
+        if (info && info->si_code == FPE_INTDIV)
+            return kIntegerDivideByZero;
+        if (info && info->si_code == FPE_INTOVF)
+            return kIntegerOverflow;
+        return kFloatInvalidOperation;
+    case SIGILL:
+        return kIllegalInstruction;
+    default:
+        return kAccessViolation;
     }
 }
 
 int signal_of(unsigned code) {
-    if (code == kAccessViolation) return SIGSEGV;
-    if (code >= 0xC000008Du && code <= 0xC0000095u) return SIGFPE;
-    if (code == kIllegalInstruction) return SIGILL;
+    if (code == kAccessViolation)
+        return SIGSEGV;
+    if (code >= 0xC000008Du && code <= 0xC0000095u)
+        return SIGFPE;
+    if (code == kIllegalInstruction)
+        return SIGILL;
     return SIGABRT;
 }
 
@@ -68,7 +73,8 @@ void pass_on(int sig, siginfo_t *info, void *context) {
     sigaction(sig, &fallback, nullptr);
     // A fault re-executes its instruction on return and dies then; a signal
     // sent by kill or raise must be sent again.
-    if (info == nullptr || info->si_code <= 0) raise(sig);
+    if (info == nullptr || info->si_code <= 0)
+        raise(sig);
 }
 
 void on_signal(int sig, siginfo_t *info, void *context) {
@@ -104,8 +110,10 @@ void install_handlers() {
     fprintf(stderr, "unhandled structured exception %08x\n", info.code);
     fflush(stderr);
     bool ours = false;
-    for (int s : kSignals) ours = ours || s == sig;
-    if (ours) sigaction(sig, &g_previous[sig], nullptr);
+    for (int s : kSignals)
+        ours = ours || s == sig;
+    if (ours)
+        sigaction(sig, &g_previous[sig], nullptr);
     unblock(sig);
     raise(sig);
     // The previous handler returned: end with the default action.
@@ -116,13 +124,14 @@ void install_handlers() {
 
 [[noreturn]] void pass_outward(const ExceptionInformation &info) {
     detail::GuardFrame *outer = t_top;
-    if (!outer) unhandled(info);
+    if (!outer)
+        unhandled(info);
     outer->decided = false;
     outer->info = info;
     siglongjmp(outer->jump, 1);
 }
 
-}  // namespace
+} // namespace
 
 void RaiseException(unsigned code) {
     ExceptionInformation info;
@@ -132,7 +141,8 @@ void RaiseException(unsigned code) {
     // then landed on directly.
     for (detail::GuardFrame *frame = t_top; frame; frame = frame->outer) {
         int decision = frame->filter ? frame->filter(static_cast<int>(code), &info) : 1;
-        if (decision == -1) return;
+        if (decision == -1)
+            return;
         if (decision == 1) {
             frame->decided = true;
             frame->info = info;
@@ -151,22 +161,27 @@ void Enter(GuardFrame *frame) {
     t_top = frame;
 }
 
-void Leave(GuardFrame *frame) noexcept { t_top = frame->outer; }
+void Leave(GuardFrame *frame) noexcept {
+    t_top = frame->outer;
+}
 
 void Land(GuardFrame *frame) {
     // The jump skipped the Leave of this guard and of every guard inside it.
     t_top = frame->outer;
     // The handler left the fault's signal blocked (the jump keeps the mask).
-    if (frame->info.signal) unblock(frame->info.signal);
+    if (frame->info.signal)
+        unblock(frame->info.signal);
     if (!frame->decided) {
         int decision =
             frame->filter ? frame->filter(static_cast<int>(frame->info.code), &frame->info) : 1;
-        if (decision != 1) pass_outward(frame->info);
+        if (decision != 1)
+            pass_outward(frame->info);
     }
     Orv::System::Threading::detail::ReleaseHoldsAbove(frame->holds);
-    if (frame->on_fault) frame->on_fault(frame->on_fault_data);
+    if (frame->on_fault)
+        frame->on_fault(frame->on_fault_data);
 }
 
-}  // namespace detail
-}  // namespace seh
-}  // namespace basalt
+} // namespace detail
+} // namespace seh
+} // namespace basalt

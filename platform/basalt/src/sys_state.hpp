@@ -13,7 +13,7 @@ int UiCallbackCount();
 void SetWakeFunction(void (*fn)());
 int WakeCount();
 
-}  // namespace sys_state
-}  // namespace basalt
+} // namespace sys_state
+} // namespace basalt
 
 #endif

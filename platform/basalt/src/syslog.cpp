@@ -12,6 +12,16 @@ namespace basalt {
 namespace syslog {
 namespace {
 
+// Records kept for tests are bounded, so that a long session does not grow
+// without end; the oldest are dropped first.
+constexpr size_t kKeptRecords = 10000;
+
+template <class T> void keep(std::vector<T> &records, const T &record) {
+    if (records.size() >= kKeptRecords)
+        records.erase(records.begin(), records.begin() + kKeptRecords / 2);
+    records.push_back(record);
+}
+
 struct State {
     std::mutex mutex;
     FILE *stream = nullptr;
@@ -28,7 +38,8 @@ State &state() {
         State *st = new State;
         st->stream = tmpfile();
         st->owns_file = st->stream != nullptr;
-        if (!st->stream) st->stream = stderr;
+        if (!st->stream)
+            st->stream = stderr;
         return st;
     }();
     return *s;
@@ -36,10 +47,14 @@ State &state() {
 
 const char *label(basalt_test::ReportKind kind) {
     switch (kind) {
-        case basalt_test::ReportKind::Internal: return "Internal error";
-        case basalt_test::ReportKind::Assertion: return "Assertion failed";
-        case basalt_test::ReportKind::Note: return "Note";
-        case basalt_test::ReportKind::Error: return "Error";
+    case basalt_test::ReportKind::Internal:
+        return "Internal error";
+    case basalt_test::ReportKind::Assertion:
+        return "Assertion failed";
+    case basalt_test::ReportKind::Note:
+        return "Note";
+    case basalt_test::ReportKind::Error:
+        return "Error";
     }
     return "Report";
 }
@@ -47,26 +62,31 @@ const char *label(basalt_test::ReportKind kind) {
 int write_locked(State &s, const std::string &text) {
     int written = fputs(text.c_str(), s.stream) < 0 ? -1 : static_cast<int>(text.size());
     fflush(s.stream);
-    if (s.echo && s.stream != stderr) fputs(text.c_str(), stderr);
+    if (s.echo && s.stream != stderr)
+        fputs(text.c_str(), stderr);
     return written;
 }
 
-}  // namespace
+} // namespace
 
 std::string VFormat(const char *fmt, va_list args) {
-    if (!fmt) return std::string();
+    if (!fmt)
+        return std::string();
     va_list copy;
     va_copy(copy, args);
     int n = vsnprintf(nullptr, 0, fmt, copy);
     va_end(copy);
-    if (n <= 0) return std::string();
+    if (n <= 0)
+        return std::string();
     std::string out(static_cast<size_t>(n) + 1, '\0');
     vsnprintf(&out[0], out.size(), fmt, args);
     out.resize(static_cast<size_t>(n));
     return out;
 }
 
-FILE *Stream() { return state().stream; }
+FILE *Stream() {
+    return state().stream;
+}
 
 int Write(const char *text) {
     State &s = state();
@@ -81,20 +101,22 @@ int VPrintf(const char *fmt, va_list args) {
 
 void AddReport(basalt_test::ReportKind kind, const char *file, int line, const std::string &text) {
     std::string body = text;
-    if (!body.empty() && body.back() == '\n') body.pop_back();
+    if (!body.empty() && body.back() == '\n')
+        body.pop_back();
     std::string where = file ? file : "";
-    std::string out = std::string(label(kind)) + ": " + body + " (" + where + ":" +
-                      std::to_string(line) + ")\n";
+    std::string out =
+        std::string(label(kind)) + ": " + body + " (" + where + ":" + std::to_string(line) + ")\n";
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     write_locked(s, out);
-    s.reports.push_back(basalt_test::Report{kind, where, line, body});
+    keep(s.reports, basalt_test::Report{kind, where, line, body});
 }
 
 std::string Text() {
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.owns_file) return std::string();
+    if (!s.owns_file)
+        return std::string();
     fflush(s.stream);
     int fd = fileno(s.stream);
     std::string out;
@@ -102,7 +124,8 @@ std::string Text() {
     off_t offset = 0;
     for (;;) {
         ssize_t n = pread(fd, buffer, sizeof buffer, offset);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         out.append(buffer, static_cast<size_t>(n));
         offset += n;
     }
@@ -112,9 +135,11 @@ std::string Text() {
 void Clear() {
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.owns_file) return;
+    if (!s.owns_file)
+        return;
     fflush(s.stream);
-    if (ftruncate(fileno(s.stream), 0) == 0) rewind(s.stream);
+    if (ftruncate(fileno(s.stream), 0) == 0)
+        rewind(s.stream);
 }
 
 void SetEcho(bool on) {
@@ -138,7 +163,7 @@ void ClearReports() {
 void RecordHandling(const basalt_test::HandlingRecord &record) {
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.handling.push_back(record);
+    keep(s.handling, record);
 }
 
 std::vector<basalt_test::HandlingRecord> HandlingEvents() {
@@ -153,5 +178,5 @@ void ClearHandlingEvents() {
     s.handling.clear();
 }
 
-}  // namespace syslog
-}  // namespace basalt
+} // namespace syslog
+} // namespace basalt

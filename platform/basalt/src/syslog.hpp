@@ -36,7 +36,7 @@ void ClearHandlingEvents();
 // vsnprintf into a string; a null format gives "".
 std::string VFormat(const char *fmt, va_list args);
 
-}  // namespace syslog
-}  // namespace basalt
+} // namespace syslog
+} // namespace basalt
 
 #endif

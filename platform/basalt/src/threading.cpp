@@ -27,7 +27,7 @@ std::vector<Mutex *> &holds() {
 
 std::atomic<int> g_forced_main{-1};
 
-}  // namespace
+} // namespace
 
 Mutex::Mutex() = default;
 Mutex::~Mutex() = default;
@@ -38,7 +38,8 @@ void Mutex::lock() {
 }
 
 bool Mutex::try_lock() {
-    if (!m_mutex.try_lock()) return false;
+    if (!m_mutex.try_lock())
+        return false;
     holds().push_back(this);
     return true;
 }
@@ -56,28 +57,36 @@ void Mutex::unlock() {
                    static_cast<void *>(this));
 }
 
-MutexHolder::MutexHolder(Mutex &mutex) : m_mutex(mutex) { m_mutex.lock(); }
-MutexHolder::~MutexHolder() { m_mutex.unlock(); }
+MutexHolder::MutexHolder(Mutex &mutex) : m_mutex(mutex) {
+    m_mutex.lock();
+}
+MutexHolder::~MutexHolder() {
+    m_mutex.unlock();
+}
 
 bool Thread::IsMainThread() {
     int forced = g_forced_main.load();
-    if (forced >= 0) return forced != 0;
+    if (forced >= 0)
+        return forced != 0;
     return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
 }
 
 namespace detail {
 
-std::size_t HoldCount() { return holds().size(); }
+std::size_t HoldCount() {
+    return holds().size();
+}
 
 void ReleaseHoldsAbove(std::size_t count) {
     std::vector<Mutex *> &list = holds();
-    while (list.size() > count) list.back()->unlock();
+    while (list.size() > count)
+        list.back()->unlock();
 }
 
-}  // namespace detail
-}  // namespace Threading
-}  // namespace System
-}  // namespace Orv
+} // namespace detail
+} // namespace Threading
+} // namespace System
+} // namespace Orv
 
 namespace basalt {
 namespace sys_state {
@@ -104,12 +113,15 @@ std::atomic<int> g_wake_count{0};
 
 void counting_wake() {
     g_wake_count.fetch_add(1);
-    if (void (*fn)() = g_wake_fn.load()) fn();
+    if (void (*fn)() = g_wake_fn.load())
+        fn();
 }
 
-SYS_wake_fn_t wake_function() { return g_wake_set.load() ? counting_wake : nullptr; }
+SYS_wake_fn_t wake_function() {
+    return g_wake_set.load() ? counting_wake : nullptr;
+}
 
-}  // namespace
+} // namespace
 
 void ForceIsMainThread(int answer) {
     Orv::System::Threading::g_forced_main.store(answer);
@@ -121,7 +133,8 @@ int FireUiEvent() {
         std::lock_guard<std::mutex> lock(ui_state().mutex);
         snapshot = ui_state().callbacks;
     }
-    for (const UiCallback &cb : snapshot) cb.fn(cb.user_data);
+    for (const UiCallback &cb : snapshot)
+        cb.fn(cb.user_data);
     return static_cast<int>(snapshot.size());
 }
 
@@ -136,10 +149,12 @@ void SetWakeFunction(void (*fn)()) {
     g_wake_set.store(fn != nullptr);
 }
 
-int WakeCount() { return g_wake_count.load(); }
+int WakeCount() {
+    return g_wake_count.load();
+}
 
-}  // namespace sys_state
-}  // namespace basalt
+} // namespace sys_state
+} // namespace basalt
 
 extern "C" {
 
@@ -153,6 +168,8 @@ void SYS_add_ui_event_callback(SYS_ui_event_fn_t fn, void *user_data) {
     s.callbacks.push_back({fn, user_data});
 }
 
-SYS_wake_fn_t SYS_ask_wake_evt_loop_fn(void) { return basalt::sys_state::wake_function(); }
+SYS_wake_fn_t SYS_ask_wake_evt_loop_fn(void) {
+    return basalt::sys_state::wake_function();
+}
 
-}  // extern "C"
+} // extern "C"

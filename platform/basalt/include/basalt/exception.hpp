@@ -35,8 +35,7 @@ public:
     enum Kind { KindSevere = 1, KindRaised = 2 };
 
     // A null file or message is taken as empty; a null file adds no location.
-    Exception(int code, const char *message, const char *file, int line,
-              int kind = KindRaised);
+    Exception(int code, const char *message, const char *file, int line, int kind = KindRaised);
     Exception(const Exception &) = default;
     Exception &operator=(const Exception &) = default;
     ~Exception() override;
@@ -93,7 +92,7 @@ public:
     static Severe Convert(const std::exception &error);
 };
 
-}  // namespace Error
-}  // namespace Orv
+} // namespace Error
+} // namespace Orv
 
 #endif

@@ -40,8 +40,8 @@ constexpr unsigned kIllegalInstruction = 0xC000001Du;
 // What a filter's information pointer points at.
 struct ExceptionInformation {
     unsigned code = 0;
-    void *address = nullptr;  // faulting address, or null for a synthetic raise
-    int signal = 0;           // the signal of a hardware fault; 0 when synthetic
+    void *address = nullptr; // faulting address, or null for a synthetic raise
+    int signal = 0;          // the signal of a hardware fault; 0 when synthetic
     bool synthetic = false;
 };
 
@@ -62,8 +62,8 @@ struct GuardFrame {
     void *on_fault_data = nullptr;
     GuardFrame *outer = nullptr;
     std::size_t holds = 0;
-    int fault_status = 0;  // kept here, in memory, across the jump
-    bool decided = false;  // the filter already chose this guard (synthetic raise)
+    int fault_status = 0; // kept here, in memory, across the jump
+    bool decided = false; // the filter already chose this guard (synthetic raise)
     ExceptionInformation info;
 };
 
@@ -77,12 +77,11 @@ struct NoHook {
     void operator()() const {}
 };
 
-template <class Hook>
-void call_hook(void *hook) {
+template <class Hook> void call_hook(void *hook) {
     (*static_cast<Hook *>(hook))();
 }
 
-}  // namespace detail
+} // namespace detail
 
 template <class F, class Hook = detail::NoHook>
 auto Guarded(Filter filter, int fault_status, F &&body, Hook &&on_fault = Hook())
@@ -111,7 +110,7 @@ auto Guarded(Filter filter, int fault_status, F &&body, Hook &&on_fault = Hook()
     }
 }
 
-}  // namespace seh
-}  // namespace basalt
+} // namespace seh
+} // namespace basalt
 
 #endif

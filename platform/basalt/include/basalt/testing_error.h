@@ -19,7 +19,7 @@ struct Report {
     ReportKind kind;
     std::string file;
     int line;
-    std::string text;  // formatted text, without a trailing newline
+    std::string text; // formatted text, without a trailing newline
 };
 
 // The whole system log as written so far (also text written straight to
@@ -30,6 +30,7 @@ BASALT_API void ClearSyslog();
 // Also copy every line the error functions write to stderr (off by default).
 BASALT_API void SetSyslogEcho(bool on);
 
+// Reports, handling steps and filter calls are kept up to the last 10000 or so.
 BASALT_API std::vector<Report> Reports();
 BASALT_API void ClearReports();
 
@@ -62,6 +63,6 @@ struct HandlingRecord {
 BASALT_API std::vector<HandlingRecord> HandlingEvents();
 BASALT_API void ClearHandlingEvents();
 
-}  // namespace basalt_test
+} // namespace basalt_test
 
 #endif

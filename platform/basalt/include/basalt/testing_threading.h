@@ -23,6 +23,6 @@ BASALT_API int UiCallbackCount();
 BASALT_API void SetWakeFunction(void (*fn)());
 BASALT_API int WakeCount();
 
-}  // namespace basalt_test
+} // namespace basalt_test
 
 #endif

@@ -59,10 +59,10 @@ BASALT_API std::size_t HoldCount();
 // Releases, newest first, every hold the calling thread took after it had
 // `count` holds.
 BASALT_API void ReleaseHoldsAbove(std::size_t count);
-}  // namespace detail
+} // namespace detail
 
-}  // namespace Threading
-}  // namespace System
-}  // namespace Orv
+} // namespace Threading
+} // namespace System
+} // namespace Orv
 
 #endif
