@@ -2,6 +2,8 @@
 // callers do.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,38 +15,38 @@ namespace {
 
 // Typed calls through the table.
 ZYXML_parser_t *create(int *status) {
-    return ZYXML_ENTRY(ZYXML_CREATE_PARSER, ZYXML_create_parser_fn)(status, 0, 0);
+    return pvtbl_zyxml.create_parser(status, 0, 0);
 }
 void destroy(ZYXML_parser_t *p) {
-    ZYXML_ENTRY(ZYXML_DESTROY_PARSER, ZYXML_destroy_parser_fn)(p);
+    pvtbl_zyxml.destroy_parser(p);
 }
 int parse(ZYXML_parser_t *p, const std::string &path) {
-    return ZYXML_ENTRY(ZYXML_PARSE_FILE, ZYXML_parse_file_fn)(p, path.c_str(), 0, 2);
+    return pvtbl_zyxml.parse_file(p, path.c_str(), 0, 2);
 }
 std::string last_error(ZYXML_parser_t *p) {
-    return ZYXML_ENTRY(ZYXML_LAST_ERROR, ZYXML_last_error_fn)(p);
+    return pvtbl_zyxml.last_error(p);
 }
 ZYXML_node_t *root(ZYXML_parser_t *p) {
-    return ZYXML_ENTRY(ZYXML_DOCUMENT_ELEMENT, ZYXML_document_element_fn)(p);
+    return pvtbl_zyxml.document_element(p);
 }
 std::string name(const ZYXML_node_t *n) {
-    return ZYXML_ENTRY(ZYXML_NODE_NAME, ZYXML_node_name_fn)(n);
+    return pvtbl_zyxml.node_name(n);
 }
 int type(const ZYXML_node_t *n) {
-    return ZYXML_ENTRY(ZYXML_NODE_TYPE, ZYXML_node_type_fn)(n);
+    return pvtbl_zyxml.node_type(n);
 }
 ZYXML_node_t *parent(const ZYXML_node_t *n) {
-    return ZYXML_ENTRY(ZYXML_PARENT, ZYXML_parent_fn)(n);
+    return pvtbl_zyxml.parent(n);
 }
 
 std::vector<ZYXML_node_t *> children(const ZYXML_node_t *n) {
-    ZYXML_child_list_t *list = ZYXML_ENTRY(ZYXML_CHILD_LIST, ZYXML_child_list_fn)(n);
-    int count = ZYXML_ENTRY(ZYXML_CHILD_COUNT, ZYXML_child_count_fn)(list);
+    ZYXML_child_list_t *list = pvtbl_zyxml.child_list(n);
+    int count = pvtbl_zyxml.child_count(list);
     std::vector<ZYXML_node_t *> out;
     for (int i = 0; i < count; ++i)
-        out.push_back(ZYXML_ENTRY(ZYXML_CHILD_AT, ZYXML_child_at_fn)(list, i));
-    EXPECT_EQ(ZYXML_ENTRY(ZYXML_CHILD_AT, ZYXML_child_at_fn)(list, count), nullptr);
-    ZYXML_ENTRY(ZYXML_RELEASE_CHILD_LIST, ZYXML_release_child_list_fn)(list);
+        out.push_back(pvtbl_zyxml.child_at(list, i));
+    EXPECT_EQ(pvtbl_zyxml.child_at(list, count), nullptr);
+    pvtbl_zyxml.release_child_list(list);
     return out;
 }
 
@@ -58,15 +60,14 @@ std::vector<ZYXML_node_t *> elements(const ZYXML_node_t *n) {
 
 // "name=value" for each attribute, in order.
 std::vector<std::string> attributes(const ZYXML_node_t *n) {
-    ZYXML_attribute_list_t *list = ZYXML_ENTRY(ZYXML_ATTRIBUTE_LIST, ZYXML_attribute_list_fn)(n);
-    int count = ZYXML_ENTRY(ZYXML_ATTRIBUTE_COUNT, ZYXML_attribute_count_fn)(list);
+    ZYXML_attribute_list_t *list = pvtbl_zyxml.attribute_list(n);
+    int count = pvtbl_zyxml.attribute_count(list);
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) {
-        ZYXML_node_t *a = ZYXML_ENTRY(ZYXML_ATTRIBUTE_AT, ZYXML_attribute_at_fn)(list, i);
-        out.push_back(name(a) + "=" +
-                      ZYXML_ENTRY(ZYXML_ATTRIBUTE_VALUE, ZYXML_attribute_value_fn)(a));
+        ZYXML_node_t *a = pvtbl_zyxml.attribute_at(list, i);
+        out.push_back(name(a) + "=" + pvtbl_zyxml.attribute_value(a));
     }
-    ZYXML_ENTRY(ZYXML_RELEASE_ATTRIBUTE_LIST, ZYXML_release_attribute_list_fn)(list);
+    pvtbl_zyxml.release_attribute_list(list);
     return out;
 }
 
@@ -135,13 +136,13 @@ TEST_F(Zyxml, AttributesInDocumentOrderAndTheirParent) {
     ZYXML_node_t *e = root(parser_);
     EXPECT_EQ(attributes(e), (std::vector<std::string>{"zeta=1", "alpha=2", "mid=3", "empty="}));
 
-    ZYXML_attribute_list_t *list = ZYXML_ENTRY(ZYXML_ATTRIBUTE_LIST, ZYXML_attribute_list_fn)(e);
-    ZYXML_node_t *first = ZYXML_ENTRY(ZYXML_ATTRIBUTE_AT, ZYXML_attribute_at_fn)(list, 0);
+    ZYXML_attribute_list_t *list = pvtbl_zyxml.attribute_list(e);
+    ZYXML_node_t *first = pvtbl_zyxml.attribute_at(list, 0);
     EXPECT_EQ(type(first), ZYXML_ATTRIBUTE_NODE);
     EXPECT_EQ(parent(first), e);
-    EXPECT_EQ(ZYXML_ENTRY(ZYXML_ATTRIBUTE_AT, ZYXML_attribute_at_fn)(list, -1), nullptr);
-    EXPECT_EQ(ZYXML_ENTRY(ZYXML_ATTRIBUTE_AT, ZYXML_attribute_at_fn)(list, 4), nullptr);
-    ZYXML_ENTRY(ZYXML_RELEASE_ATTRIBUTE_LIST, ZYXML_release_attribute_list_fn)(list);
+    EXPECT_EQ(pvtbl_zyxml.attribute_at(list, -1), nullptr);
+    EXPECT_EQ(pvtbl_zyxml.attribute_at(list, 4), nullptr);
+    pvtbl_zyxml.release_attribute_list(list);
 }
 
 TEST_F(Zyxml, OnlyElementsHaveNodeTypeOne) {
@@ -194,11 +195,19 @@ TEST_F(Zyxml, FailedParseKeepsEarlierDocumentAndReportsWhy) {
     EXPECT_EQ(name(elements(good_root).at(0)), "kid");
 }
 
-TEST(ZyxmlTable, UnusedSlotsAreEmpty) {
-    for (int i : {0, 21, 25, 27, 33, 60, 143})
-        EXPECT_EQ(pvtbl_zyxml[i], nullptr) << i;
-    for (int i : {22, 23, 24, 26, 28, 29, 30, 31, 32, 39, 52, 53, 61, 89, 90, 144, 145})
-        EXPECT_NE(pvtbl_zyxml[i], nullptr) << i;
+TEST(ZyxmlTable, EntriesSitAtTheirNumbers) {
+    // Read the table as the callers number it: slot N is entry N.
+    auto at = [&](int n) {
+        ZYXML_entry_t slot;
+        std::memcpy(&slot, reinterpret_cast<const char *>(&pvtbl_zyxml) + n * sizeof slot,
+                    sizeof slot);
+        return slot;
+    };
+    const std::set<int> used = {22, 23, 24, 26, 28, 29, 30,  31, 32,
+                                39, 52, 53, 61, 89, 90, 144, 145};
+    for (int n = 0; n < ZYXML_TABLE_SIZE; ++n)
+        EXPECT_EQ(at(n) != nullptr, used.count(n) == 1) << "entry " << n;
+    EXPECT_EQ(sizeof pvtbl_zyxml, ZYXML_TABLE_SIZE * sizeof(ZYXML_entry_t));
 }
 
 TEST(ZyxmlFailures, InitAndCreateStatusesFromTheHooks) {
@@ -219,11 +228,11 @@ TEST(ZyxmlFailures, InitAndCreateStatusesFromTheHooks) {
 
 TEST(ZyxmlFailures, NullArgumentsAreReportedNotFatal) {
     basalt_test::ClearReports();
-    EXPECT_EQ(ZYXML_ENTRY(ZYXML_NODE_NAME, ZYXML_node_name_fn)(nullptr), nullptr);
-    EXPECT_EQ(ZYXML_ENTRY(ZYXML_PARSE_FILE, ZYXML_parse_file_fn)(nullptr, "x", 0, 2) != 0, true);
-    EXPECT_EQ(ZYXML_ENTRY(ZYXML_CHILD_COUNT, ZYXML_child_count_fn)(nullptr), 0);
-    ZYXML_ENTRY(ZYXML_RELEASE_CHILD_LIST, ZYXML_release_child_list_fn)(nullptr);
-    ZYXML_ENTRY(ZYXML_DESTROY_PARSER, ZYXML_destroy_parser_fn)(nullptr);
+    EXPECT_EQ(pvtbl_zyxml.node_name(nullptr), nullptr);
+    EXPECT_EQ(pvtbl_zyxml.parse_file(nullptr, "x", 0, 2) != 0, true);
+    EXPECT_EQ(pvtbl_zyxml.child_count(nullptr), 0);
+    pvtbl_zyxml.release_child_list(nullptr);
+    pvtbl_zyxml.destroy_parser(nullptr);
     EXPECT_EQ(basalt_test::Reports().size(), 3u);
 }
 

@@ -12,10 +12,10 @@
 #include <libxml/xmlerror.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -266,33 +266,32 @@ void zyxml_release_attribute_list(ZYXML_attribute_list_t *list) {
     delete list;
 }
 
-// Each slot holds its function under the entry's own type (checked here),
-// converted to the neutral slot type; callers convert it back.
-#define ZYXML_CHECK(fn, type) static_assert(std::is_same_v<decltype(&fn), type>, #fn)
-ZYXML_CHECK(zyxml_create_parser, ZYXML_create_parser_fn);
-ZYXML_CHECK(zyxml_destroy_parser, ZYXML_destroy_parser_fn);
-ZYXML_CHECK(zyxml_parse_file, ZYXML_parse_file_fn);
-ZYXML_CHECK(zyxml_last_error, ZYXML_last_error_fn);
-ZYXML_CHECK(zyxml_node_name, ZYXML_node_name_fn);
-ZYXML_CHECK(zyxml_attribute_value, ZYXML_attribute_value_fn);
-ZYXML_CHECK(zyxml_node_type, ZYXML_node_type_fn);
-ZYXML_CHECK(zyxml_parent, ZYXML_parent_fn);
-ZYXML_CHECK(zyxml_child_list, ZYXML_child_list_fn);
-ZYXML_CHECK(zyxml_attribute_list, ZYXML_attribute_list_fn);
-ZYXML_CHECK(zyxml_attribute_count, ZYXML_attribute_count_fn);
-ZYXML_CHECK(zyxml_attribute_at, ZYXML_attribute_at_fn);
-ZYXML_CHECK(zyxml_document_element, ZYXML_document_element_fn);
-ZYXML_CHECK(zyxml_child_count, ZYXML_child_count_fn);
-ZYXML_CHECK(zyxml_child_at, ZYXML_child_at_fn);
-ZYXML_CHECK(zyxml_release_child_list, ZYXML_release_child_list_fn);
-ZYXML_CHECK(zyxml_release_attribute_list, ZYXML_release_attribute_list_fn);
-#undef ZYXML_CHECK
-
-template <typename F> ZYXML_entry_t slot(F fn) {
-    return reinterpret_cast<ZYXML_entry_t>(fn);
-}
-
 } // namespace
+
+// Entry N sits at position N of the table.
+#define ZYXML_CHECK(member, number)                                                                \
+    static_assert(offsetof(ZYXML_table_t, member) == (number) * sizeof(ZYXML_entry_t),             \
+                  #member " is not at its entry number")
+ZYXML_CHECK(create_parser, ZYXML_CREATE_PARSER);
+ZYXML_CHECK(destroy_parser, ZYXML_DESTROY_PARSER);
+ZYXML_CHECK(parse_file, ZYXML_PARSE_FILE);
+ZYXML_CHECK(last_error, ZYXML_LAST_ERROR);
+ZYXML_CHECK(node_name, ZYXML_NODE_NAME);
+ZYXML_CHECK(attribute_value, ZYXML_ATTRIBUTE_VALUE);
+ZYXML_CHECK(node_type, ZYXML_NODE_TYPE);
+ZYXML_CHECK(parent, ZYXML_PARENT);
+ZYXML_CHECK(child_list, ZYXML_CHILD_LIST);
+ZYXML_CHECK(attribute_list, ZYXML_ATTRIBUTE_LIST);
+ZYXML_CHECK(attribute_count, ZYXML_ATTRIBUTE_COUNT);
+ZYXML_CHECK(attribute_at, ZYXML_ATTRIBUTE_AT);
+ZYXML_CHECK(document_element, ZYXML_DOCUMENT_ELEMENT);
+ZYXML_CHECK(child_count, ZYXML_CHILD_COUNT);
+ZYXML_CHECK(child_at, ZYXML_CHILD_AT);
+ZYXML_CHECK(release_child_list, ZYXML_RELEASE_CHILD_LIST);
+ZYXML_CHECK(release_attribute_list, ZYXML_RELEASE_ATTRIBUTE_LIST);
+static_assert(sizeof(ZYXML_table_t) == ZYXML_TABLE_SIZE * sizeof(ZYXML_entry_t),
+              "the table has one slot per entry number");
+#undef ZYXML_CHECK
 
 int ZYXML_init(void) {
     int forced = init_status.load();
@@ -302,157 +301,37 @@ int ZYXML_init(void) {
     return 0;
 }
 
-const ZYXML_entry_t pvtbl_zyxml[ZYXML_TABLE_SIZE] = {
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr, // 0-21
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    slot(zyxml_create_parser),   // 22
-    slot(zyxml_destroy_parser),  // 23
-    slot(zyxml_parse_file),      // 24
-    nullptr,                     // 25
-    slot(zyxml_last_error),      // 26
-    nullptr,                     // 27
-    slot(zyxml_node_name),       // 28
-    slot(zyxml_attribute_value), // 29
-    slot(zyxml_node_type),       // 30
-    slot(zyxml_parent),          // 31
-    slot(zyxml_child_list),      // 32
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,                    // 33-38
-    slot(zyxml_attribute_list), // 39
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr, // 40-51
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    slot(zyxml_attribute_count), // 52
-    slot(zyxml_attribute_at),    // 53
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,                      // 54-60
-    slot(zyxml_document_element), // 61
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr, // 62-88
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    slot(zyxml_child_count), // 89
-    slot(zyxml_child_at),    // 90
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr, // 91-143
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    slot(zyxml_release_child_list),     // 144
-    slot(zyxml_release_attribute_list), // 145
+// Plain function addresses: a constant initialisation, done before any code
+// (another library's static initialisers included) can look at the table.
+const ZYXML_table_t pvtbl_zyxml = {
+    {},
+    zyxml_create_parser,
+    zyxml_destroy_parser,
+    zyxml_parse_file,
+    nullptr,
+    zyxml_last_error,
+    nullptr,
+    zyxml_node_name,
+    zyxml_attribute_value,
+    zyxml_node_type,
+    zyxml_parent,
+    zyxml_child_list,
+    {},
+    zyxml_attribute_list,
+    {},
+    zyxml_attribute_count,
+    zyxml_attribute_at,
+    {},
+    zyxml_document_element,
+    {},
+    zyxml_child_count,
+    zyxml_child_at,
+    {},
+    zyxml_release_child_list,
+    zyxml_release_attribute_list,
 };
 
 namespace basalt_test {
-
 void SetZyxmlInitStatus(int status) {
     init_status = status;
 }

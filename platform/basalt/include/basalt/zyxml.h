@@ -1,12 +1,9 @@
 /* XML parser interface: ZYXML_init and the table pvtbl_zyxml of functions,
  * used by entry number.
  *
- * Every slot of the table has the neutral type ZYXML_entry_t; each entry in
- * use has its own precise function type below, and a caller converts the
- * slot to that type before calling (ZYXML_ENTRY does it). Converting a
- * function pointer to another function-pointer type and back to its own
- * type is well defined, so calls through the table are exact. Slots that
- * hold no operation are null.
+ * Each entry in use has its own precise function type below and its own
+ * member of the table (ZYXML_table_t), at the position of its number; the
+ * positions between them are null.
  *
  * The parser keeps every document it parsed until it is destroyed, so the
  * nodes of an earlier file stay good after the same parser parses another.
@@ -91,22 +88,47 @@ typedef ZYXML_node_t *(*ZYXML_child_at_fn)(const ZYXML_child_list_t *list, int i
 typedef void (*ZYXML_release_child_list_fn)(ZYXML_child_list_t *list);
 typedef void (*ZYXML_release_attribute_list_fn)(ZYXML_attribute_list_t *list);
 
-/* The neutral slot type. */
+/* A slot of the table that holds no operation (always null). */
 typedef void (*ZYXML_entry_t)(void);
+
+/* The table. Entry N is the member at position N (each member is one
+ * function pointer wide; the numbers are checked where the table is
+ * defined), and every entry has its own precise type, so callers call a
+ * member by name without any cast:
+ *     pvtbl_zyxml.node_name(node)      (entry 28) */
+typedef struct ZYXML_table_s {
+    ZYXML_entry_t unused_0_21[22];
+    ZYXML_create_parser_fn create_parser;   /* 22 */
+    ZYXML_destroy_parser_fn destroy_parser; /* 23 */
+    ZYXML_parse_file_fn parse_file;         /* 24 */
+    ZYXML_entry_t unused_25;
+    ZYXML_last_error_fn last_error; /* 26 */
+    ZYXML_entry_t unused_27;
+    ZYXML_node_name_fn node_name;             /* 28 */
+    ZYXML_attribute_value_fn attribute_value; /* 29 */
+    ZYXML_node_type_fn node_type;             /* 30 */
+    ZYXML_parent_fn parent;                   /* 31 */
+    ZYXML_child_list_fn child_list;           /* 32 */
+    ZYXML_entry_t unused_33_38[6];
+    ZYXML_attribute_list_fn attribute_list; /* 39 */
+    ZYXML_entry_t unused_40_51[12];
+    ZYXML_attribute_count_fn attribute_count; /* 52 */
+    ZYXML_attribute_at_fn attribute_at;       /* 53 */
+    ZYXML_entry_t unused_54_60[7];
+    ZYXML_document_element_fn document_element; /* 61 */
+    ZYXML_entry_t unused_62_88[27];
+    ZYXML_child_count_fn child_count; /* 89 */
+    ZYXML_child_at_fn child_at;       /* 90 */
+    ZYXML_entry_t unused_91_143[53];
+    ZYXML_release_child_list_fn release_child_list;         /* 144 */
+    ZYXML_release_attribute_list_fn release_attribute_list; /* 145 */
+} ZYXML_table_t;
 
 /* Prepares the XML library: 0, or a failure status. */
 BASALT_API int ZYXML_init(void);
 
-/* The table, filled at load; read only. */
-BASALT_API extern const ZYXML_entry_t pvtbl_zyxml[ZYXML_TABLE_SIZE];
-
-/* The entry `number` as a function of type `type`, e.g.
- *   ZYXML_ENTRY(ZYXML_NODE_NAME, ZYXML_node_name_fn)(node) */
-#ifdef __cplusplus
-#define ZYXML_ENTRY(number, type) (reinterpret_cast<type>(pvtbl_zyxml[(number)]))
-#else
-#define ZYXML_ENTRY(number, type) ((type)pvtbl_zyxml[(number)])
-#endif
+/* The table: constant, filled before any code runs. */
+BASALT_API extern const ZYXML_table_t pvtbl_zyxml;
 
 BASALT_EXTERN_C_END
 
