@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -126,6 +129,36 @@ TEST(Switches, TestValueWinsAndMissingSwitchLeavesValue) {
     value = -1;
     EXPECT_NE(ARG_get_switch("view", ARG_SWITCH_INT, &value), 0);
     EXPECT_EQ(value, -1);
+}
+
+// Runs this test program again with switches on its command line; the
+// child checks what ARG_get_switch reads from them.
+TEST(Switches, ReadFromTheCommandLine) {
+    if (getenv("BASALT_SWITCH_CHILD")) {
+        int value = -1;
+        EXPECT_EQ(ARG_get_switch("view", ARG_SWITCH_INT, &value), 0);
+        EXPECT_EQ(value, 3);
+        EXPECT_EQ(ARG_get_switch("flag", ARG_SWITCH_INT, &value), 0);
+        EXPECT_EQ(value, 1);
+        value = -1;
+        EXPECT_NE(ARG_get_switch("bad", ARG_SWITCH_INT, &value), 0);
+        EXPECT_NE(ARG_get_switch("vie", ARG_SWITCH_INT, &value), 0);
+        EXPECT_EQ(value, -1);
+        return;
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("BASALT_SWITCH_CHILD", "1", 1);
+        execl("/proc/self/exe", "basalt_settings_tests",
+              "--gtest_filter=Switches.ReadFromTheCommandLine", "-view=1", "--view=3", "-flag",
+              "--bad=x", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Switches, BadArgumentsAreReportedNotFatal) {

@@ -7,10 +7,10 @@
  *
  * The parser keeps every document it parsed until it is destroyed, so the
  * nodes of an earlier file stay good after the same parser parses another.
- * Texts (names, values, error messages) are UTF-8 and belong to the parser:
- * good until it is destroyed. Parsing never reaches the network, never
- * loads an external DTD or external entity, and leaves entity references
- * unexpanded. Nodes and attributes share one type: entry 28 names both. */
+ * Names and values are UTF-8 texts that belong to the parser: good until it
+ * is destroyed (the error message of entry 26: until the next parse). Parsing never reaches the
+ * network, never loads an external DTD or external entity, and leaves entity references unexpanded.
+ * Nodes and attributes share one type: entry 28 names both. */
 #ifndef BASALT_ZYXML_H
 #define BASALT_ZYXML_H
 
@@ -57,7 +57,7 @@ typedef void (*ZYXML_destroy_parser_fn)(ZYXML_parser_t *parser);
  * entry 26). The two ints are reserved. */
 typedef int (*ZYXML_parse_file_fn)(ZYXML_parser_t *parser, const char *path, int reserved1,
                                    int reserved2);
-/* 26: the message of the last failed parse, "" when there was none. */
+/* 26: why the last parse failed; "" when it did not fail. */
 typedef const char *(*ZYXML_last_error_fn)(ZYXML_parser_t *parser);
 /* 28: the name of an element or attribute ("text", "comment", ... for other
  * nodes). */
