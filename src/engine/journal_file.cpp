@@ -99,7 +99,8 @@ bool kel_open_journal() {
         return false;
     state.file = file;
     state.write_failure_noted = false;
-    if (!kel_write_bom(file, state.current_format, kel_requested_language() != KEL_LANGUAGE_JAVA))
+    bool ok = kel_write_bom(file, state.current_format, kel_requested_language() != KEL_LANGUAGE_JAVA);
+    if (!(std::fflush(file) == 0 && ok))
         kel_note_journal_write_failure();
     kel_journal_line_number() = 1;
     kel_emitter_reset_for_open();

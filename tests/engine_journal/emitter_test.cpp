@@ -1,1 +1,154 @@
-// placeholder
+// The emitter: the gate, captures, comments, trailing comments, doubles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "basalt/sm.h"
+#include "basalt/testing.h"
+#include "engine/emitter.hpp"
+#include "engine/journal_encoding.hpp"
+#include "journal_fixture.hpp"
+
+namespace journal_test {
+namespace {
+
+class EmitterTest : public JournalTest {
+protected:
+    void SetUp() override {
+        JournalTest::SetUp();
+        StartJournal(KEL_LANGUAGE_VB, KEL_FILE_FORMAT_ASCII, "emitter.vb");
+    }
+    // The journal text from the statement area on (after the prologue).
+    std::string Body() {
+        std::string text = ReadBytes(m_path);
+        const std::string prologue_end = "Session.GetSession()\r\n";
+        return text.substr(text.find(prologue_end) + prologue_end.size());
+    }
+};
+
+TEST_F(EmitterTest, PausedJournalWritesAndRemembersNothing) {
+    const std::string before = ReadBytes(m_path);
+    const Orv::Kel::JournalState saved = KEL_pause_recording();
+    KEL_printf("x\n");
+    KEL_comment("c");
+    kel_add_trailing_comment("lost");
+    KEL_unpause_recording(saved);
+    EXPECT_EQ(ReadBytes(m_path), before);
+    KEL_printf("y\n");
+    EXPECT_EQ(Body(), "y\r\n");
+}
+
+TEST_F(EmitterTest, CaptureKeepsTextFromTheFile) {
+    const int line = kel_journal_line_number();
+    Orv::Kel::JournalRedirect redirect;
+    redirect.Begin();
+    KEL_printf("a = %d\n", 1);
+    kel_increase_indent();
+    KEL_printf("b\n");
+    kel_decrease_indent();
+    char *text = redirect.End();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "a = 1\nb\n");
+    SM_free(text);
+    EXPECT_EQ(Body(), "");
+    EXPECT_EQ(kel_journal_line_number(), line);
+}
+
+TEST_F(EmitterTest, RedirectWithoutBeginAndDestructorPop) {
+    {
+        Orv::Kel::JournalRedirect redirect;
+        EXPECT_EQ(redirect.End(), nullptr);
+        redirect.Begin();
+        KEL_printf("dropped\n");
+    }
+    EXPECT_EQ(kel_capture_depth(), 0);
+    KEL_printf("kept\n");
+    EXPECT_EQ(Body(), "kept\r\n");
+}
+
+// A capture begun with no file open pushes nothing, and its end does not
+// take an outer capture.
+TEST_F(EmitterTest, RedirectWithoutFileLeavesOuterCapture) {
+    kel_push_capture();
+    KEL_printf("outer ");
+    KEL_set_journal_state(Orv::Kel::JournalState());
+    EXPECT_EQ(kel_capture_depth(), 0); // the close freed the captures
+    Orv::Kel::JournalRedirect redirect;
+    redirect.Begin();
+    char *text = redirect.End();
+    EXPECT_STREQ(text, "");
+    SM_free(text);
+}
+
+TEST_F(EmitterTest, TrailingCommentsJoinBeforeTheLineEnd) {
+    KEL_printf("x = y");
+    kel_add_trailing_comment("WARNING: use of %s may be unreliable on replay", "pts(0)");
+    kel_add_trailing_comment("b");
+    KEL_printf("\nz\n");
+    EXPECT_EQ(Body(), "x = y ' WARNING: use of pts(0) may be unreliable on replay, b\r\nz\r\n");
+}
+
+TEST_F(EmitterTest, TrailingCommentDoesNotSurviveTheJournal) {
+    kel_add_trailing_comment("stale");
+    StopJournal();
+    StartJournal(KEL_LANGUAGE_VB, KEL_FILE_FORMAT_ASCII, "next.vb");
+    EXPECT_EQ(ReadBytes(m_path).find("stale"), std::string::npos);
+}
+
+TEST_F(EmitterTest, CommentLines) {
+    KEL_comment("first\n\nsecond");
+    KEL_comment("ends with line end\n");
+    KEL_comment("%s", "");
+    KEL_not_yet_implemented("%d%%", 50);
+    EXPECT_EQ(Body(), "' first\r\n'\r\n' second\r\n' ends with line end\r\n"
+                      "' Journaling of this operation is not yet implemented\r\n' 50%\r\n");
+}
+
+TEST_F(EmitterTest, IndentationStartsEveryLine) {
+    kel_decrease_indent();
+    EXPECT_EQ(kel_indentation(), 0);
+    kel_increase_indent();
+    KEL_printf("a\n\nb\n");
+    kel_decrease_indent();
+    KEL_printf("c\n");
+    EXPECT_EQ(Body(), "  a\r\n  \r\n  b\r\nc\r\n");
+}
+
+TEST_F(EmitterTest, DoublesAndLogicals) {
+    struct Case {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {2.0, "2.0"},
+        {0.1, "0.1"},
+        {0.5, "0.5"},
+        {1e20, "1e+20"},
+        {1e-10, "1e-10"},
+        {-3.0, "-3.0"},
+        {1.5707963267948966, "1.5707963267949"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {std::numeric_limits<double>::quiet_NaN(), "Double.NaN"},
+        {std::numeric_limits<double>::infinity(), "Double.PositiveInfinity"},
+        {-std::numeric_limits<double>::infinity(), "Double.NegativeInfinity"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Captured([&] { kel_write_double(c.value); }), c.text) << c.value;
+    EXPECT_EQ(Captured([] { kel_write_logical(true); kel_write_logical(false); }), "TrueFalse");
+}
+
+TEST_F(EmitterTest, LiteralPrintersWriteNullAsTheNullKeyword) {
+    EXPECT_EQ(Captured([] { kel_write_string_literal(nullptr); }), "Nothing");
+    EXPECT_EQ(Captured([] { kel_write_text_literal(nullptr); }), "Nothing");
+    EXPECT_EQ(Captured([] { kel_write_string_literal("a\"b"); }), "\"a\"\"b\"");
+}
+
+TEST_F(EmitterTest, FormatDataIsNeverReformatted) {
+    KEL_comment("%s", "100% %s %d");
+    EXPECT_EQ(Body(), "' 100% %s %d\r\n");
+}
+
+} // namespace
+} // namespace journal_test

@@ -1,1 +1,214 @@
-// placeholder
+// Journal files: byte-order marks, formats, KEL_write_file and reading back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "basalt/exception.hpp"
+#include "basalt/sm.h"
+#include "basalt/testing.h"
+#include "engine/journal_encoding.hpp"
+#include "engine/journal_file.hpp"
+#include "kelcore/emitter.h"
+#include "journal_fixture.hpp"
+
+namespace journal_test {
+namespace {
+
+class JournalFileTest : public JournalTest {
+protected:
+    // Reads a file written with the given bytes.
+    int ReadBack(const std::string &name, const std::string &bytes, std::string *text) {
+        const std::string path = PathOf(name);
+        WriteBytes(path, bytes);
+        char *out = nullptr;
+        int code = KEL_read_file_as_string(path.c_str(), &out);
+        if (out != nullptr)
+            *text = out;
+        else
+            text->clear();
+        SM_free(out);
+        return code;
+    }
+};
+
+TEST_F(JournalFileTest, Utf16LittleEndianJournalStartsWithMarkAndHeader) {
+    StartJournal(KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "j.vb");
+    const std::string bytes = ReadBytes(m_path);
+    const std::string expected_start("\xFF\xFE'\0 \0T\0e\0s\0t\0", 14);
+    EXPECT_EQ(bytes.substr(0, expected_start.size()), expected_start);
+    const std::string first_line_end("0\0\r\0\n\0", 6); // "...1.0" CR LF
+    EXPECT_EQ(bytes.find(first_line_end), 2 + 2 * std::string("' Test Version 1.").size());
+}
+
+TEST_F(JournalFileTest, Utf8MarkDependsOnTheLanguage) {
+    StartJournal(KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF8, "j.vb");
+    EXPECT_EQ(StopJournal().substr(0, 4), "\xEF\xBB\xBF'");
+    // A Java journal in UTF-8 gets no mark (only the request counts here).
+    KEL_set_journal_language(KEL_LANGUAGE_JAVA);
+    KEL_set_file_format(KEL_FILE_FORMAT_UTF8);
+    m_path = PathOf("J.java");
+    KEL_set_journal_file(m_path.c_str());
+    KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+    EXPECT_NE(ReadBytes(m_path).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(JournalFileTest, SurrogatePairInUtf16) {
+    StartJournal(KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16BE, "j.vb");
+    KEL_printf("%s", "\xF0\x9F\x98\x80");
+    const std::string bytes = StopJournal();
+    EXPECT_NE(bytes.find(std::string("\xD8\x3D\xDE\x00", 4)), std::string::npos);
+}
+
+TEST_F(JournalFileTest, FormatsAndTheirRules) {
+    EXPECT_EQ(KEL_get_file_format(), KEL_FILE_FORMAT_UTF16LE);
+    EXPECT_EQ(KEL_set_file_format(KEL_FILE_FORMAT_UTF8), KEL_FILE_FORMAT_UTF16LE);
+    EXPECT_EQ(KEL_get_file_format(), KEL_FILE_FORMAT_UTF8);
+    EXPECT_EQ(KEL_get_current_file_format(), KEL_FILE_FORMAT_UTF16LE); // until the next open
+    // An out-of-range format is refused at once, not at the next open.
+    basalt_test::ClearReports();
+    EXPECT_EQ(KEL_set_file_format(9), KEL_FILE_FORMAT_UTF8);
+    EXPECT_EQ(KEL_get_file_format(), KEL_FILE_FORMAT_UTF8);
+    EXPECT_FALSE(basalt_test::Reports().empty());
+
+    EXPECT_TRUE(KEL_is_file_format_valid_for_lang(KEL_FILE_FORMAT_UTF8, KEL_LANGUAGE_VB));
+    EXPECT_TRUE(KEL_is_file_format_valid_for_lang(KEL_FILE_FORMAT_ASCII, KEL_LANGUAGE_CPP));
+    EXPECT_FALSE(KEL_is_file_format_valid_for_lang(KEL_FILE_FORMAT_UTF16LE, KEL_LANGUAGE_CPP));
+}
+
+TEST_F(JournalFileTest, JournalPathIsCopied) {
+    EXPECT_EQ(KEL_get_journal_file(), nullptr);
+    std::string path = PathOf("a.vb");
+    KEL_set_journal_file(path.c_str());
+    path[0] = 'X';
+    char *copy = KEL_get_journal_file();
+    EXPECT_EQ(std::string(copy), PathOf("a.vb"));
+    SM_free(copy);
+    KEL_set_journal_file(nullptr);
+    EXPECT_EQ(KEL_get_journal_file(), nullptr);
+}
+
+TEST_F(JournalFileTest, UnwritablePathRecordsWithoutFile) {
+    KEL_set_journal_file(PathOf("missing/dir/j.vb").c_str());
+    KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+    EXPECT_TRUE(KEL_is_recording());
+    EXPECT_EQ(kel_journal_file(), nullptr);
+    char *text = nullptr;
+    EXPECT_EQ(KEL_get_current_journal_contents_as_string(&text), 0);
+    EXPECT_EQ(text, nullptr);
+}
+
+TEST_F(JournalFileTest, CurrentContentsWhileRecording) {
+    StartJournal(KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF16BE, "j.cs");
+    KEL_printf("int x = 1;\n");
+    char *text = nullptr;
+    ASSERT_EQ(KEL_get_current_journal_contents_as_string(&text), 0);
+    ASSERT_NE(text, nullptr);
+    const std::string contents = text;
+    SM_free(text);
+    EXPECT_EQ(contents.substr(0, 20), "// Test Version 1.0\n");
+    EXPECT_EQ(contents.substr(contents.size() - 15), "    int x = 1;\n");
+    // Writing goes on at the end.
+    KEL_printf("int y = 2;\n");
+    const std::string decoded = DecodeJournal(StopJournal(), KEL_FILE_FORMAT_UTF16BE);
+    EXPECT_NE(decoded.find("int x = 1;\r\n    int y = 2;\r\n"), std::string::npos);
+}
+
+TEST_F(JournalFileTest, WriteFileInEachFormat) {
+    struct Case {
+        KEL_file_format_t format;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {KEL_FILE_FORMAT_ASCII, "a\r\nb"},
+        {KEL_FILE_FORMAT_UTF16LE, std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10)},
+        {KEL_FILE_FORMAT_UTF16BE, std::string("\xFE\xFF\0a\0\r\0\n\0b", 10)},
+        {KEL_FILE_FORMAT_UTF8, "\xEF\xBB\xBF" "a\r\nb"},
+    };
+    for (const Case &c : cases) {
+        const std::string path = PathOf("w" + std::to_string(c.format));
+        ASSERT_EQ(KEL_write_file(path.c_str(), "a\nb", c.format), 0);
+        EXPECT_EQ(ReadBytes(path), c.bytes) << "format " << c.format;
+        char *text = nullptr;
+        ASSERT_EQ(KEL_read_file_as_string(path.c_str(), &text), 0);
+        EXPECT_STREQ(text, "a\nb\n");
+        SM_free(text);
+    }
+}
+
+TEST_F(JournalFileTest, WriteFileErrors) {
+    EXPECT_EQ(KEL_write_file(PathOf("x").c_str(), "caf\xC3\xA9", KEL_FILE_FORMAT_ASCII), 3615001);
+    EXPECT_EQ(KEL_write_file(PathOf("no/dir/x").c_str(), "a", KEL_FILE_FORMAT_UTF8), 3615003);
+    EXPECT_EQ(KEL_write_file(nullptr, "a", KEL_FILE_FORMAT_UTF8), 3615003);
+    // A bad format leaves no file behind.
+    EXPECT_NE(KEL_write_file(PathOf("bad").c_str(), "a", 7), 0);
+    EXPECT_EQ(ReadBytes(PathOf("bad")), "");
+    EXPECT_EQ(std::fopen(PathOf("bad").c_str(), "rb"), nullptr);
+}
+
+TEST_F(JournalFileTest, ReadBackTable) {
+    struct Case {
+        const char *name;
+        std::string bytes;
+        int code;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"empty", "", 0, ""},
+        {"le_no_final_end", std::string("\xFF\xFEx\0\r\0\n\0y\0", 10), 0, "x\ny\n"},
+        {"be_final_crlf", std::string("\xFE\xFF\0x\0\r\0\n", 8), 0, "x\n"},
+        {"le_lone_last_byte", std::string("\xFF\xFEx\0\n\0z", 7), 0, "x\n\n"},
+        {"le_pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), 0, "\xF0\x9F\x98\x80\n"},
+        {"utf8_bytes", "caf\xC3\xA9\r\n", 0, "caf\xC3\xA9\n"},
+        {"utf8_mark", "\xEF\xBB\xBFok\n", 0, "ok\n"},
+        {"utf8_mark_bad.vb", "\xEF\xBB\xBF\xE9\n", 3615034, nullptr},
+        {"latin.java", "\xE9\n", 3615034, nullptr},
+        {"latin.vb", "caf\xE9\n", 0, "caf\xC3\xA9\n"},
+        {"undefined.vb", "\x81\n", 3615035, nullptr},
+    };
+    ASSERT_TRUE(basalt_test::SetLocaleCharset("CP1252"));
+    for (const Case &c : cases) {
+        std::string text;
+        EXPECT_EQ(ReadBack(c.name, c.bytes, &text), c.code) << c.name;
+        if (c.text != nullptr) {
+            EXPECT_EQ(text, c.text) << c.name;
+        }
+    }
+    char *text = reinterpret_cast<char *>(1);
+    EXPECT_EQ(KEL_read_file_as_string(PathOf("nothing").c_str(), &text), 3615032);
+    EXPECT_EQ(text, nullptr);
+}
+
+TEST_F(JournalFileTest, JournalFormatFromTheMark) {
+    struct Case {
+        std::string bytes;
+        KEL_file_format_t format;
+    };
+    const Case cases[] = {
+        {"", 0}, {"\xFF", 0}, {"\xFF\xFE", 1}, {"\xFE\xFF", 2}, {"\xEF\xBB\xBF", 3},
+        {"\xEF\xBB", 0}, {"abc", 0},
+    };
+    for (const Case &c : cases) {
+        WriteBytes(PathOf("f"), c.bytes);
+        KEL_file_format_t format = -1;
+        EXPECT_EQ(KEL_get_journal_format(PathOf("f").c_str(), &format), 0);
+        EXPECT_EQ(format, c.format);
+    }
+    KEL_file_format_t untouched = 42;
+    EXPECT_EQ(KEL_get_journal_format(PathOf("absent").c_str(), &untouched), 1);
+    EXPECT_EQ(untouched, 42);
+}
+
+TEST(Utf8Check, Structure) {
+    EXPECT_TRUE(kel_is_valid_utf8("plain"));
+    EXPECT_TRUE(kel_is_valid_utf8("\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"));
+    EXPECT_TRUE(kel_is_valid_utf8("\xC0\x80"));     // overlong passes
+    EXPECT_TRUE(kel_is_valid_utf8("\xED\xA0\x80")); // surrogate passes
+    EXPECT_FALSE(kel_is_valid_utf8("\xE9"));
+    EXPECT_FALSE(kel_is_valid_utf8("\xC3"));
+    EXPECT_FALSE(kel_is_valid_utf8("\xE4\xB8"));
+    EXPECT_FALSE(kel_is_valid_utf8("\x80"));
+    EXPECT_FALSE(kel_is_valid_utf8("\xF8\x80\x80\x80\x80"));
+}
+
+} // namespace
+} // namespace journal_test
