@@ -66,6 +66,11 @@ TEST_F(Loader, MissingEntryGivesCodeEightWithoutResults) {
     EXPECT_EQ(results, nullptr);
     EXPECT_EQ(LDR_invoke_string_array(nullptr, "RunEcho", 0, nullptr, &n, &results), LDR_NO_ENTRY);
     EXPECT_EQ(LDR_invoke_string_array(module_, nullptr, 0, nullptr, &n, &results), LDR_NO_ENTRY);
+    // Arguments the entry could not read are refused before it runs.
+    basalt_test::ClearReports();
+    EXPECT_EQ(LDR_invoke_string_array(module_, "RunEcho", 2, nullptr, &n, &results), LDR_NO_ENTRY);
+    EXPECT_EQ(LDR_invoke_string_array(module_, "RunEcho", -1, nullptr, &n, &results), LDR_NO_ENTRY);
+    EXPECT_EQ(basalt_test::Reports().size(), 2u);
 }
 
 TEST_F(Loader, ResultsOfTheLibrarysOwnMemoryAreCopied) {

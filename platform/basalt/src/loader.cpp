@@ -94,6 +94,11 @@ int LDR_invoke_string_array(LDR_module_t module, const char *entry, int argc, ch
     *results = nullptr;
     if (!entry)
         return LDR_NO_ENTRY;
+    if (argc < 0 || (argc > 0 && !argv)) {
+        ERROR_internal(__FILE__, __LINE__, "LDR_invoke_string_array: %d arguments at %p", argc,
+                       static_cast<void *>(argv));
+        return LDR_NO_ENTRY;
+    }
     void *symbol = nullptr;
     {
         Loader &l = loader();

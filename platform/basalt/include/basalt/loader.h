@@ -43,7 +43,8 @@ BASALT_API LDR_module_t LDR_load_imageEx(const char *path, int search_mode, cons
  * *n and *results as the entry set them (a negative count or a null array
  * with a positive count is reported and becomes no results). An unknown
  * module or a missing entry answers LDR_NO_ENTRY with *n 0 and *results
- * null. The caller frees each result string and the array with SM_free. */
+ * null; so does a negative argc or a null argv with arguments (reported).
+ * The caller frees each result string and the array with SM_free. */
 BASALT_API int LDR_invoke_string_array(LDR_module_t module, const char *entry, int argc,
                                        char **argv, int *n, char ***results);
 
