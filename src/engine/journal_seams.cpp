@@ -4,16 +4,31 @@
 #include <vector>
 
 #include "basalt/error.h"
+#include "kelcore/autotest.hpp"
+#include "kelcore/test_print.hpp"
 
-bool kel_autotest_enabled() { return false; }
-bool kel_autotest_xml_stream_active() { return false; }
-bool kel_autotest_monitoring_update() { return false; }
-char *kel_autotest_new_log_name() { return nullptr; }
-char *kel_autotest_master_log_name() { return nullptr; }
-void kel_autotest_set_new_log_name(const char *, bool, const char *) {}
-void kel_autotest_set_master_log_name(const char *, bool, const char *) {}
-void kel_autotest_set_output_file(const char *, int) {}
-void kel_autotest_print_at_close() {}
+bool kel_autotest_enabled() { return Orv::Kel::Autotest::IsEnabled(); }
+bool kel_autotest_xml_stream_active() {
+    return Orv::Kel::Autotest::IsEnabled() && KEL_IsAutotestXMLStreamActive();
+}
+bool kel_autotest_monitoring_update() { return Orv::Kel::Autotest::IsMonitoringUpdate(); }
+char *kel_autotest_new_log_name() { return Orv::Kel::Autotest::GetNewXMLFilename(); }
+char *kel_autotest_master_log_name() { return Orv::Kel::Autotest::GetMasterXMLFilename(); }
+void kel_autotest_set_new_log_name(const char *spec, bool file_part_only, const char *suffix) {
+    Orv::Kel::Autotest::SetNewXMLFilename(spec, file_part_only, suffix);
+}
+void kel_autotest_set_master_log_name(const char *spec, bool file_part_only, const char *suffix) {
+    Orv::Kel::Autotest::SetMasterXMLFilename(spec, file_part_only, suffix);
+}
+void kel_autotest_set_output_file(const char *path, int version) {
+    KEL_test_set_output_file(path, version);
+}
+// The printing of the journaled objects between undo marks belongs to the
+// object printer; until it exists the pass only closes the test output.
+void kel_autotest_print_at_close() {
+    if (Orv::Kel::Autotest::IsEnabled())
+        KEL_test_close_output_file();
+}
 
 void kel_write_in_argument(Argument &) {}
 void kel_write_out_argument(Argument &, bool) {}

@@ -1,4 +1,4 @@
-// Where the journal meets subsystems that are built elsewhere: the autotest
+// Where the journal meets other subsystems: the autotest
 // test log, the statement writer's argument writers, journal variables, the
 // id-class creators and the host's history mode. Each is a plain function
 // named for what it does; until its subsystem exists it answers as if that
