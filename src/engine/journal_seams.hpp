@@ -1,10 +1,11 @@
-// Where the journal meets other subsystems: the autotest
-// test log, the statement writer's argument writers, journal variables, the
-// id-class creators and the host's history mode. Each is a plain function
-// named for what it does; until its subsystem exists it answers as if that
-// subsystem had nothing to add (autotest off, no variable known). The issue
-// that builds the subsystem replaces the body, or moves the function into
-// its own file and drops it here.
+// Where the journal meets other subsystems: the autotest test log, the
+// statement writer's argument writers, journal variables, the id-class
+// creators and the host's history mode. Each is a plain function named for
+// what it does. The test-log functions call the autotest module; the others
+// answer, until their subsystem exists, as if it had nothing to add (no
+// variable known, nothing written), and the issue that builds the subsystem
+// replaces the body, or moves the function into its own file and drops it
+// here.
 //
 // The per-journal tables of other subsystems are emptied at every start of
 // recording by reset steps that those subsystems add themselves.

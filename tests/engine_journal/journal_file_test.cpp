@@ -198,6 +198,25 @@ TEST_F(JournalFileTest, JournalFormatFromTheMark) {
     EXPECT_EQ(untouched, 42);
 }
 
+// A journal whose text cannot be written goes on recording; the failure is
+// noted once in the system log.
+TEST_F(JournalFileTest, FailedWritesAreNotedOnce) {
+    basalt_test::ClearSyslog();
+    KEL_set_journal_language(KEL_LANGUAGE_VB);
+    KEL_set_journal_file("/dev/full");
+    KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+    ASSERT_NE(kel_journal_file(), nullptr);
+    KEL_printf("x = 1\n");
+    KEL_printf("y = 2\n");
+    EXPECT_TRUE(KEL_is_recording());
+    KEL_set_journal_state(Orv::Kel::JournalState());
+    const std::string log = basalt_test::SyslogText();
+    const std::string note = "journal text could not be written to /dev/full";
+    const size_t first = log.find(note);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(note, first + 1), std::string::npos) << log;
+}
+
 TEST(Utf8Check, Structure) {
     EXPECT_TRUE(kel_is_valid_utf8("plain"));
     EXPECT_TRUE(kel_is_valid_utf8("\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"));
