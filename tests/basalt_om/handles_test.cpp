@@ -58,4 +58,4 @@ TEST(Handles, TestHooksPlaceTagsInFiles) {
     EXPECT_EQ(basalt_test::MakeFile(99, "x"), 0);
 }
 
-}  // namespace
+} // namespace

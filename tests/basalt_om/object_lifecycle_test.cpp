@@ -18,7 +18,7 @@ using basalt_test::SubObj;
 struct Event {
     int event;
     unsigned tag;
-    bool resolves;  // TAG_ask_pointer_of_tag answered the object during the event
+    bool resolves; // TAG_ask_pointer_of_tag answered the object during the event
     bool operator==(const Event &o) const {
         return event == o.event && tag == o.tag && resolves == o.resolves;
     }
@@ -31,14 +31,15 @@ protected:
         auto *o = static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
         events.push_back({event, tag, o != nullptr});
         // Handlers may use the object's virtuals: it is fully constructed.
-        if (o && event == TAG_EVENT_CREATED && Orv::OM::IsSubClass(o->ask_class_id(), Orv::OM::MethodicObjectClassId)) {
+        if (o && event == TAG_EVENT_CREATED &&
+            Orv::OM::IsSubClass(o->ask_class_id(), Orv::OM::MethodicObjectClassId)) {
             char *name = static_cast<Orv::OM::MethodicObject *>(o)->ask_journal_class_name();
             SM_free(name);
         }
     }
     void SetUp() override {
         events.clear();
-        basalt_test::SidObjectClassId();  // classes registered before recording
+        basalt_test::SidObjectClassId(); // classes registered before recording
         TAG_register_event_cb(Record, nullptr);
     }
     void TearDown() override { basalt_test::ClearTagEventCallbacks(); }
@@ -95,7 +96,7 @@ TEST_F(ObjectLifecycle, DeletingTheOwnerDeletesItsSubObjectFirst) {
     EXPECT_EQ(TAG_ask_pointer_of_tag(tag), owner);
     EXPECT_EQ(TAG_ask_pointer_of_tag(special), sub);
     EXPECT_EQ(owner->owned(), sub);
-    EXPECT_FALSE(basalt_test::RestoreTag(tag));  // it is live again
+    EXPECT_FALSE(basalt_test::RestoreTag(tag)); // it is live again
 }
 
 TEST_F(ObjectLifecycle, ReplacedSubObjectIsGoneAndNotOwned) {
@@ -120,7 +121,7 @@ TEST_F(ObjectLifecycle, PurgedTagCanBeReusedAndIsAnnouncedAfresh) {
     SidObject *o = basalt_test::MakeSidObject();
     unsigned tag = OM_ask_object_tag(o);
     OM_delete_object(o);
-    EXPECT_FALSE(basalt_test::ReuseTag(tag));  // still held by the deleted object
+    EXPECT_FALSE(basalt_test::ReuseTag(tag)); // still held by the deleted object
     basalt_test::PurgeDeleted();
     EXPECT_FALSE(basalt_test::RestoreTag(tag));
     ASSERT_TRUE(basalt_test::ReuseTag(tag));
@@ -132,8 +133,11 @@ TEST_F(ObjectLifecycle, PurgedTagCanBeReusedAndIsAnnouncedAfresh) {
 
 TEST_F(ObjectLifecycle, EventsReachEveryHandlerAndFiredEventsToo) {
     static std::vector<std::pair<int, void *>> second;
-    TAG_register_event_cb([](TAG_event_t e, unsigned, void *data) { second.push_back({e, data}); },
-                          &second);
+    TAG_register_event_cb(
+        [](TAG_event_t e, unsigned, void *data) {
+            second.push_back({e, data});
+        },
+        &second);
     basalt_test::FireTagEvent(7, 1234);
     EXPECT_EQ(events, (std::vector<Event>{{7, 1234, false}}));
     ASSERT_EQ(second.size(), 1u);
@@ -173,8 +177,7 @@ TEST(SpecialTag, NamesTheSubObjectAndIsStable) {
     ASSERT_NE(special, 0u);
     EXPECT_EQ(OM_ask_special_tag(sub), special);
     EXPECT_EQ(TAG_ask_pointer_of_tag(special), sub);
-    EXPECT_EQ(OM_check_tag_class(__FILE__, __LINE__, special, Orv::OM::SubObjectClassId),
-              special);
+    EXPECT_EQ(OM_check_tag_class(__FILE__, __LINE__, special, Orv::OM::SubObjectClassId), special);
     // A tagged object's special tag is its own tag.
     SidObject *o = basalt_test::MakeSidObject();
     EXPECT_EQ(OM_ask_special_tag(o), OM_ask_object_tag(o));
@@ -189,7 +192,7 @@ TEST(UndoLog, AttributeWritesLogOncePerMark) {
     EXPECT_TRUE(o->is_logged());
     EXPECT_EQ(basalt_test::LogCount(o), 1);
     basalt_test::ClearLoggedFlags();
-    OM_set_string(o, SidObject::labelAttId, o->label());  // its own text: copied before freed
+    OM_set_string(o, SidObject::labelAttId, o->label()); // its own text: copied before freed
     EXPECT_STREQ(o->label(), "first");
     EXPECT_EQ(basalt_test::LogCount(o), 2);
 }
@@ -209,4 +212,4 @@ TEST(UndoLog, WritesThatDoNotFitTheObjectAreRefused) {
     EXPECT_EQ(basalt_test::LogCount(s), 0);
 }
 
-}  // namespace
+} // namespace

@@ -27,8 +27,7 @@ TEST(OmPrint, OneLineForAnObjectAndAttributeLinesInFull) {
     EXPECT_TRUE(basalt_test::PrintedObjects()[1].full);
 
     char *name = OM_ask_debug_object_name(o);
-    EXPECT_EQ(std::string(name),
-              "basalt_test::SidObject " + std::to_string(OM_ask_object_tag(o)));
+    EXPECT_EQ(std::string(name), "basalt_test::SidObject " + std::to_string(OM_ask_object_tag(o)));
     SM_free(name);
     EXPECT_EQ(OM_ask_debug_object_name(nullptr), nullptr);
 }
@@ -83,4 +82,4 @@ TEST(TestClasses, ConfigurableAnswersAndRegisteredNames) {
     EXPECT_FALSE(parent->IsNewlyCreated());
 }
 
-}  // namespace
+} // namespace

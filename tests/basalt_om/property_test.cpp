@@ -75,7 +75,7 @@ TEST(PropertyList, KeepsInsertionOrderAndOwnsItsValues) {
     list.SetValue("Subobject", new Tag(7));
     list.SetValue("Id", new Integer(3));
     list.SetValue("Type", new Integer(2));  // replaced in place, old one freed
-    list.SetValue(nullptr, new Integer(9));  // refused and freed
+    list.SetValue(nullptr, new Integer(9)); // refused and freed
     ASSERT_EQ(list.Count(), 3);
     EXPECT_STREQ(list.NameAt(0), "Type");
     EXPECT_STREQ(list.NameAt(1), "Subobject");
@@ -133,7 +133,7 @@ TEST(PropertyFramework, HandsCallsToTheOwnerOfTheObject) {
     EXPECT_EQ(owner.sets, 1);
 
     List list;
-    fw.GetProperties("Test.Thing", &list);  // by class: no object
+    fw.GetProperties("Test.Thing", &list); // by class: no object
     EXPECT_EQ(static_cast<Tag *>(list.GetProperty("Tag"))->GetTag(), 0u);
 
     // Sub-object values are filled from their object's owner.
@@ -153,4 +153,4 @@ TEST(PropertyFramework, HandsCallsToTheOwnerOfTheObject) {
     EXPECT_EQ(none.Count(), 0);
 }
 
-}  // namespace
+} // namespace

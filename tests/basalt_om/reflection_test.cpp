@@ -17,7 +17,8 @@ std::vector<std::string> AttributeNames(int cls) {
     Orv::OM::AttributeId *ids = nullptr;
     OM_ask_class_attributes(cls, &n, &ids);
     std::vector<std::string> names;
-    for (int i = 0; i < n; ++i) names.push_back(OM_ask_attribute_name(ids[i]));
+    for (int i = 0; i < n; ++i)
+        names.push_back(OM_ask_attribute_name(ids[i]));
     SM_free(ids);
     return names;
 }
@@ -57,7 +58,7 @@ TEST(Reflection, MetaObjectsDescribeClassesAndAttributes) {
     using namespace ordertest;
     Orv::OM::Class *child = OM_ask_class_of_class_id(ChildClassId);
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(OM_ask_class_of_class_id(ChildClassId), child);  // made once
+    EXPECT_EQ(OM_ask_class_of_class_id(ChildClassId), child); // made once
     EXPECT_EQ(child->ask_id(), ChildClassId);
     EXPECT_TRUE(Orv::OM::IsSubClass(child->ask_class_id(), Orv::OM::ClassClassId));
     unsigned tag = OM_ask_object_tag(child);
@@ -108,9 +109,9 @@ TEST(Reflection, SchemasListTheirClassesAndHaveRoots) {
         }
     }
     EXPECT_TRUE(found);
-    EXPECT_GE(schema_roots, 2);  // the object manager's own and ORDERTEST
+    EXPECT_GE(schema_roots, 2); // the object manager's own and ORDERTEST
     EXPECT_EQ(OM_ask_classes_in_schema(nullptr, &count), nullptr);
     EXPECT_EQ(count, 0);
 }
 
-}  // namespace
+} // namespace

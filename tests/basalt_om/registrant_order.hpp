@@ -28,6 +28,6 @@ protected:
     Thing(int kind, void *data) : TaggedObject(kind, data) {}
 };
 
-}  // namespace ordertest
+} // namespace ordertest
 
 #endif

@@ -36,13 +36,23 @@ TEST(Registrant, ChildWaitsForItsParent) {
     static Orv::OM::AttributeId child_att = {0, -1, -1};
     const char *const child_short[] = {"RtChild"};
     Orv::OM::ClassAttributeStruct attrs[] = {
-        {&child_id, &child_att, OM_null_attribute, "extra", 7, 0, 3, 1,
-         BASALT_OM_OFFSETOF(ordertest::Thing, extra), {}, 0, nullptr, {}},
+        {&child_id,
+         &child_att,
+         OM_null_attribute,
+         "extra",
+         7,
+         0,
+         3,
+         1,
+         BASALT_OM_OFFSETOF(ordertest::Thing, extra),
+         {},
+         0,
+         nullptr,
+         {}},
     };
     Orv::OM::ClassRegistrant child("rt::Child", 1, child_short, &child_id, 2, 0x1000, 1, attrs,
-                                   "rt::Parent", "runtime", 2, kSchema, 0,
-                                   ordertest::Thing::Create, ordertest::Thing::SizeOf, nullptr,
-                                   nullptr);
+                                   "rt::Parent", "runtime", 2, kSchema, 0, ordertest::Thing::Create,
+                                   ordertest::Thing::SizeOf, nullptr, nullptr);
     EXPECT_EQ(child_id, 0);
     EXPECT_EQ(child_att.index, 0);
     EXPECT_EQ(OM_lookup_class("RtChild"), -1);
@@ -67,11 +77,11 @@ TEST(Registrant, SecondClassOfTheSameNameIsRefused) {
     basalt_test::ClearReports();
     static int first = 0, second = 0;
     Orv::OM::ClassRegistrant a("rt::Twice", 0, nullptr, &first, 1, 0, 0, nullptr,
-                               "Orv::OM::TaggedObject", "runtime", 2, kSchema, 0, nullptr,
-                               nullptr, nullptr, nullptr);
+                               "Orv::OM::TaggedObject", "runtime", 2, kSchema, 0, nullptr, nullptr,
+                               nullptr, nullptr);
     Orv::OM::ClassRegistrant b("rt::Twice", 0, nullptr, &second, 1, 0, 0, nullptr,
-                               "Orv::OM::TaggedObject", "runtime", 2, kSchema, 0, nullptr,
-                               nullptr, nullptr, nullptr);
+                               "Orv::OM::TaggedObject", "runtime", 2, kSchema, 0, nullptr, nullptr,
+                               nullptr, nullptr);
     EXPECT_GT(first, 0);
     EXPECT_EQ(second, 0);
     ASSERT_EQ(basalt_test::Reports().size(), 1u);
@@ -80,4 +90,4 @@ TEST(Registrant, SecondClassOfTheSameNameIsRefused) {
     EXPECT_EQ(OM_create_object(first), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -13,26 +13,34 @@ namespace {
 
 struct CheckCase {
     const char *what;
-    int expected_code;  // 0: the tag comes back
+    int expected_code; // 0: the tag comes back
 };
 
-void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const CheckCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class TagCheck : public ::testing::TestWithParam<CheckCase> {};
 
 unsigned TagFor(const std::string &what) {
-    if (what == "zero") return 0;
-    if (what == "never handed out") return 987654u;
+    if (what == "zero")
+        return 0;
+    if (what == "never handed out")
+        return 987654u;
     basalt_test::SidObject *o = basalt_test::MakeSidObject();
     unsigned tag = OM_ask_object_tag(o);
-    if (what == "deleted") OM_delete_object(o);
+    if (what == "deleted")
+        OM_delete_object(o);
     return tag;
 }
 
 int ClassFor(const std::string &what) {
-    if (what == "superclass") return Orv::OM::TaggedObjectClassId;
-    if (what == "other class") return Orv::OM::SubObjectClassId;
-    if (what == "unknown class") return 31000;
+    if (what == "superclass")
+        return Orv::OM::TaggedObjectClassId;
+    if (what == "other class")
+        return Orv::OM::SubObjectClassId;
+    if (what == "unknown class")
+        return 31000;
     return basalt_test::SidObjectClassId();
 }
 
@@ -56,20 +64,20 @@ TEST_P(TagCheck, AnswersTheTagOrRaisesTheObjectManagersError) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TagCheck,
-    ::testing::Values(CheckCase{"own class", 0}, CheckCase{"superclass", 0},
-                      CheckCase{"zero", OM_ERROR_NO_OBJECT},
-                      CheckCase{"never handed out", OM_ERROR_NO_OBJECT},
-                      CheckCase{"deleted", OM_ERROR_NO_OBJECT},
-                      CheckCase{"other class", OM_ERROR_WRONG_CLASS},
-                      CheckCase{"unknown class", OM_ERROR_WRONG_CLASS}),
-    [](const ::testing::TestParamInfo<CheckCase> &info) {
-        std::string name = info.param.what;
-        for (char &ch : name)
-            if (ch == ' ') ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, TagCheck,
+                         ::testing::Values(CheckCase{"own class", 0}, CheckCase{"superclass", 0},
+                                           CheckCase{"zero", OM_ERROR_NO_OBJECT},
+                                           CheckCase{"never handed out", OM_ERROR_NO_OBJECT},
+                                           CheckCase{"deleted", OM_ERROR_NO_OBJECT},
+                                           CheckCase{"other class", OM_ERROR_WRONG_CLASS},
+                                           CheckCase{"unknown class", OM_ERROR_WRONG_CLASS}),
+                         [](const ::testing::TestParamInfo<CheckCase> &info) {
+                             std::string name = info.param.what;
+                             for (char &ch : name)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(ObjectCheck, RefusesNullDeadForeignAndWrongClassObjects) {
     basalt_test::SidObject *o = basalt_test::MakeSidObject();
@@ -95,4 +103,4 @@ TEST(ObjectCheck, RefusesNullDeadForeignAndWrongClassObjects) {
                  Orv::Error::Exception);
 }
 
-}  // namespace
+} // namespace

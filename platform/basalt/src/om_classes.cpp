@@ -21,8 +21,8 @@ int SchemaClassId = 7;
 int ClassClassId = 8;
 int AttributeClassId = 9;
 
-}  // namespace OM
-}  // namespace Orv
+} // namespace OM
+} // namespace Orv
 
 extern "C" const Orv::OM::AttributeId OM_null_attribute = {0, -1, -1};
 
@@ -33,7 +33,8 @@ namespace {
 std::vector<std::string> copy_names(int n, const char *const *names) {
     std::vector<std::string> out;
     for (int i = 0; names && i < n; ++i)
-        if (names[i]) out.emplace_back(names[i]);
+        if (names[i])
+            out.emplace_back(names[i]);
     return out;
 }
 
@@ -41,17 +42,21 @@ int find_schema(const std::string &name) {
     const State &s = state();
     for (std::size_t i = 0; i < s.schemas.size(); ++i) {
         const SchemaInfo &sc = s.schemas[i];
-        if (sc.full_name == name) return static_cast<int>(i);
+        if (sc.full_name == name)
+            return static_cast<int>(i);
         for (const std::string &n : sc.names)
-            if (n == name) return static_cast<int>(i);
+            if (n == name)
+                return static_cast<int>(i);
     }
     return -1;
 }
 
 bool name_taken(const State &s, const PendingClass &p) {
-    if (s.class_names.count(p.full_name)) return true;
+    if (s.class_names.count(p.full_name))
+        return true;
     for (const std::string &n : p.short_names)
-        if (s.class_names.count(n)) return true;
+        if (s.class_names.count(n))
+            return true;
     return false;
 }
 
@@ -74,11 +79,13 @@ int add_class(PendingClass &p, int parent) {
     c.create = p.create;
     c.size = p.size;
     int schema = find_schema(p.schema_full_name);
-    if (schema < 0) schema = make_schema(p.schema_full_name, p.schema_names);
+    if (schema < 0)
+        schema = make_schema(p.schema_full_name, p.schema_names);
     c.schema = schema;
     s.schemas[static_cast<std::size_t>(schema)].classes.push_back(id);
     s.class_names[c.full_name] = id;
-    for (const std::string &n : c.short_names) s.class_names[n] = id;
+    for (const std::string &n : c.short_names)
+        s.class_names[n] = id;
 
     int position = 0;
     for (PendingAttr &pa : p.attributes) {
@@ -93,11 +100,13 @@ int add_class(PendingClass &p, int parent) {
         a.position = position++;
         a.targets = pa.targets;
         c.attributes.push_back(a.index);
-        if (pa.id_var) *pa.id_var = Orv::OM::AttributeId{a.index, id, a.position};
+        if (pa.id_var)
+            *pa.id_var = Orv::OM::AttributeId{a.index, id, a.position};
         s.attributes.push_back(std::move(a));
     }
     s.classes.push_back(std::move(c));
-    if (p.id_var) *p.id_var = id;
+    if (p.id_var)
+        *p.id_var = id;
     return id;
 }
 
@@ -109,7 +118,8 @@ void drain_pending() {
         progress = false;
         for (std::size_t i = 0; i < s.pending.size(); ++i) {
             auto it = s.class_names.find(s.pending[i].parent);
-            if (it == s.class_names.end()) continue;
+            if (it == s.class_names.end())
+                continue;
             PendingClass p = std::move(s.pending[i]);
             s.pending.erase(s.pending.begin() + static_cast<std::ptrdiff_t>(i));
             add_class(p, it->second);
@@ -119,14 +129,15 @@ void drain_pending() {
     }
 }
 
-}  // namespace
+} // namespace
 
 int make_schema(const std::string &full_name, const std::vector<std::string> &names) {
     State &s = state();
     SchemaInfo sc;
     sc.full_name = full_name;
     sc.names = names;
-    if (sc.names.empty()) sc.names.push_back(full_name);
+    if (sc.names.empty())
+        sc.names.push_back(full_name);
     s.schemas.push_back(std::move(sc));
     return static_cast<int>(s.schemas.size() - 1);
 }
@@ -156,14 +167,16 @@ void register_pending(PendingClass p) {
 
 const ClassInfo *find_class(int class_id) {
     const State &s = state();
-    if (class_id <= 0 || static_cast<std::size_t>(class_id) >= s.classes.size()) return nullptr;
+    if (class_id <= 0 || static_cast<std::size_t>(class_id) >= s.classes.size())
+        return nullptr;
     const ClassInfo &c = s.classes[static_cast<std::size_t>(class_id)];
     return c.id == class_id ? &c : nullptr;
 }
 
 const AttrInfo *find_attribute(int index) {
     const State &s = state();
-    if (index <= 0 || static_cast<std::size_t>(index) >= s.attributes.size()) return nullptr;
+    if (index <= 0 || static_cast<std::size_t>(index) >= s.attributes.size())
+        return nullptr;
     return &s.attributes[static_cast<std::size_t>(index)];
 }
 
@@ -185,8 +198,8 @@ bool class_has_attribute(int class_id, int index) {
 // The built-in classes, with the fixed ids of om.hpp, in schema "Orv::OM".
 void register_core_classes(State &s) {
     using Orv::OM::ObjectAccess;
-    s.classes.resize(1);      // id 0 is no class
-    s.attributes.resize(1);   // index 0 is OM_null_attribute
+    s.classes.resize(1);    // id 0 is no class
+    s.attributes.resize(1); // index 0 is OM_null_attribute
     // Runs while state() is being made: only s is used here.
     SchemaInfo core_schema;
     core_schema.full_name = "Orv::OM";
@@ -211,8 +224,7 @@ void register_core_classes(State &s) {
         {6, "Orv::OM::VersionedObject", "OM_versioned_object", 3, nullptr, nullptr},
         {7, "Orv::OM::Schema", "OM_schema", 3, ObjectAccess::create_schema,
          ObjectAccess::size_schema},
-        {8, "Orv::OM::Class", "OM_class", 3, ObjectAccess::create_class,
-         ObjectAccess::size_class},
+        {8, "Orv::OM::Class", "OM_class", 3, ObjectAccess::create_class, ObjectAccess::size_class},
         {9, "Orv::OM::Attribute", "OM_attribute", 3, ObjectAccess::create_attribute,
          ObjectAccess::size_attribute},
     };
@@ -243,10 +255,9 @@ void register_core_classes(State &s) {
         {7, "name", Orv::OM::OM_ATTR_STRING, 0x201, ObjectAccess::schema_name_offset(), nullptr},
         {8, "id", Orv::OM::OM_ATTR_INT, 1, ObjectAccess::class_id_offset(), nullptr},
         {9, "id", Orv::OM::OM_ATTR_INT, 3, ObjectAccess::attribute_id_offset(), nullptr},
-        {9, "name", Orv::OM::OM_ATTR_STRING, 0x201, ObjectAccess::attribute_name_offset(),
-         nullptr},
-        {9, "defining_class", Orv::OM::OM_ATTR_POINTER, 1,
-         ObjectAccess::attribute_class_offset(), "Orv::OM::Class"},
+        {9, "name", Orv::OM::OM_ATTR_STRING, 0x201, ObjectAccess::attribute_name_offset(), nullptr},
+        {9, "defining_class", Orv::OM::OM_ATTR_POINTER, 1, ObjectAccess::attribute_class_offset(),
+         "Orv::OM::Class"},
     };
     unsigned number = 1;
     for (const CoreAttr &ca : attrs) {
@@ -260,26 +271,24 @@ void register_core_classes(State &s) {
         a.offset = ca.offset;
         a.defining_class = ca.cls;
         a.position = static_cast<int>(c.attributes.size());
-        if (ca.target) a.targets.push_back(ca.target);
+        if (ca.target)
+            a.targets.push_back(ca.target);
         c.attributes.push_back(a.index);
         s.attributes.push_back(a);
     }
 }
 
-}  // namespace basalt_om
+} // namespace basalt_om
 
 namespace Orv {
 namespace OM {
 
-ClassRegistrant::ClassRegistrant(const char *full_name, int n_short_names,
-                                 const char *const *short_names, int *class_id,
-                                 int class_number, int flags, int n_attributes,
-                                 const ClassAttributeStruct *attributes,
-                                 const char *parent_full_name, const char *schema_full_name,
-                                 int n_schema_names, const char *const *schema_names,
-                                 int /*reserved*/, CreateCallback create, SizeCallback size,
-                                 AllocationFunction /*allocate*/,
-                                 PerObjectFunction /*per_object*/) {
+ClassRegistrant::ClassRegistrant(
+    const char *full_name, int n_short_names, const char *const *short_names, int *class_id,
+    int class_number, int flags, int n_attributes, const ClassAttributeStruct *attributes,
+    const char *parent_full_name, const char *schema_full_name, int n_schema_names,
+    const char *const *schema_names, int /*reserved*/, CreateCallback create, SizeCallback size,
+    AllocationFunction /*allocate*/, PerObjectFunction /*per_object*/) {
     if (!full_name || !*full_name || !parent_full_name) {
         ERROR_internal(__FILE__, __LINE__, "class registrant without %s",
                        full_name && *full_name ? "a parent" : "a name");
@@ -316,18 +325,20 @@ bool IsSubClass(int class_id, int ancestor_id) {
     // The parent chain is finite: a class's parent always has a smaller id.
     for (const basalt_om::ClassInfo *c = basalt_om::find_class(class_id); c;
          c = basalt_om::find_class(c->parent)) {
-        if (c->id == ancestor_id) return true;
+        if (c->id == ancestor_id)
+            return true;
     }
     return false;
 }
 
-}  // namespace OM
-}  // namespace Orv
+} // namespace OM
+} // namespace Orv
 
 extern "C" {
 
 int OM_lookup_class(const char *name) {
-    if (!name) return -1;
+    if (!name)
+        return -1;
     const basalt_om::State &s = basalt_om::state();
     auto it = s.class_names.find(name);
     return it == s.class_names.end() ? -1 : it->second;
@@ -348,4 +359,4 @@ int OM_ask_class_number(int class_id) {
     return c ? c->number : 0;
 }
 
-}  // extern "C"
+} // extern "C"

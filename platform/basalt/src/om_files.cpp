@@ -14,7 +14,8 @@ namespace {
 
 FileInfo *find_file(int file) {
     State &s = state();
-    if (file <= 0 || static_cast<std::size_t>(file) > s.files.size()) return nullptr;
+    if (file <= 0 || static_cast<std::size_t>(file) > s.files.size())
+        return nullptr;
     return &s.files[static_cast<std::size_t>(file - 1)];
 }
 
@@ -24,27 +25,31 @@ TagInfo *live_tag(unsigned tag) {
     return it == s.tags.end() || it->second.deleted ? nullptr : &it->second;
 }
 
-}  // namespace
+} // namespace
 
 int data_manager(const std::string &name, bool create) {
     State &s = state();
     for (std::size_t i = 0; i < s.data_managers.size(); ++i)
-        if (s.data_managers[i] == name) return static_cast<int>(i + 1);
-    if (!create) return 0;
+        if (s.data_managers[i] == name)
+            return static_cast<int>(i + 1);
+    if (!create)
+        return 0;
     s.data_managers.push_back(name);
     return static_cast<int>(s.data_managers.size());
 }
 
 int establish_file(int dm, const std::string &name) {
     State &s = state();
-    if (dm <= 0 || static_cast<std::size_t>(dm) > s.data_managers.size()) return 0;
+    if (dm <= 0 || static_cast<std::size_t>(dm) > s.data_managers.size())
+        return 0;
     for (std::size_t i = 0; i < s.files.size(); ++i)
-        if (s.files[i].dm == dm && s.files[i].name == name) return static_cast<int>(i + 1);
+        if (s.files[i].dm == dm && s.files[i].name == name)
+            return static_cast<int>(i + 1);
     s.files.push_back(FileInfo{dm, name, 1});
     return static_cast<int>(s.files.size());
 }
 
-}  // namespace basalt_om
+} // namespace basalt_om
 
 namespace Orv {
 namespace OM {
@@ -59,13 +64,14 @@ void TaggedObject::init_object(RootObject *root) {
     }
     basalt_om::TagInfo *t = basalt_om::live_tag(m_tag);
     basalt_om::FileInfo *f = basalt_om::find_file(root->ask_file());
-    if (!t || !f) return;
+    if (!t || !f)
+        return;
     t->file = root->ask_file();
     t->sub_file = f->next_sub_file++;
 }
 
-}  // namespace OM
-}  // namespace Orv
+} // namespace OM
+} // namespace Orv
 
 extern "C" {
 
@@ -73,17 +79,21 @@ int TAG_ask_dm_of_name(const char *name) {
     return name ? basalt_om::data_manager(name, false) : 0;
 }
 
-int OM_ask_tag_data_manager_id(void) { return basalt_om::data_manager("RM", true); }
+int OM_ask_tag_data_manager_id(void) {
+    return basalt_om::data_manager("RM", true);
+}
 
 int TAG_establish_file(int dm, const char *name) {
     return name ? basalt_om::establish_file(dm, name) : 0;
 }
 
 int TAG_ask_file_id_of_filename_tol(int dm, const char *name) {
-    if (!name) return 0;
+    if (!name)
+        return 0;
     const basalt_om::State &s = basalt_om::state();
     for (std::size_t i = 0; i < s.files.size(); ++i)
-        if (s.files[i].dm == dm && s.files[i].name == name) return static_cast<int>(i + 1);
+        if (s.files[i].dm == dm && s.files[i].name == name)
+            return static_cast<int>(i + 1);
     return 0;
 }
 
@@ -103,7 +113,8 @@ int TAG_ask_sub_file_id_of_tag(unsigned tag) {
 }
 
 unsigned TAG_ask_tag_of_handle_info_tol(int file, int sub_file_id, int) {
-    if (file == 0) return 0;
+    if (file == 0)
+        return 0;
     for (const auto &entry : basalt_om::state().tags)
         if (!entry.second.deleted && entry.second.file == file &&
             entry.second.sub_file == sub_file_id)
@@ -119,7 +130,8 @@ RootObject *OM_create_root_object(Object *head, int file) {
     }
     auto *root = static_cast<RootObject *>(
         basalt_om::create_object(Orv::OM::RootObjectClassId, 1, nullptr, false));
-    if (!root) return nullptr;
+    if (!root)
+        return nullptr;
     ObjectAccess::set_root(root, head, basalt_om::find_file(file) ? file : 0);
     basalt_om::state().roots.push_back(root);
     return root;
@@ -132,7 +144,8 @@ RootObject *OM_next_root_object(RootObject *previous) {
         return s.roots.empty() ? nullptr : s.roots.front();
     }
     for (std::size_t i = 0; i < s.roots.size(); ++i)
-        if (s.roots[i] == previous) return i + 1 < s.roots.size() ? s.roots[i + 1] : nullptr;
+        if (s.roots[i] == previous)
+            return i + 1 < s.roots.size() ? s.roots[i + 1] : nullptr;
     return nullptr;
 }
 
@@ -143,4 +156,4 @@ Object *OM_ask_file_head(RootObject *root) {
     return root->ask_head();
 }
 
-}  // extern "C"
+} // extern "C"

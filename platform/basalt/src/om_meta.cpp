@@ -33,10 +33,18 @@ Attribute::Attribute(int memory_kind, void *data)
     : TaggedObject(memory_kind, data), id{0, -1, -1}, name(nullptr), defining_class(nullptr) {}
 Attribute::~Attribute() = default;
 
-int ObjectAccess::schema_name_offset() { return BASALT_OM_OFFSETOF(Schema, name); }
-int ObjectAccess::class_id_offset() { return BASALT_OM_OFFSETOF(Class, id); }
-int ObjectAccess::attribute_id_offset() { return BASALT_OM_OFFSETOF(Attribute, id); }
-int ObjectAccess::attribute_name_offset() { return BASALT_OM_OFFSETOF(Attribute, name); }
+int ObjectAccess::schema_name_offset() {
+    return BASALT_OM_OFFSETOF(Schema, name);
+}
+int ObjectAccess::class_id_offset() {
+    return BASALT_OM_OFFSETOF(Class, id);
+}
+int ObjectAccess::attribute_id_offset() {
+    return BASALT_OM_OFFSETOF(Attribute, id);
+}
+int ObjectAccess::attribute_name_offset() {
+    return BASALT_OM_OFFSETOF(Attribute, name);
+}
 int ObjectAccess::attribute_class_offset() {
     return BASALT_OM_OFFSETOF(Attribute, defining_class);
 }
@@ -53,13 +61,21 @@ Object *ObjectAccess::create_class(void *memory, int kind, void *data) {
 Object *ObjectAccess::create_attribute(void *memory, int kind, void *data) {
     return memory ? new (memory) Attribute(kind, data) : nullptr;
 }
-std::size_t ObjectAccess::size_root(void *) { return sizeof(RootObject); }
-std::size_t ObjectAccess::size_schema(void *) { return sizeof(Schema); }
-std::size_t ObjectAccess::size_class(void *) { return sizeof(Class); }
-std::size_t ObjectAccess::size_attribute(void *) { return sizeof(Attribute); }
+std::size_t ObjectAccess::size_root(void *) {
+    return sizeof(RootObject);
+}
+std::size_t ObjectAccess::size_schema(void *) {
+    return sizeof(Schema);
+}
+std::size_t ObjectAccess::size_class(void *) {
+    return sizeof(Class);
+}
+std::size_t ObjectAccess::size_attribute(void *) {
+    return sizeof(Attribute);
+}
 
-}  // namespace OM
-}  // namespace Orv
+} // namespace OM
+} // namespace Orv
 
 namespace basalt_om {
 
@@ -67,7 +83,8 @@ namespace {
 
 char *copy_text(const std::string &text) {
     char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-    if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+    if (copy)
+        std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
 }
 
@@ -76,48 +93,55 @@ int schema_file(const SchemaInfo &sc) {
     return establish_file(data_manager("OM", true), "schema " + sc.full_name);
 }
 
-}  // namespace
+} // namespace
 
 Schema *schema_object(int schema) {
     State &s = state();
-    if (schema < 0 || static_cast<std::size_t>(schema) >= s.schemas.size()) return nullptr;
+    if (schema < 0 || static_cast<std::size_t>(schema) >= s.schemas.size())
+        return nullptr;
     if (s.schemas[static_cast<std::size_t>(schema)].meta)
         return s.schemas[static_cast<std::size_t>(schema)].meta;
-    auto *o = static_cast<Schema *>(
-        create_object(Orv::OM::SchemaClassId, 1, nullptr, true));
-    if (!o) return nullptr;
+    auto *o = static_cast<Schema *>(create_object(Orv::OM::SchemaClassId, 1, nullptr, true));
+    if (!o)
+        return nullptr;
     SchemaInfo &sc = s.schemas[static_cast<std::size_t>(schema)];
     sc.meta = o;
     ObjectAccess::schema_name(o) = copy_text(sc.names.front());
     sc.root = OM_create_root_object(o, schema_file(sc));
-    if (sc.root) s.objects[sc.root].meta = true;
+    if (sc.root)
+        s.objects[sc.root].meta = true;
     o->init_object(sc.root);
     return o;
 }
 
 Class *class_object(int class_id) {
     State &s = state();
-    if (!find_class(class_id)) return nullptr;
+    if (!find_class(class_id))
+        return nullptr;
     if (s.classes[static_cast<std::size_t>(class_id)].meta)
         return s.classes[static_cast<std::size_t>(class_id)].meta;
     Schema *schema = schema_object(s.classes[static_cast<std::size_t>(class_id)].schema);
     auto *o = static_cast<Class *>(create_object(Orv::OM::ClassClassId, 1, nullptr, true));
-    if (!o) return nullptr;
+    if (!o)
+        return nullptr;
     s.classes[static_cast<std::size_t>(class_id)].meta = o;
     ObjectAccess::class_id(o) = class_id;
-    if (schema) o->init_object(s.schemas[static_cast<std::size_t>(find_class(class_id)->schema)].root);
+    if (schema)
+        o->init_object(s.schemas[static_cast<std::size_t>(find_class(class_id)->schema)].root);
     return o;
 }
 
 Attribute *attribute_object(int index) {
     State &s = state();
     const AttrInfo *a = find_attribute(index);
-    if (!a) return nullptr;
-    if (a->meta) return a->meta;
+    if (!a)
+        return nullptr;
+    if (a->meta)
+        return a->meta;
     Class *cls = class_object(a->defining_class);
-    auto *o = static_cast<Attribute *>(
-        create_object(Orv::OM::AttributeClassId, 1, nullptr, true));
-    if (!o) return nullptr;
+    auto *o = static_cast<Attribute *>(create_object(Orv::OM::AttributeClassId, 1, nullptr, true));
+    if (!o)
+        return nullptr;
     AttrInfo &info = s.attributes[static_cast<std::size_t>(index)];
     info.meta = o;
     int *id = ObjectAccess::attribute_id(o);
@@ -126,20 +150,26 @@ Attribute *attribute_object(int index) {
     id[2] = info.position;
     ObjectAccess::attribute_name(o) = copy_text(info.name);
     ObjectAccess::attribute_class(o) = cls;
-    if (cls) o->init_object(state().schemas[static_cast<std::size_t>(
-                                find_class(info.defining_class)->schema)].root);
+    if (cls)
+        o->init_object(
+            state()
+                .schemas[static_cast<std::size_t>(find_class(info.defining_class)->schema)]
+                .root);
     return o;
 }
 
 void materialise_schemas() {
-    for (std::size_t i = 0; i < state().schemas.size(); ++i) schema_object(static_cast<int>(i));
+    for (std::size_t i = 0; i < state().schemas.size(); ++i)
+        schema_object(static_cast<int>(i));
 }
 
-}  // namespace basalt_om
+} // namespace basalt_om
 
 extern "C" {
 
-Class *OM_ask_class_of_class_id(int class_id) { return basalt_om::class_object(class_id); }
+Class *OM_ask_class_of_class_id(int class_id) {
+    return basalt_om::class_object(class_id);
+}
 
 Schema *OM_ask_class_schema(int class_id) {
     const basalt_om::ClassInfo *c = basalt_om::find_class(class_id);
@@ -147,27 +177,36 @@ Schema *OM_ask_class_schema(int class_id) {
 }
 
 Schema *OM_lookup_current_schema(const char *name) {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     const basalt_om::State &s = basalt_om::state();
     for (std::size_t i = 0; i < s.schemas.size(); ++i) {
         const basalt_om::SchemaInfo &sc = s.schemas[i];
         bool match = sc.full_name == name;
-        for (const std::string &n : sc.names) match = match || n == name;
-        if (match) return basalt_om::schema_object(static_cast<int>(i));
+        for (const std::string &n : sc.names)
+            match = match || n == name;
+        if (match)
+            return basalt_om::schema_object(static_cast<int>(i));
     }
     return nullptr;
 }
 
 int *OM_ask_classes_in_schema(Schema *schema, int *count) {
-    if (count) *count = 0;
-    if (!schema || !count) return nullptr;
+    if (count)
+        *count = 0;
+    if (!schema || !count)
+        return nullptr;
     for (const basalt_om::SchemaInfo &sc : basalt_om::state().schemas) {
-        if (sc.meta != schema) continue;
+        if (sc.meta != schema)
+            continue;
         int n = static_cast<int>(sc.classes.size());
-        if (n == 0) return nullptr;
+        if (n == 0)
+            return nullptr;
         int *ids = static_cast<int *>(SM_alloc(n * static_cast<int>(sizeof(int))));
-        if (!ids) return nullptr;
-        for (int i = 0; i < n; ++i) ids[i] = sc.classes[static_cast<std::size_t>(i)];
+        if (!ids)
+            return nullptr;
+        for (int i = 0; i < n; ++i)
+            ids[i] = sc.classes[static_cast<std::size_t>(i)];
         *count = n;
         return ids;
     }
@@ -175,14 +214,19 @@ int *OM_ask_classes_in_schema(Schema *schema, int *count) {
 }
 
 void OM_ask_class_attributes(int class_id, int *n, AttributeId **ids) {
-    if (n) *n = 0;
-    if (ids) *ids = nullptr;
-    if (!n || !ids) return;
+    if (n)
+        *n = 0;
+    if (ids)
+        *ids = nullptr;
+    if (!n || !ids)
+        return;
     std::vector<int> all = basalt_om::all_attributes(class_id);
-    if (all.empty()) return;
-    auto *out = static_cast<AttributeId *>(
-        SM_alloc(static_cast<int>(all.size() * sizeof(AttributeId))));
-    if (!out) return;
+    if (all.empty())
+        return;
+    auto *out =
+        static_cast<AttributeId *>(SM_alloc(static_cast<int>(all.size() * sizeof(AttributeId))));
+    if (!out)
+        return;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const basalt_om::AttrInfo *a = basalt_om::find_attribute(all[i]);
         out[i] = AttributeId{a->index, a->defining_class, a->position};
@@ -192,17 +236,20 @@ void OM_ask_class_attributes(int class_id, int *n, AttributeId **ids) {
 }
 
 int OM_ask_defining_class_of_att(int class_id, AttributeId attribute) {
-    if (!basalt_om::class_has_attribute(class_id, attribute.index)) return -1;
+    if (!basalt_om::class_has_attribute(class_id, attribute.index))
+        return -1;
     return basalt_om::find_attribute(attribute.index)->defining_class;
 }
 
 Attribute *OM_ask_attribute_p(int class_id, AttributeId attribute) {
-    if (!basalt_om::class_has_attribute(class_id, attribute.index)) return nullptr;
+    if (!basalt_om::class_has_attribute(class_id, attribute.index))
+        return nullptr;
     return basalt_om::attribute_object(attribute.index);
 }
 
 int OM_ask_attribute_type(int class_id, AttributeId attribute) {
-    if (!basalt_om::class_has_attribute(class_id, attribute.index)) return -1;
+    if (!basalt_om::class_has_attribute(class_id, attribute.index))
+        return -1;
     return basalt_om::find_attribute(attribute.index)->type;
 }
 
@@ -211,4 +258,4 @@ const char *OM_ask_attribute_name(AttributeId attribute) {
     return a ? a->name.c_str() : nullptr;
 }
 
-}  // extern "C"
+} // extern "C"

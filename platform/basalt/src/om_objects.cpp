@@ -47,11 +47,13 @@ Object **owned_slot(Object *o, const AttrInfo &a, const ObjRecord &r) {
 std::vector<Object *> owned_objects(Object *o) {
     std::vector<Object *> out;
     const ObjRecord *r = find_record(o);
-    if (!r) return out;
+    if (!r)
+        return out;
     for (int index : all_attributes(o->ask_class_id())) {
         const AttrInfo *a = find_attribute(index);
         Object **slot = a ? owned_slot(o, *a, *r) : nullptr;
-        if (slot && *slot && *slot != o && find_record(*slot)) out.push_back(*slot);
+        if (slot && *slot && *slot != o && find_record(*slot))
+            out.push_back(*slot);
     }
     return out;
 }
@@ -78,22 +80,27 @@ void delete_object(Object *o) {
     r->deleting = true;
     // The owner deletes what it owns first.
     for (Object *sub : owned_objects(o))
-        if (is_live(sub)) delete_object(sub);
+        if (is_live(sub))
+            delete_object(sub);
     unsigned tag = tag_of(o);
-    if (tag) fire_event(TAG_EVENT_DELETED, tag);
-    r = find_record(o);  // handlers may have changed the maps
-    if (r) r->deleting = false;
+    if (tag)
+        fire_event(TAG_EVENT_DELETED, tag);
+    r = find_record(o); // handlers may have changed the maps
+    if (r)
+        r->deleting = false;
     ObjectAccess::set_flags(o, o->ask_header_flags() | Orv::OM::OM_FLAG_DELETED);
     if (tag) {
         auto it = s.tags.find(tag);
-        if (it != s.tags.end()) it->second.deleted = true;
+        if (it != s.tags.end())
+            it->second.deleted = true;
     }
     s.graveyard.push_back(o);
 }
 
 bool restore_object(Object *o) {
     State &s = state();
-    if (!find_record(o) || !(o->ask_header_flags() & Orv::OM::OM_FLAG_DELETED)) return false;
+    if (!find_record(o) || !(o->ask_header_flags() & Orv::OM::OM_FLAG_DELETED))
+        return false;
     ObjectAccess::set_flags(o, o->ask_header_flags() & ~unsigned(Orv::OM::OM_FLAG_DELETED));
     for (std::size_t i = 0; i < s.graveyard.size(); ++i) {
         if (s.graveyard[i] == o) {
@@ -104,15 +111,17 @@ bool restore_object(Object *o) {
     unsigned tag = tag_of(o);
     if (tag) {
         auto it = s.tags.find(tag);
-        if (it != s.tags.end()) it->second.deleted = false;
+        if (it != s.tags.end())
+            it->second.deleted = false;
         fire_event(TAG_EVENT_RESTORED, tag);
     }
     for (Object *sub : owned_objects(o))
-        if (sub->ask_header_flags() & Orv::OM::OM_FLAG_DELETED) restore_object(sub);
+        if (sub->ask_header_flags() & Orv::OM::OM_FLAG_DELETED)
+            restore_object(sub);
     return true;
 }
 
-}  // namespace
+} // namespace
 
 State::State() {
     register_core_classes(*this);
@@ -128,7 +137,8 @@ State &state() {
 }
 
 ObjRecord *find_record(const Object *object) {
-    if (!object) return nullptr;
+    if (!object)
+        return nullptr;
     State &s = state();
     auto it = s.objects.find(object);
     return it == s.objects.end() ? nullptr : &it->second;
@@ -140,8 +150,10 @@ bool is_live(const Object *object) {
 
 unsigned tag_of(const Object *object) {
     const ObjRecord *r = find_record(object);
-    if (!r) return 0;
-    if (is_tagged(object)) return static_cast<const Orv::OM::TaggedObject *>(object)->ask_tag();
+    if (!r)
+        return 0;
+    if (is_tagged(object))
+        return static_cast<const Orv::OM::TaggedObject *>(object)->ask_tag();
     return r->special_tag;
 }
 
@@ -150,16 +162,19 @@ unsigned allocate_tag() {
     while (!s.reusable_tags.empty()) {
         unsigned t = s.reusable_tags.front();
         s.reusable_tags.erase(s.reusable_tags.begin());
-        if (t != 0 && !s.tags.count(t)) return t;
+        if (t != 0 && !s.tags.count(t))
+            return t;
     }
-    while (s.next_tag == 0 || s.tags.count(s.next_tag)) ++s.next_tag;
+    while (s.next_tag == 0 || s.tags.count(s.next_tag))
+        ++s.next_tag;
     return s.next_tag++;
 }
 
 void fire_event(TAG_event_t event, unsigned tag) {
     // A copy: a handler may register further handlers.
     std::vector<EventCallback> callbacks = state().callbacks;
-    for (const EventCallback &cb : callbacks) cb.fn(event, tag, cb.user_data);
+    for (const EventCallback &cb : callbacks)
+        cb.fn(event, tag, cb.user_data);
 }
 
 Object *create_object(int class_id, int memory_kind, void *data, bool meta) {
@@ -202,8 +217,7 @@ Object *create_object(int class_id, int memory_kind, void *data, bool meta) {
     }
     if (static_cast<void *>(o) != memory) {
         // Not an object the factory can manage; leave it as it is.
-        ERROR_internal(__FILE__, __LINE__, "create callback of class %d built elsewhere",
-                       class_id);
+        ERROR_internal(__FILE__, __LINE__, "create callback of class %d built elsewhere", class_id);
         return nullptr;
     }
     ObjectAccess::set_class(o, class_id);
@@ -216,7 +230,8 @@ Object *create_object(int class_id, int memory_kind, void *data, bool meta) {
         unsigned tag = allocate_tag();
         ObjectAccess::set_tag(static_cast<Orv::OM::TaggedObject *>(o), tag);
         s.tags[tag] = TagInfo{o, false, 0, 0};
-        if (!meta) ObjectAccess::set_flags(o, o->ask_header_flags() | Orv::OM::OM_FLAG_NEWLY_CREATED);
+        if (!meta)
+            ObjectAccess::set_flags(o, o->ask_header_flags() | Orv::OM::OM_FLAG_NEWLY_CREATED);
         // Only now is the object complete: handlers may call its virtuals.
         fire_event(TAG_EVENT_CREATED, tag);
     }
@@ -226,7 +241,8 @@ Object *create_object(int class_id, int memory_kind, void *data, bool meta) {
 void destroy_object(Object *o) {
     State &s = state();
     auto it = s.objects.find(o);
-    if (it == s.objects.end()) return;
+    if (it == s.objects.end())
+        return;
     std::size_t size = it->second.size;
     // String attributes hold copies the object manager made.
     for (int index : all_attributes(o->ask_class_id())) {
@@ -239,7 +255,8 @@ void destroy_object(Object *o) {
         *slot = nullptr;
     }
     unsigned tag = tag_of(o);
-    if (tag) s.tags.erase(tag);
+    if (tag)
+        s.tags.erase(tag);
     s.objects.erase(o);
     o->~Object();
     Orv::Memory::CppMemory::free(o);
@@ -248,7 +265,8 @@ void destroy_object(Object *o) {
 bool restore_tag(unsigned tag) {
     State &s = state();
     auto it = s.tags.find(tag);
-    if (it == s.tags.end() || !it->second.deleted) return false;
+    if (it == s.tags.end() || !it->second.deleted)
+        return false;
     return restore_object(it->second.object);
 }
 
@@ -256,10 +274,11 @@ void purge_deleted() {
     State &s = state();
     std::vector<Object *> dead;
     dead.swap(s.graveyard);
-    for (Object *o : dead) destroy_object(o);
+    for (Object *o : dead)
+        destroy_object(o);
 }
 
-}  // namespace basalt_om
+} // namespace basalt_om
 
 namespace Orv {
 namespace OM {
@@ -280,11 +299,21 @@ void Object::CustomConstructObjectFunction(Object *object, int, void *) {
 
 MethodicObject::MethodicObject(int memory_kind, void *data) : Object(memory_kind, data) {}
 MethodicObject::~MethodicObject() = default;
-char *MethodicObject::ask_journal_class_name() const { return nullptr; }
-MethodicObject *MethodicObject::ask_sid_context() const { return nullptr; }
-char *MethodicObject::ask_sid() const { return nullptr; }
-char *MethodicObject::ask_sid_of_object(const MethodicObject *) const { return nullptr; }
-MethodicObject *MethodicObject::ask_object_of_sid(const char *) const { return nullptr; }
+char *MethodicObject::ask_journal_class_name() const {
+    return nullptr;
+}
+MethodicObject *MethodicObject::ask_sid_context() const {
+    return nullptr;
+}
+char *MethodicObject::ask_sid() const {
+    return nullptr;
+}
+char *MethodicObject::ask_sid_of_object(const MethodicObject *) const {
+    return nullptr;
+}
+MethodicObject *MethodicObject::ask_object_of_sid(const char *) const {
+    return nullptr;
+}
 
 TaggedObject::TaggedObject(int memory_kind, void *data)
     : MethodicObject(memory_kind, data), m_tag(0) {}
@@ -297,8 +326,7 @@ bool TaggedObject::IsNewlyCreated() const {
 SubObject::SubObject(int memory_kind, void *data) : MethodicObject(memory_kind, data) {}
 SubObject::~SubObject() = default;
 
-VersionedObject::VersionedObject(int memory_kind, void *data)
-    : TaggedObject(memory_kind, data) {}
+VersionedObject::VersionedObject(int memory_kind, void *data) : TaggedObject(memory_kind, data) {}
 VersionedObject::~VersionedObject() = default;
 
 Object *ObjectFactory::CreateObject(int class_id, int memory_kind, void *data) {
@@ -317,15 +345,15 @@ void OM__log(Object *object) {
     ObjectAccess::set_flags(object, object->ask_header_flags() | OM_FLAG_LOGGED);
 }
 
-}  // namespace OM
-}  // namespace Orv
+} // namespace OM
+} // namespace Orv
 
 namespace {
 
 // The member an attribute write goes to, or null (reported) when the write
 // does not fit the object.
-void *attribute_slot(Object *object, Orv::OM::AttributeId attribute, int type,
-                     std::size_t width, const char *what) {
+void *attribute_slot(Object *object, Orv::OM::AttributeId attribute, int type, std::size_t width,
+                     const char *what) {
     const basalt_om::ObjRecord *r = basalt_om::find_record(object);
     if (!r || (object->ask_header_flags() & Orv::OM::OM_FLAG_DELETED)) {
         ERROR_internal(__FILE__, __LINE__, "%s on &%p, which is not a live object", what,
@@ -334,37 +362,43 @@ void *attribute_slot(Object *object, Orv::OM::AttributeId attribute, int type,
     }
     const basalt_om::AttrInfo *a = basalt_om::find_attribute(attribute.index);
     if (!a || !basalt_om::class_has_attribute(object->ask_class_id(), attribute.index) ||
-        a->type != type || a->offset < 0 ||
-        static_cast<std::size_t>(a->offset) + width > r->size) {
+        a->type != type || a->offset < 0 || static_cast<std::size_t>(a->offset) + width > r->size) {
         ERROR_internal(__FILE__, __LINE__, "%s: attribute %d does not fit object &%p", what,
                        attribute.index, static_cast<void *>(object));
         return nullptr;
     }
-    if (!object->is_logged()) Orv::OM::OM__log(object);
+    if (!object->is_logged())
+        Orv::OM::OM__log(object);
     return reinterpret_cast<char *>(object) + a->offset;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
 void TAG_register_event_cb(TAG_event_cb_t fn, void *user_data) {
-    if (fn) basalt_om::state().callbacks.push_back({fn, user_data});
+    if (fn)
+        basalt_om::state().callbacks.push_back({fn, user_data});
 }
 
 void *TAG_ask_pointer_of_tag(unsigned tag) {
-    if (tag == 0) return nullptr;
+    if (tag == 0)
+        return nullptr;
     const basalt_om::State &s = basalt_om::state();
     auto it = s.tags.find(tag);
-    if (it == s.tags.end() || it->second.deleted) return nullptr;
+    if (it == s.tags.end() || it->second.deleted)
+        return nullptr;
     return it->second.object;
 }
 
-bool TAG_allocated_tag(unsigned tag) { return TAG_ask_pointer_of_tag(tag) != nullptr; }
+bool TAG_allocated_tag(unsigned tag) {
+    return TAG_ask_pointer_of_tag(tag) != nullptr;
+}
 
 unsigned OM_check_tag_class(const char *file, int line, unsigned tag, int class_id) {
     const Object *o = static_cast<const Object *>(TAG_ask_pointer_of_tag(tag));
-    if (!o) ERROR_raise(file, line, OM_ERROR_NO_OBJECT, "tag %u is not a live object", tag);
+    if (!o)
+        ERROR_raise(file, line, OM_ERROR_NO_OBJECT, "tag %u is not a live object", tag);
     if (!Orv::OM::IsSubClass(o->ask_class_id(), class_id)) {
         const char *has = OM_ask_class_name(o->ask_class_id());
         const char *wanted = OM_ask_class_name(class_id);
@@ -393,20 +427,24 @@ Object *OM_create_object(int class_id) {
 }
 
 void OM_delete_object(Object *object) {
-    if (object) basalt_om::delete_object(object);
+    if (object)
+        basalt_om::delete_object(object);
 }
 
 unsigned OM_ask_object_tag(const Object *object) {
-    if (!basalt_om::find_record(object) || !basalt_om::is_tagged(object)) return 0;
+    if (!basalt_om::find_record(object) || !basalt_om::is_tagged(object))
+        return 0;
     return static_cast<const Orv::OM::TaggedObject *>(object)->ask_tag();
 }
 
 unsigned OM_ask_special_tag(const Object *object) {
     basalt_om::ObjRecord *r = basalt_om::find_record(object);
-    if (!r) return 0;
+    if (!r)
+        return 0;
     if (basalt_om::is_tagged(object))
         return static_cast<const Orv::OM::TaggedObject *>(object)->ask_tag();
-    if (r->special_tag || !basalt_om::is_live(object)) return r->special_tag;
+    if (r->special_tag || !basalt_om::is_live(object))
+        return r->special_tag;
     unsigned tag = basalt_om::allocate_tag();
     r->special_tag = tag;
     basalt_om::state().tags[tag] = basalt_om::TagInfo{const_cast<Object *>(object), false, 0, 0};
@@ -416,7 +454,8 @@ unsigned OM_ask_special_tag(const Object *object) {
 void OM_set_pointer(Object *object, Orv::OM::AttributeId attribute, void *value) {
     void *slot = attribute_slot(object, attribute, Orv::OM::OM_ATTR_POINTER, sizeof(void *),
                                 "OM_set_pointer");
-    if (slot) *static_cast<void **>(slot) = value;
+    if (slot)
+        *static_cast<void **>(slot) = value;
 }
 
 void OM_set_string(Object *object, Orv::OM::AttributeId attribute, const char *value) {
@@ -429,8 +468,8 @@ void OM_set_string(Object *object, Orv::OM::AttributeId attribute, const char *v
         }
         std::strcpy(copy, value);
     }
-    void *slot = attribute_slot(object, attribute, Orv::OM::OM_ATTR_STRING, sizeof(char *),
-                                "OM_set_string");
+    void *slot =
+        attribute_slot(object, attribute, Orv::OM::OM_ATTR_STRING, sizeof(char *), "OM_set_string");
     if (!slot) {
         std::free(copy);
         return;
@@ -440,4 +479,4 @@ void OM_set_string(Object *object, Orv::OM::AttributeId attribute, const char *v
     *member = copy;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -48,22 +48,22 @@ struct ObjectAccess {
     static std::size_t size_attribute(void *);
 };
 
-}  // namespace OM
-}  // namespace Orv
+} // namespace OM
+} // namespace Orv
 
 namespace basalt_om {
 
 using Orv::OM::Object;
 
 struct AttrInfo {
-    int index = 0;           // first word of the AttributeId
+    int index = 0; // first word of the AttributeId
     std::string name;
     unsigned number = 0;
     int type = 0;
     int count = 0;
     int offset = 0;
     int defining_class = 0;
-    int position = 0;        // position in the defining class's own list
+    int position = 0; // position in the defining class's own list
     std::vector<std::string> targets;
     Orv::OM::Attribute *meta = nullptr;
 };
@@ -75,8 +75,8 @@ struct ClassInfo {
     int number = 0;
     int flags = 0;
     int parent = -1;
-    int schema = -1;                 // index into State::schemas
-    std::vector<int> attributes;     // own attributes, global indices
+    int schema = -1;             // index into State::schemas
+    std::vector<int> attributes; // own attributes, global indices
     Orv::OM::CreateCallback create = nullptr;
     Orv::OM::SizeCallback size = nullptr;
     Orv::OM::Class *meta = nullptr;
@@ -114,11 +114,11 @@ struct PendingClass {
 };
 
 struct ObjRecord {
-    unsigned special_tag = 0;  // 0 until asked (tagged objects use their own)
+    unsigned special_tag = 0; // 0 until asked (tagged objects use their own)
     int log_count = 0;
-    std::size_t size = 0;      // bytes the object occupies
-    bool meta = false;         // meta-object or schema root: kept by resets
-    bool deleting = false;     // inside OM_delete_object (event 2 running)
+    std::size_t size = 0;  // bytes the object occupies
+    bool meta = false;     // meta-object or schema root: kept by resets
+    bool deleting = false; // inside OM_delete_object (event 2 running)
 };
 
 struct TagInfo {
@@ -154,22 +154,22 @@ struct State {
 
     // classes (index = class id; unused ids hold id 0)
     std::vector<ClassInfo> classes;
-    std::map<std::string, int> class_names;   // full and short names
-    std::vector<AttrInfo> attributes;         // index = AttributeId::index
+    std::map<std::string, int> class_names; // full and short names
+    std::vector<AttrInfo> attributes;       // index = AttributeId::index
     std::vector<SchemaInfo> schemas;
     std::vector<PendingClass> pending;
 
     // objects
-    std::unordered_map<const Object *, ObjRecord> objects;  // live and deleted
-    std::map<unsigned, TagInfo> tags;                       // handed-out tags
-    std::vector<Object *> graveyard;                        // deleted, in order
+    std::unordered_map<const Object *, ObjRecord> objects; // live and deleted
+    std::map<unsigned, TagInfo> tags;                      // handed-out tags
+    std::vector<Object *> graveyard;                       // deleted, in order
     std::vector<Orv::OM::RootObject *> roots;
     unsigned next_tag = 1;
-    std::vector<unsigned> reusable_tags;                    // ReuseTag queue
+    std::vector<unsigned> reusable_tags; // ReuseTag queue
 
     // files
-    std::vector<std::string> data_managers;   // index + 1 = dm id
-    std::vector<FileInfo> files;              // index + 1 = file id
+    std::vector<std::string> data_managers; // index + 1 = dm id
+    std::vector<FileInfo> files;            // index + 1 = file id
 
     std::vector<EventCallback> callbacks;
     std::vector<SavedBytes> undo_bytes;
@@ -182,18 +182,18 @@ State &state();
 const ClassInfo *find_class(int class_id);
 void register_pending(PendingClass pending);
 int make_schema(const std::string &full_name, const std::vector<std::string> &names);
-std::vector<int> all_attributes(int class_id);  // inherited first
+std::vector<int> all_attributes(int class_id); // inherited first
 const AttrInfo *find_attribute(int index);
 bool class_has_attribute(int class_id, int index);
 
 // Objects (om_objects.cpp).
-ObjRecord *find_record(const Object *object);      // live or deleted
+ObjRecord *find_record(const Object *object); // live or deleted
 bool is_live(const Object *object);
-unsigned tag_of(const Object *object);              // own or special tag, 0 if none
+unsigned tag_of(const Object *object); // own or special tag, 0 if none
 unsigned allocate_tag();
 void fire_event(TAG_event_t event, unsigned tag);
 Object *create_object(int class_id, int memory_kind, void *data, bool meta);
-void destroy_object(Object *object);                // runs the destructor, frees memory
+void destroy_object(Object *object); // runs the destructor, frees memory
 bool restore_tag(unsigned tag);
 void purge_deleted();
 
@@ -208,6 +208,6 @@ void register_core_classes(State &s);
 int data_manager(const std::string &name, bool create);
 int establish_file(int dm, const std::string &name);
 
-}  // namespace basalt_om
+} // namespace basalt_om
 
 #endif

@@ -7,12 +7,16 @@
 namespace Orv {
 namespace Property {
 
-List::~List() { Clear(); }
+List::~List() {
+    Clear();
+}
 
 Value *List::GetProperty(const char *name) const {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     for (const auto &entry : m_entries)
-        if (entry.first == name) return entry.second;
+        if (entry.first == name)
+            return entry.second;
     return nullptr;
 }
 
@@ -24,7 +28,8 @@ void List::SetValue(const char *name, Value *value) {
     }
     for (auto &entry : m_entries) {
         if (entry.first == name) {
-            if (entry.second != value) delete entry.second;
+            if (entry.second != value)
+                delete entry.second;
             entry.second = value;
             return;
         }
@@ -43,47 +48,64 @@ Value *List::ValueAt(int i) const {
 void List::Clear() {
     std::vector<std::pair<std::string, Value *>> entries;
     entries.swap(m_entries);
-    for (auto &entry : entries) delete entry.second;
+    for (auto &entry : entries)
+        delete entry.second;
 }
 
 Owner::~Owner() = default;
 void Owner::GetProperties(OM::Object *, List *) const {}
 void Owner::SetProperties(OM::Object *, const List *) {}
-Value *Owner::GetProperty(OM::Object *, const char *) const { return nullptr; }
+Value *Owner::GetProperty(OM::Object *, const char *) const {
+    return nullptr;
+}
 void Owner::SetProperty(OM::Object *, const char *, const Value *) {}
 
 Framework::~Framework() = default;
-Owner *Framework::GetPropertyOwner(const char *) { return nullptr; }
-Owner *Framework::GetPropertyOwner(OM::Object *) { return nullptr; }
+Owner *Framework::GetPropertyOwner(const char *) {
+    return nullptr;
+}
+Owner *Framework::GetPropertyOwner(OM::Object *) {
+    return nullptr;
+}
 
 void Framework::GetProperties(const char *class_name, List *list) {
-    if (!list) return;
-    if (Owner *owner = GetPropertyOwner(class_name)) owner->GetProperties(nullptr, list);
+    if (!list)
+        return;
+    if (Owner *owner = GetPropertyOwner(class_name))
+        owner->GetProperties(nullptr, list);
 }
 
 void Framework::GetProperties(OM::Object *object, List *list) {
-    if (!list) return;
-    if (Owner *owner = GetPropertyOwner(object)) owner->GetProperties(object, list);
+    if (!list)
+        return;
+    if (Owner *owner = GetPropertyOwner(object))
+        owner->GetProperties(object, list);
 }
 
 void Framework::SetProperties(OM::Object *object, const List *list) {
-    if (!list) return;
-    if (Owner *owner = GetPropertyOwner(object)) owner->SetProperties(object, list);
+    if (!list)
+        return;
+    if (Owner *owner = GetPropertyOwner(object))
+        owner->SetProperties(object, list);
 }
 
 Value *Framework::GetProperty(OM::Object *object, const char *name) {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     Owner *owner = GetPropertyOwner(object);
     return owner ? owner->GetProperty(object, name) : nullptr;
 }
 
 void Framework::SetProperty(OM::Object *object, const char *name, const Value *value) {
-    if (!name) return;
-    if (Owner *owner = GetPropertyOwner(object)) owner->SetProperty(object, name, value);
+    if (!name)
+        return;
+    if (Owner *owner = GetPropertyOwner(object))
+        owner->SetProperty(object, name, value);
 }
 
 void Framework::GetSubobjectProperties(List *list) {
-    if (!list) return;
+    if (!list)
+        return;
     for (int i = 0; i < list->Count(); ++i) {
         auto *sub = dynamic_cast<Subobject *>(list->ValueAt(i));
         if (sub && sub->GetObject() && sub->GetList().Count() == 0)
@@ -91,5 +113,5 @@ void Framework::GetSubobjectProperties(List *list) {
     }
 }
 
-}  // namespace Property
-}  // namespace Orv
+} // namespace Property
+} // namespace Orv

@@ -38,12 +38,12 @@
 // The classes are polymorphic (not standard-layout); GCC and Clang lay them
 // out predictably and answer offsetof for them, with a warning this macro
 // silences.
-#define BASALT_OM_OFFSETOF(type, member)                                   \
-    ([]() {                                                                \
-        _Pragma("GCC diagnostic push")                                     \
-        _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")           \
-        return static_cast<int>(offsetof(type, member));                   \
-        _Pragma("GCC diagnostic pop")                                      \
+#define BASALT_OM_OFFSETOF(type, member)                                                           \
+    ([]() {                                                                                        \
+        _Pragma("GCC diagnostic push")                                                             \
+            _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") return static_cast<int>(      \
+                offsetof(type, member));                                                           \
+        _Pragma("GCC diagnostic pop")                                                              \
     }())
 
 namespace Orv {
@@ -79,23 +79,19 @@ struct AttributeId {
 // Attribute type codes.
 enum AttributeType {
     OM_ATTR_INT = 3,
-    OM_ATTR_POINTER = 4,  // object pointer; owning when the count word has OM_COUNT_OWNING
+    OM_ATTR_POINTER = 4, // object pointer; owning when the count word has OM_COUNT_OWNING
     OM_ATTR_DOUBLE = 6,
     OM_ATTR_TAG = 9,
-    OM_ATTR_STRING = 13   // char * member holding a copy the object manager owns
+    OM_ATTR_STRING = 13 // char * member holding a copy the object manager owns
 };
 // Count word: the low byte is the number of values; flag bits above it.
-enum AttributeCount {
-    OM_COUNT_MASK = 0xff,
-    OM_COUNT_STRING = 0x200,
-    OM_COUNT_OWNING = 0x10000
-};
+enum AttributeCount { OM_COUNT_MASK = 0xff, OM_COUNT_STRING = 0x200, OM_COUNT_OWNING = 0x10000 };
 
 // Header flags of an object.
 enum ObjectFlags {
-    OM_FLAG_LOGGED = 1,          // logged for undo since the last undo mark
-    OM_FLAG_NEWLY_CREATED = 2,   // created since the last undo mark
-    OM_FLAG_DELETED = 4          // deleted, kept for restoring
+    OM_FLAG_LOGGED = 1,        // logged for undo since the last undo mark
+    OM_FLAG_NEWLY_CREATED = 2, // created since the last undo mark
+    OM_FLAG_DELETED = 4        // deleted, kept for restoring
 };
 
 typedef Object *(*CreateCallback)(void *memory, int memory_kind, void *data);
@@ -105,15 +101,15 @@ typedef void (*PerObjectFunction)(Object *object);
 
 // One entry of a registrant's attribute table.
 struct ClassAttributeStruct {
-    int *class_id;              // owning class's class-id variable
-    AttributeId *attribute_id;  // filled in when the registrant is processed
-    AttributeId null_id;        // a copy of OM_null_attribute
+    int *class_id;             // owning class's class-id variable
+    AttributeId *attribute_id; // filled in when the registrant is processed
+    AttributeId null_id;       // a copy of OM_null_attribute
     const char *name;
-    unsigned number;            // attribute number, unique within the schema
+    unsigned number; // attribute number, unique within the schema
     int reserved0;
-    int type;                   // AttributeType
-    int count;                  // AttributeCount word
-    int offset;                 // byte offset of the member in the object
+    int type;   // AttributeType
+    int count;  // AttributeCount word
+    int offset; // byte offset of the member in the object
     int reserved1[4];
     int n_targets;              // number of allowed target classes
     const char *const *targets; // their full names, or null
@@ -131,8 +127,7 @@ public:
                     const ClassAttributeStruct *attributes, const char *parent_full_name,
                     const char *schema_full_name, int n_schema_names,
                     const char *const *schema_names, int reserved, CreateCallback create,
-                    SizeCallback size, AllocationFunction allocate,
-                    PerObjectFunction per_object);
+                    SizeCallback size, AllocationFunction allocate, PerObjectFunction per_object);
     ClassRegistrant(const ClassRegistrant &) = delete;
     ClassRegistrant &operator=(const ClassRegistrant &) = delete;
 };
@@ -288,8 +283,8 @@ BASALT_API bool IsSubClass(int class_id, int ancestor_id);
 // Undo log of an object before a change: sets its logged flag.
 BASALT_API void OM__log(Object *object);
 
-}  // namespace OM
-}  // namespace Orv
+} // namespace OM
+} // namespace Orv
 
 extern "C" {
 
@@ -358,6 +353,6 @@ BASALT_API void OM_print_object(const Orv::OM::Object *object);
  * storage-manager string the caller frees; null for null. */
 BASALT_API char *OM_ask_debug_object_name(const Orv::OM::Object *object);
 
-}  // extern "C"
+} // extern "C"
 
 #endif

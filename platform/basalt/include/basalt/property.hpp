@@ -25,13 +25,7 @@ namespace Property {
 class List;
 
 // Type codes of GetType.
-enum ValueType {
-    TypeEmpty = 0,
-    TypeInteger = 1,
-    TypeEnum = 2,
-    TypeTag = 11,
-    TypeSubobject = 12
-};
+enum ValueType { TypeEmpty = 0, TypeInteger = 1, TypeEnum = 2, TypeTag = 11, TypeSubobject = 12 };
 
 // CppMemory for the framework's objects.
 struct BASALT_API Allocated {
@@ -89,7 +83,7 @@ private:
 class BASALT_API Enum : public Value {
 public:
     typedef std::vector<std::string> StringVector;
-    typedef std::map<int, std::size_t> EnumMap;  // value -> position of its name
+    typedef std::map<int, std::size_t> EnumMap; // value -> position of its name
 
     // The names of a comma-separated list, blanks around names removed.
     static StringVector *CreateStringVector(const char *comma_list);
@@ -189,7 +183,7 @@ public:
     virtual ~Framework();
 };
 
-}  // namespace Property
-}  // namespace Orv
+} // namespace Property
+} // namespace Orv
 
 #endif

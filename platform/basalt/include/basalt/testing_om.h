@@ -62,7 +62,7 @@ BASALT_API void ClearSavedUndo();
 
 struct PrintedObject {
     const Orv::OM::Object *object;
-    bool full;  // OM_error_print_object_in_full
+    bool full; // OM_error_print_object_in_full
 };
 // Objects given to OM_error_print_object*, OM_print_object, in order.
 BASALT_API std::vector<PrintedObject> PrintedObjects();
@@ -151,6 +151,6 @@ BASALT_API int SubObjClassId();
 BASALT_API SidObject *MakeSidObject(const char *journal_class = nullptr);
 BASALT_API SubObj *MakeSubObj(const char *journal_class = nullptr);
 
-}  // namespace basalt_test
+} // namespace basalt_test
 
 #endif
