@@ -13,6 +13,8 @@
 #include "engine/chained_hash_map.hpp"
 #include "engine/class_registry_internal.hpp"
 #include "engine/engine_seams.hpp"
+#include "engine/language_fns.hpp"
+#include "engine/language_select.hpp"
 #include "kelcore/journal_state.h"
 
 using Orv::Kel::Call;
@@ -113,6 +115,7 @@ void kel_finish_call(int code) {
     }
     if (managed && kel_call_depth() == 0)
         kel_run_deferred_disposers();
+    kel_set_raw_pathname(false);
 }
 
 void KEL_end_call(int code) {
@@ -122,9 +125,10 @@ void KEL_end_call(int code) {
         ERROR_internal(__FILE__, __LINE__, "KEL_end_call called with no call open");
         return;
     }
-    kel_language_begin_call();
+    kel_language().BeginCall();
     kel_finish_call(code);
-    kel_language_end_call();
+    // The back-end may have been replaced during the call.
+    kel_language().EndCall();
 }
 
 bool KEL_had_exception(int code) {

@@ -8,10 +8,6 @@ void kel_redo_add_call(Orv::Kel::Call &, bool) {}
 
 void kel_write_call_statement(Orv::Kel::Call &, int) {}
 
-void kel_language_begin_call() {}
-
-void kel_language_end_call() {}
-
 char *kel_subject_expression_for_tag(KEL_type_class_s *, unsigned) { return nullptr; }
 
 char *kel_subject_expression_for_pointer(void *) { return nullptr; }

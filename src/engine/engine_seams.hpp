@@ -19,9 +19,6 @@ KEL_INTERNAL void kel_redo_add_call(Orv::Kel::Call &call, bool replayed);
 // call (everything between the redo hand-over and the callbacks); writes
 // nothing unless the text gate is open.
 KEL_INTERNAL void kel_write_call_statement(Orv::Kel::Call &call, int code);
-// The language back-end's per-call hooks around the end of a call.
-KEL_INTERNAL void kel_language_begin_call();
-KEL_INTERNAL void kel_language_end_call();
 
 // Journal variables: the persistent journal expression of a tag expected as
 // a class (null when none), the persistent copy of the variable recorded for
