@@ -117,6 +117,18 @@ TEST_F(ObjectLifecycle, ReplacedSubObjectIsGoneAndNotOwned) {
     EXPECT_EQ(basalt_test::DeletedCount(), 0);
 }
 
+TEST_F(ObjectLifecycle, PurgeLeavesNoOwnerPointingAtFreedMemory) {
+    SidObject *owner = basalt_test::MakeSidObject();
+    SubObj *sub = basalt_test::MakeSubObj();
+    OM_set_pointer(owner, SidObject::ownedAttId, sub);
+    OM_delete_object(sub); // deleted on its own; the owner still holds it
+    EXPECT_EQ(owner->owned(), sub);
+    basalt_test::PurgeDeleted();
+    EXPECT_EQ(owner->owned(), nullptr);
+    OM_delete_object(owner); // nothing left to follow
+    EXPECT_TRUE(basalt_test::IsDeleted(owner));
+}
+
 TEST_F(ObjectLifecycle, PurgedTagCanBeReusedAndIsAnnouncedAfresh) {
     SidObject *o = basalt_test::MakeSidObject();
     unsigned tag = OM_ask_object_tag(o);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <unordered_set>
 
 #include "basalt/error.h"
 #include "basalt/om.hpp"
@@ -274,6 +275,20 @@ void purge_deleted() {
     State &s = state();
     std::vector<Object *> dead;
     dead.swap(s.graveyard);
+    std::unordered_set<const Object *> doomed(dead.begin(), dead.end());
+    // A live owner may still point at a deleted sub-object (deleted on its
+    // own): the pointer must not outlive the memory.
+    for (auto &entry : s.objects) {
+        auto *o = const_cast<Object *>(entry.first);
+        if (doomed.count(o))
+            continue;
+        for (int index : all_attributes(o->ask_class_id())) {
+            const AttrInfo *a = find_attribute(index);
+            Object **slot = a ? owned_slot(o, *a, entry.second) : nullptr;
+            if (slot && doomed.count(*slot))
+                *slot = nullptr;
+        }
+    }
     for (Object *o : dead)
         destroy_object(o);
 }

@@ -6,7 +6,9 @@
  * Tags are unsigned 32-bit handles; 0 is no object. A tagged object has its
  * own tag. Any other object is given a "special tag" the first time it is
  * asked for one (OM_ask_special_tag); the special tag leads back to it like
- * an ordinary tag. The object manager runs on the host's main thread only. */
+ * an ordinary tag; handing it out fires no event, but the sub-object's
+ * deletion fires event 2 and its restoring event 3 for it. The object
+ * manager runs on the host's main thread only. */
 #ifndef BASALT_OM_H
 #define BASALT_OM_H
 
