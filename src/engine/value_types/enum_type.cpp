@@ -66,19 +66,24 @@ void kel_write_enum_value(int value, const KEL_type_enum_s *enumeration) {
     kel_language().EnumValueExpression(enumeration->name, value);
 }
 
-namespace Orv {
-namespace Kel {
-
 namespace {
 
+// Ids are keyed by their 32-bit pattern.
 uintptr_t id_key(int id) { return static_cast<unsigned>(id); }
 
-const char *id_variable(const KEL_type_enum_s *enumeration, int id) {
+} // namespace
+
+const char *kel_enum_id_variable(const KEL_type_enum_s *enumeration, int id) {
     kel_hash_table *table = enumeration->id_table;
     if (table == nullptr || table->bucket_count == 0)
         return nullptr;
     return static_cast<const char *>(kel_hash_find(table, id_key(id), false));
 }
+
+namespace Orv {
+namespace Kel {
+
+namespace {
 
 void name_id(KEL_type_enum_s *enumeration, int id, const char *name) {
     if (enumeration->id_table == nullptr) {
@@ -105,28 +110,8 @@ ArgTypeEnum::ArgTypeEnum(KEL_type_enum_s *enumeration) : ArgType(enumeration->na
 }
 
 void ArgTypeEnum::WriteValue(const Argument &arg) {
-    if (arg.value == nullptr)
-        return;
-    KEL_type_enum_s *enumeration = Enum();
-    const int value = kel_read_enum_value(enumeration, arg.value);
-    if (!IsIdType()) {
-        kel_write_enum_value(value, enumeration);
-        return;
-    }
-    if (const char *variable = id_variable(enumeration, value)) {
-        KEL_printf("%s", variable);
-        return;
-    }
-    if (MACH__checking_level > 0) {
-        char *text = SM_sprintf(
-            "Attempting to record an ID of type %s (value %d) that does not correspond to a "
-            "variable.\n Did you journal the creation? Typically, this occurs when you don't "
-            "journal the setting of an undo mark.",
-            enumeration->name, value);
-        ERROR_assertion_failed(__FILE__, __LINE__, text);
-        SM_free(text);
-    }
-    kel_language().EnumValueExpression(enumeration->name, value);
+    if (arg.value != nullptr)
+        kel_write_enum_at(Enum(), arg.value);
 }
 
 void ArgTypeEnum::DeclareOutput(Argument &arg) {
@@ -201,3 +186,25 @@ int ArgTypeEnum::ValueSize(const Argument &arg) {
 
 } // namespace Kel
 } // namespace Orv
+
+void kel_write_enum_at(KEL_type_enum_s *enumeration, const void *address) {
+    const int value = kel_read_enum_value(enumeration, address);
+    if (enumeration->member_count != 0) {
+        kel_write_enum_value(value, enumeration);
+        return;
+    }
+    if (const char *variable = kel_enum_id_variable(enumeration, value)) {
+        KEL_printf("%s", variable);
+        return;
+    }
+    if (MACH__checking_level > 0) {
+        char *text = SM_sprintf(
+            "Attempting to record an ID of type %s (value %d) that does not correspond to a "
+            "variable.\n Did you journal the creation? Typically, this occurs when you don't "
+            "journal the setting of an undo mark.",
+            enumeration->name, value);
+        ERROR_assertion_failed(__FILE__, __LINE__, text);
+        SM_free(text);
+    }
+    kel_language().EnumValueExpression(enumeration->name, value);
+}

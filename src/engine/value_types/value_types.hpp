@@ -230,6 +230,11 @@ KEL_INTERNAL int kel_read_enum_value(const KEL_type_enum_s *enumeration, const v
 KEL_INTERNAL void kel_store_enum_value(const KEL_type_enum_s *enumeration, void *address,
                                        int value);
 KEL_INTERNAL void kel_write_enum_value(int value, const KEL_type_enum_s *enumeration);
+// Writes the enum value at address: an ordinary enum by member or number,
+// an id by the variable an earlier output gave it.
+KEL_INTERNAL void kel_write_enum_at(KEL_type_enum_s *enumeration, const void *address);
+// The variable an output gave an id of an id type, or null.
+KEL_INTERNAL const char *kel_enum_id_variable(const KEL_type_enum_s *enumeration, int id);
 KEL_INTERNAL void kel_walk_struct_tags(int direction, void *address,
                                        const KEL_type_struct_s *structure,
                                        Orv::Kel::TagProcessor &processor);
