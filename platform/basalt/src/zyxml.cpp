@@ -12,7 +12,10 @@
 #include <libxml/xmlerror.h>
 
 #include <atomic>
+#include <climits>
 #include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +90,14 @@ xmlParserInputPtr refuse_entity(void *, const xmlChar *, const xmlChar *) {
 
 void skip_external_subset(void *, const xmlChar *, const xmlChar *, const xmlChar *) {}
 
+bool read_file(const char *path, std::string *text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
 template <typename T> bool present(T *p, const char *what) {
     if (!p)
         ERROR_internal(__FILE__, __LINE__, "XML interface: null %s", what);
@@ -118,6 +129,17 @@ int zyxml_parse_file(ZYXML_parser_t *parser, const char *path, int, int) {
         parser->last_error = "no file name";
         return XML_IO_LOAD_ERROR;
     }
+    // The file is read here, not by libxml2, so that a path never reaches
+    // libxml2's loaders (which would take a URL as one).
+    std::string text;
+    if (!read_file(path, &text)) {
+        parser->last_error = std::string("could not read ") + path;
+        return XML_IO_LOAD_ERROR;
+    }
+    if (text.size() > static_cast<size_t>(INT_MAX)) {
+        parser->last_error = std::string("too large: ") + path;
+        return XML_IO_LOAD_ERROR;
+    }
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(),
                                                                     xmlFreeParserCtxt);
     if (!ctxt) {
@@ -126,8 +148,9 @@ int zyxml_parse_file(ZYXML_parser_t *parser, const char *path, int, int) {
     }
     ctxt->sax->resolveEntity = refuse_entity;
     ctxt->sax->externalSubset = skip_external_subset;
-    xmlDocPtr doc = xmlCtxtReadFile(ctxt.get(), path, nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), path, nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (doc && ctxt->wellFormed && xmlDocGetRootElement(doc)) {
         parser->documents.push_back(doc);
         parser->root = xmlDocGetRootElement(doc);
