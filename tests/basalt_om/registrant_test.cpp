@@ -71,6 +71,9 @@ TEST(Registrant, ChildWaitsForItsParent) {
     auto *o = static_cast<ordertest::Thing *>(OM_create_object(child_id));
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->ask_class_id(), child_id);
+    // Members the constructor leaves alone read as zero: the memory was zero-filled.
+    EXPECT_EQ(o->size, 0);
+    EXPECT_EQ(o->extra, 0);
 }
 
 TEST(Registrant, SecondClassOfTheSameNameIsRefused) {
