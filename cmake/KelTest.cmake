@@ -4,13 +4,15 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-registry)
+
 function(kel_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-    set(props TIMEOUT 120)
-    if(ARG_ENV)
-        list(APPEND props ENVIRONMENT "${ARG_ENV}")
-    endif()
+    # A test that forgets to point the registry elsewhere must never write
+    # the user's own preferences: every test gets a store in the build tree.
+    set(env "BASALT_REGISTRY_FILE=${CMAKE_BINARY_DIR}/test-registry/registry" ${ARG_ENV})
+    set(props TIMEOUT 120 ENVIRONMENT "${env}")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
