@@ -79,6 +79,24 @@ TEST(Reflection, MetaObjectsDescribeClassesAndAttributes) {
     EXPECT_EQ(AttributeNames(Orv::OM::ClassClassId), std::vector<std::string>{"id"});
 }
 
+TEST(Reflection, MetaObjectsAreCompleteWhenAnnounced) {
+    static std::vector<int> announced_ids;
+    TAG_register_event_cb(
+        [](TAG_event_t event, unsigned tag, void *) {
+            auto *o = static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
+            if (event == TAG_EVENT_CREATED && o && o->ask_class_id() == Orv::OM::ClassClassId) {
+                announced_ids.push_back(static_cast<Orv::OM::Class *>(o)->ask_id());
+                // Asking again from the handler finds the same object.
+                EXPECT_EQ(OM_ask_class_of_class_id(announced_ids.back()), o);
+            }
+        },
+        nullptr);
+    Orv::OM::Class *c = OM_ask_class_of_class_id(ordertest::GrandChildClassId);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(announced_ids, std::vector<int>{ordertest::GrandChildClassId});
+    basalt_test::ClearTagEventCallbacks();
+}
+
 TEST(Reflection, SchemasListTheirClassesAndHaveRoots) {
     using namespace ordertest;
     Orv::OM::Schema *schema = OM_lookup_current_schema("ORDERTEST");

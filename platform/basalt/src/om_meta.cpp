@@ -101,34 +101,41 @@ Schema *schema_object(int schema) {
         return nullptr;
     if (s.schemas[static_cast<std::size_t>(schema)].meta)
         return s.schemas[static_cast<std::size_t>(schema)].meta;
-    auto *o = static_cast<Schema *>(create_object(Orv::OM::SchemaClassId, 1, nullptr, true));
-    if (!o)
+    Object *made = create_object(Orv::OM::SchemaClassId, 1, nullptr, true, [&](Object *o) {
+        auto *meta = static_cast<Schema *>(o);
+        SchemaInfo &sc = s.schemas[static_cast<std::size_t>(schema)];
+        sc.meta = meta;
+        ObjectAccess::schema_name(meta) = copy_text(sc.names.front());
+    });
+    if (!made)
         return nullptr;
+    // The root (and its file) once the schema object is announced.
     SchemaInfo &sc = s.schemas[static_cast<std::size_t>(schema)];
-    sc.meta = o;
-    ObjectAccess::schema_name(o) = copy_text(sc.names.front());
-    sc.root = OM_create_root_object(o, schema_file(sc));
-    if (sc.root)
-        s.objects[sc.root].meta = true;
-    o->init_object(sc.root);
-    return o;
+    if (!sc.root) {
+        sc.root = OM_create_root_object(made, schema_file(sc));
+        if (sc.root)
+            s.objects[sc.root].meta = true;
+        static_cast<Schema *>(made)->init_object(sc.root);
+    }
+    return sc.meta;
 }
 
 Class *class_object(int class_id) {
     State &s = state();
-    if (!find_class(class_id))
+    const ClassInfo *c = find_class(class_id);
+    if (!c)
         return nullptr;
-    if (s.classes[static_cast<std::size_t>(class_id)].meta)
-        return s.classes[static_cast<std::size_t>(class_id)].meta;
-    Schema *schema = schema_object(s.classes[static_cast<std::size_t>(class_id)].schema);
-    auto *o = static_cast<Class *>(create_object(Orv::OM::ClassClassId, 1, nullptr, true));
-    if (!o)
-        return nullptr;
-    s.classes[static_cast<std::size_t>(class_id)].meta = o;
-    ObjectAccess::class_id(o) = class_id;
-    if (schema)
-        o->init_object(s.schemas[static_cast<std::size_t>(find_class(class_id)->schema)].root);
-    return o;
+    if (c->meta)
+        return c->meta;
+    Schema *schema = schema_object(c->schema);
+    create_object(Orv::OM::ClassClassId, 1, nullptr, true, [&](Object *o) {
+        auto *meta = static_cast<Class *>(o);
+        s.classes[static_cast<std::size_t>(class_id)].meta = meta;
+        ObjectAccess::class_id(meta) = class_id;
+        if (schema)
+            meta->init_object(s.schemas[static_cast<std::size_t>(c->schema)].root);
+    });
+    return s.classes[static_cast<std::size_t>(class_id)].meta;
 }
 
 Attribute *attribute_object(int index) {
@@ -139,23 +146,20 @@ Attribute *attribute_object(int index) {
     if (a->meta)
         return a->meta;
     Class *cls = class_object(a->defining_class);
-    auto *o = static_cast<Attribute *>(create_object(Orv::OM::AttributeClassId, 1, nullptr, true));
-    if (!o)
-        return nullptr;
-    AttrInfo &info = s.attributes[static_cast<std::size_t>(index)];
-    info.meta = o;
-    int *id = ObjectAccess::attribute_id(o);
-    id[0] = info.index;
-    id[1] = info.defining_class;
-    id[2] = info.position;
-    ObjectAccess::attribute_name(o) = copy_text(info.name);
-    ObjectAccess::attribute_class(o) = cls;
-    if (cls)
-        o->init_object(
-            state()
-                .schemas[static_cast<std::size_t>(find_class(info.defining_class)->schema)]
-                .root);
-    return o;
+    int schema = find_class(a->defining_class)->schema;
+    create_object(Orv::OM::AttributeClassId, 1, nullptr, true, [&](Object *o) {
+        auto *meta = static_cast<Attribute *>(o);
+        AttrInfo &info = s.attributes[static_cast<std::size_t>(index)];
+        info.meta = meta;
+        int *id = ObjectAccess::attribute_id(meta);
+        id[0] = info.index;
+        id[1] = info.defining_class;
+        id[2] = info.position;
+        ObjectAccess::attribute_name(meta) = copy_text(info.name);
+        ObjectAccess::attribute_class(meta) = cls;
+        meta->init_object(s.schemas[static_cast<std::size_t>(schema)].root);
+    });
+    return s.attributes[static_cast<std::size_t>(index)].meta;
 }
 
 void materialise_schemas() {

@@ -178,7 +178,8 @@ void fire_event(TAG_event_t event, unsigned tag) {
         cb.fn(event, tag, cb.user_data);
 }
 
-Object *create_object(int class_id, int memory_kind, void *data, bool meta) {
+Object *create_object(int class_id, int memory_kind, void *data, bool meta,
+                      const std::function<void(Object *)> &prepare) {
     const ClassInfo *c = find_class(class_id);
     if (!c || !c->create || !c->size) {
         ERROR_internal(__FILE__, __LINE__, "cannot create an object of class %d (%s)", class_id,
@@ -227,15 +228,19 @@ Object *create_object(int class_id, int memory_kind, void *data, bool meta) {
     rec.size = size;
     rec.meta = meta;
     s.objects[o] = rec;
+    unsigned tag = 0;
     if (is_tagged(o)) {
-        unsigned tag = allocate_tag();
+        tag = allocate_tag();
         ObjectAccess::set_tag(static_cast<Orv::OM::TaggedObject *>(o), tag);
         s.tags[tag] = TagInfo{o, false, 0, 0};
         if (!meta)
             ObjectAccess::set_flags(o, o->ask_header_flags() | Orv::OM::OM_FLAG_NEWLY_CREATED);
-        // Only now is the object complete: handlers may call its virtuals.
-        fire_event(TAG_EVENT_CREATED, tag);
     }
+    if (prepare)
+        prepare(o);
+    // Only now is the object complete: handlers may call its virtuals.
+    if (tag)
+        fire_event(TAG_EVENT_CREATED, tag);
     return o;
 }
 

@@ -7,6 +7,7 @@
 #define BASALT_SRC_OM_STATE_HPP
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -192,7 +193,10 @@ bool is_live(const Object *object);
 unsigned tag_of(const Object *object); // own or special tag, 0 if none
 unsigned allocate_tag();
 void fire_event(TAG_event_t event, unsigned tag);
-Object *create_object(int class_id, int memory_kind, void *data, bool meta);
+// prepare, when given, runs on the new object once it has its tag and
+// before tag event 1 announces it (meta-objects fill their data there).
+Object *create_object(int class_id, int memory_kind, void *data, bool meta,
+                      const std::function<void(Object *)> &prepare = nullptr);
 void destroy_object(Object *object); // runs the destructor, frees memory
 bool restore_tag(unsigned tag);
 void purge_deleted();
