@@ -11,6 +11,7 @@
 
 #include "basalt/text.h"
 #include "kelcore/export.h"
+#include "kelcore/variant.hpp"
 
 /* The role of a printed value; it selects the element wrapped around it. */
 enum KEL_test_print_type_t : int {
@@ -114,6 +115,9 @@ KEL_API void KEL_test_print_param_enum(const char *member, const char *name,
                                        KEL_test_print_type_t type);
 KEL_API void KEL_test_print_param_invalid_enum(int value, const char *name,
                                                KEL_test_print_type_t type);
+/* The variant's readable text; "NULL" when it has none. */
+KEL_API void KEL_test_print_param_variant(KEL_variant_s value, const char *name,
+                                          KEL_test_print_type_t type);
 
 /* Objects known by tag: a reference (type and sid), or printed in full by
  * their class's print function. */

@@ -274,6 +274,18 @@ void KEL_test_print_param_invalid_enum(int value, const char *name, KEL_test_pri
     });
 }
 
+void KEL_test_print_param_variant(KEL_variant_s value, const char *name,
+                                  KEL_test_print_type_t type)
+{
+    char *text = KEL_ask_string_of_variant(&value);
+    kel_print_value(name, type, [&](FILE *stream) {
+        kel_put(stream, "    <object type=\"variant\" value = \"");
+        kel_put_escaped(stream, text ? text : "NULL");
+        kel_put(stream, "\" />\n");
+    });
+    SM_free(text);
+}
+
 void KEL_test_print_param_tag(unsigned tag, const char *name, KEL_test_print_type_t type)
 {
     kel_print_value(name, type, [&](FILE *stream) {

@@ -612,6 +612,27 @@ TEST_F(TestLog, TextsAreWrittenInTheLocaleCharacterSet)
     EXPECT_TRUE(IsWellFormed(ReadFile(path_)));
 }
 
+TEST_F(TestLog, VariantsAreWrittenAsTheirEscapedText)
+{
+    KEL_variant_s number;
+    KEL_init_variant(&number);
+    number.type = KEL_variant_int;
+    number.value.int_value = 42;
+    char text[] = "a<b";
+    KEL_variant_s string;
+    KEL_init_variant(&string);
+    string.type = KEL_variant_string;
+    string.value.string_value = text;
+
+    KEL_test_set_output_file(path_.c_str(), 2);
+    KEL_test_print_param_variant(number, "v", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_param_variant(string, "w", KEL_TEST_PRINT_OUTPUT);
+    EXPECT_EQ(CloseAndReadBody(),
+              "  <result>\n    <object type=\"variant\" value = \"int: 42\" />\n  </result>\n"
+              "  <output name=\"w\" number=\"1\">\n"
+              "    <object type=\"variant\" value = \"string: a&lt;b\" />\n  </output>\n");
+}
+
 TEST_F(TestLog, TagsWithoutAnObjectShowNoTypeAndNoSid)
 {
     const unsigned never_handed_out = 0x7fff0001u;
