@@ -32,9 +32,8 @@ void kel_autotest_print_at_close() {
 
 void kel_write_in_argument(Argument &) {}
 void kel_write_out_argument(Argument &, bool) {}
-void kel_declare_output_variable(Argument &) {}
-char *kel_lookup_tag_variable(unsigned) { return nullptr; }
-char *kel_ask_tag_expression(unsigned) { return nullptr; }
+// kel_declare_output_variable, kel_lookup_tag_variable and
+// kel_ask_tag_expression live with the journal variables.
 
 unsigned kel_id_class_owning_object(Orv::Kel::IdClassObjectCreator *) { return 0; }
 const char *kel_id_class_method(Orv::Kel::IdClassObjectCreator *) { return nullptr; }

@@ -1,0 +1,129 @@
+// Objects as journal variables: the per-journal tables that map tags and
+// transient pointers to the variables a journal declared for them, the one
+// naming function every new variable goes through, the journal expression of
+// a tag expected as a class, null variables and output declarations.
+//
+// Strings answered as "persistent" are persistent storage-manager blocks the
+// caller frees. Everything runs on the main thread; every table belongs to
+// one journal and is emptied by the reset at the start of recording.
+#ifndef KELCORE_ENGINE_JOURNAL_VARIABLES_HPP
+#define KELCORE_ENGINE_JOURNAL_VARIABLES_HPP
+
+#include <string>
+#include <vector>
+
+#include "basalt/ustring.hpp"
+#include "kelcore/call.hpp"
+#include "kelcore/export.h"
+#include "kelcore/records.hpp"
+
+namespace Orv {
+namespace Kel {
+namespace internal {
+
+// One entry of the tag table.
+struct TagVariable {
+    std::string name;
+    KEL_type_class_s *klass = nullptr;
+    // A message format with one "%s" for the variable name (a library
+    // constant), or null.
+    const char *warning = nullptr;
+};
+
+// One entry of the pointer table.
+struct PointerVariable {
+    std::string name;
+    KEL_type_class_s *klass = nullptr;
+};
+
+// The tag-table entry of a tag, or null.
+KEL_INTERNAL const TagVariable *tag_variable_entry(unsigned tag);
+// Takes the tag's entry out of the table (false when it has none).
+KEL_INTERNAL bool take_tag_variable(unsigned tag, TagVariable &out);
+// Every tag that got an entry in this journal, in order; deleted tags are 0.
+KEL_INTERNAL const std::vector<unsigned> &journalled_tags();
+// Sets every occurrence of the tag in the list of journalled tags to 0.
+KEL_INTERNAL void clear_journalled_tag(unsigned tag);
+
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
+
+// ---- names ----
+
+// The counter of a variable stem, 1 the first time, then one more each time.
+// Stems are compared without case ("Part" and "part" share one counter).
+KEL_INTERNAL int kel_next_prefix_number(const char *prefix);
+// The one naming function: the prefix with its first letter lower-cased,
+// "_" when it ends in a decimal digit, then the stem's next number
+// ("bodyFeature1", "item2_1"). Persistent.
+KEL_INTERNAL char *kel_new_variable_name(const char *prefix);
+// A fresh variable for a class (the text after the last "." of its full
+// name); marks the class used. Persistent.
+KEL_INTERNAL char *kel_new_class_variable_name(KEL_type_class_s *klass);
+// Gives the argument a fresh variable as its text; marks its class used.
+KEL_INTERNAL void kel_new_arg_variable_name(Argument &argument);
+// The null variable of a class ("nullA_B"), declared once per journal; the
+// null token for no class. Persistent.
+KEL_INTERNAL char *kel_null_variable(KEL_type_class_s *klass);
+// Declares the variable of an output argument (named afresh) before the
+// statement is written.
+KEL_INTERNAL void kel_declare_output_variable(Argument &argument, const char *initializer);
+
+// ---- lookups and table writes ----
+
+// The variable or expression naming a tag, first hit of: the session's
+// property variables, the selection list, the tag table. Persistent, or
+// null. Any of the outs may be null.
+KEL_INTERNAL char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass,
+                                           const char **warning, bool *exact);
+// Only while recording (or printing autotest output) and not paused.
+KEL_INTERNAL void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klass,
+                                       const char *warning);
+KEL_INTERNAL void kel_set_pointer_variable(const char *name, const void *pointer,
+                                           KEL_type_class_s *klass);
+// The entry of a pointer, the fixed null entry for null, or null.
+KEL_INTERNAL const Orv::Kel::internal::PointerVariable *kel_pointer_variable(const void *pointer);
+KEL_INTERNAL void kel_forget_pointer_variable(const void *pointer);
+// Writes a replay warning about a variable as a trailing comment.
+KEL_INTERNAL void kel_warn_variable_use(const char *warning, const char *variable);
+
+// ---- the expression of a tag ----
+
+// The journal expression of a tag passed where class expected (null: any
+// class) is expected. Persistent, never null.
+KEL_INTERNAL char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag);
+
+// ---- objects and their naming tags ----
+
+KEL_INTERNAL bool kel_class_has_subobject_attribute(KEL_type_class_s *klass);
+// The tag that names an object: 0 for null, the special tag for sub-objects
+// and classes with the sub-object attribute, else the object's tag.
+KEL_INTERNAL unsigned kel_naming_tag_of_object(const void *object, KEL_type_class_s *klass);
+// The class record of a tag's journal class, or null (tag 0, a dead tag, no
+// journal class).
+KEL_INTERNAL KEL_type_class_s *kel_journal_class_of_tag(unsigned tag);
+
+// ---- known strings ----
+
+// Output strings of the current call, kept under their value until the call
+// succeeds (then they become known values) or fails (then dropped).
+KEL_INTERNAL void kel_note_output_string(const Orv::UString &value, const char *variable);
+KEL_INTERNAL void kel_keep_output_strings();
+KEL_INTERNAL void kel_drop_output_strings();
+// The variable holding an earlier output string of that value, or null.
+KEL_INTERNAL const char *kel_known_string_variable(const Orv::UString &value);
+
+// ---- pending property calls ----
+
+// Keeps a copy of a property getter run while recording was paused, for the
+// result tag that has no variable yet (the table owns the call).
+KEL_INTERNAL void kel_add_pending_property_call(unsigned result_tag, Orv::Kel::Call *call);
+KEL_INTERNAL bool kel_has_pending_property_call(unsigned result_tag);
+// Takes the pending call of a tag out of the table (null when none); the
+// caller owns it.
+KEL_INTERNAL Orv::Kel::Call *kel_take_pending_property_call(unsigned result_tag);
+// Removes and frees the pending call of a tag, if any.
+KEL_INTERNAL void kel_drop_pending_property_call(unsigned result_tag);
+
+#endif
