@@ -22,8 +22,9 @@ KEL_INTERNAL bool kel_language_request_must_wait();
 // recording stops).
 KEL_INTERNAL void kel_apply_requested_language();
 
-// Back-ends of C++ and Java journals, supplied by their own files; null while
-// they are missing (the library then reports it and writes Visual Basic).
+// Back-ends of C++ and Java journals, made by their own files
+// (languages/cpp_language.cpp and languages/java_language.cpp). A null
+// answer is reported and Visual Basic written instead.
 KEL_INTERNAL Orv::Kel::LanguageFns *kel_new_cpp_language();
 KEL_INTERNAL Orv::Kel::LanguageFns *kel_new_java_language();
 

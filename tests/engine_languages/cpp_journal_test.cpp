@@ -1,0 +1,126 @@
+// Whole C++ journals: the include lines written in front of the body at
+// close, and a close that cannot read the body back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "basalt/exception.hpp"
+#include "engine/emitter.hpp"
+#include "engine/journal_file.hpp"
+#include "engine/language_select.hpp"
+#include "engine/languages/cpp_language.hpp"
+#include "journal_fixture.hpp"
+#include "session.hpp"
+
+namespace languages_test {
+namespace {
+
+using journal_test::JournalTest;
+
+const char kHeaderComment[] = "// Test Version 1.0\n"
+                              "// Journal created by tester on Mon Jan  1 00:00:00 2024\n"
+                              "//\n";
+
+const char kFixedIncludes[] = "#include <yt_defs.h>\n"
+                              "#include <QXOpen/QXException.hxx>\n"
+                              "#include <QXOpen/Session.hxx>\n";
+
+const char kPrologue[] = "using namespace QXOpen;\n"
+                         "\n"
+                         "extern \"C\" DllExport int ytusr_ask_unload()\n"
+                         "{\n"
+                         "  return (int)Session::LibraryUnloadOptionImmediately;\n"
+                         "}\n"
+                         "\n"
+                         "extern \"C\" DllExport void ytusr(char *param, int *retcod, int param_len)\n"
+                         "{\n"
+                         "  Session *theSession = Session::GetSession();\n";
+
+class CppJournal : public JournalTest {};
+
+TEST_F(CppJournal, SessionGetsSortedIncludesBeforeItsBody) {
+    StartJournal(KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII, "j.cxx");
+    RecordSession();
+    const std::string bytes = StopJournal();
+
+    const std::string expected =
+        std::string(kHeaderComment) + kFixedIncludes +
+        "#include <QXOpen/Annotations_Note.hxx>\n"
+        "#include <QXOpen/Features_Feature.hxx>\n" +
+        kPrologue +
+        "  int count(3);\n"
+        "  std::vector<Point3d> points(3);\n"
+        "  Features::Feature *feature1;\n"
+        "  theSession->SetName(QXString(\"Caf\\303\\251 \\\"A\\\"\\tB\", QXString::UTF8)); "
+        "// WARNING: check\n"
+        "  // first\n"
+        "  //\n"
+        "  // second\n"
+        "  Session::UndoMarkId MarkId1 = theSession->SetUndoMark("
+        "Session::MarkVisibilityInvisible, \"Start\");\n"
+        "  visibility = Session::MarkVisibilityInvisible;\n"
+        "  x = 0.5;\n"
+        "}\n";
+    EXPECT_EQ(bytes, WithCrLf(expected));
+}
+
+TEST_F(CppJournal, EmptyJournalGetsOnlyTheFixedIncludes) {
+    StartJournal(KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII, "j.cxx");
+    const std::string bytes = StopJournal();
+
+    EXPECT_EQ(bytes, WithCrLf(std::string(kHeaderComment) + kFixedIncludes + kPrologue + "}\n"));
+}
+
+TEST_F(CppJournal, HistoryCheckIncludesThePreferenceHeadersOnce) {
+    StartJournal(KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII, "j.cxx");
+    kel_language().WriteHistoryModeCheck(nullptr);
+    kel_language().WriteHistoryModeCheck(nullptr);
+    const std::string bytes = StopJournal();
+
+    const std::string check =
+        "  if ( workPart->Preferences()->Modeling()->GetHistoryMode() )\n"
+        "  {\n"
+        "      throw QXException::Create(\"Create or edit of a Feature was recorded in "
+        "History-Free Mode but playback is in History Mode.\");\n"
+        "  }\n"
+        "  \n";
+    EXPECT_EQ(bytes, WithCrLf(std::string(kHeaderComment) + kFixedIncludes +
+                              "#include <QXOpen/Preferences_PartModeling.hxx>\n"
+                              "#include <QXOpen/Preferences_PartPreferences.hxx>\n" +
+                              kPrologue + check + check + "}\n"));
+}
+
+// The headers of one journal are not carried into the next.
+TEST_F(CppJournal, NextJournalStartsWithoutTheExtraHeaders) {
+    StartJournal(KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII, "first.cxx");
+    kel_language().WriteHistoryModeCheck(nullptr);
+    StopJournal();
+    StartJournal(KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII, "second.cxx");
+    const std::string bytes = StopJournal();
+
+    EXPECT_EQ(bytes, WithCrLf(std::string(kHeaderComment) + kFixedIncludes + kPrologue + "}\n"));
+}
+
+// A back-end that did not write the prologue of the open journal does not
+// know where the body starts: its epilogue raises the journal I/O error and
+// leaves the text already written as it was.
+TEST_F(CppJournal, EpilogueWithoutBodyPositionRaisesAndKeepsTheJournal) {
+    StartJournal(KEL_LANGUAGE_VB, KEL_FILE_FORMAT_ASCII, "j.vb");
+    KEL_printf("statement\n");
+    Orv::Kel::CppLanguageFns late;
+    ASSERT_EQ(late.BodyPosition(), -1);
+    try {
+        late.WriteFooter();
+        FAIL() << "the epilogue did not raise";
+    } catch (const Orv::Error::Exception &error) {
+        EXPECT_EQ(error.askCode(), KEL_ERR_JOURNAL_IO);
+        EXPECT_STREQ(error.what(), "fseek to -1 failed");
+    }
+    const std::string bytes = StopJournal();
+
+    EXPECT_NE(bytes.find(WithCrLf("statement\n}\n")), std::string::npos);
+    EXPECT_EQ(bytes.find("#include"), std::string::npos);
+}
+
+} // namespace
+} // namespace languages_test
