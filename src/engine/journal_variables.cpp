@@ -202,6 +202,8 @@ int kel_next_prefix_number(const char *prefix) {
     return ++tables().counters[lower(prefix)];
 }
 
+void kel_clear_variable_counters() { reset_counters(); }
+
 char *kel_new_variable_name(const char *prefix) {
     if (prefix == nullptr || prefix[0] == '\0') {
         // Reported by the counter; the name still has to be an identifier.

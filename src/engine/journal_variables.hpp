@@ -54,6 +54,8 @@ KEL_INTERNAL void clear_journalled_tag(unsigned tag);
 // The counter of a variable stem, 1 the first time, then one more each time.
 // Stems are compared without case ("Part" and "part" share one counter).
 KEL_INTERNAL int kel_next_prefix_number(const char *prefix);
+// Empties the counters (a back-end that starts its names afresh per method).
+KEL_INTERNAL void kel_clear_variable_counters();
 // The one naming function: the prefix with its first letter lower-cased,
 // "_" when it ends in a decimal digit, then the stem's next number
 // ("bodyFeature1", "item2_1"). Persistent.

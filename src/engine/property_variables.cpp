@@ -256,6 +256,10 @@ void kel_declare_singleton_once(const char *class_name, const char *variable) {
         kel_language().DeclareSingleton(variable, class_name);
 }
 
+bool kel_is_singleton_class_declared(const char *class_name) {
+    return class_name != nullptr && state().singletons.count(class_name) != 0;
+}
+
 void kel_write_changed_part_variables() {
     if (!kel_should_write_journal())
         return;

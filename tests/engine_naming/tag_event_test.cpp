@@ -161,7 +161,9 @@ TEST_F(SessionProperties, UiIsDeclaredOnce) {
     Make("UI", &ui);
     Start(KEL_LANGUAGE_VB);
     KEL_set_ui_session_tag(ui);
+    EXPECT_FALSE(kel_is_singleton_class_declared("UI"));
     EXPECT_EQ(Expression("UI", ui), "theUI");
+    EXPECT_TRUE(kel_is_singleton_class_declared("UI"));
     EXPECT_EQ(Expression("UI", ui), "theUI");
     EXPECT_EQ(Stop(), "Dim workPart As Part = theSession.Parts.Work\n\nDim theUI As UI = UI.GetUI()\n\n");
 }
