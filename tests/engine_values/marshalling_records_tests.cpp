@@ -2,12 +2,14 @@
 // counts, null objects, missing id classes and frames that do not record.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "basalt/exception.hpp"
 #include "basalt/sm.h"
 #include "basalt/testing.h"
+#include "engine/value_types/naming_seam.hpp"
 #include "engine/value_types/value_types.hpp"
 #include "kelcore/marshal.hpp"
 #include "kelcore/registry.hpp"
@@ -191,4 +193,27 @@ TEST_F(MarshallingRecords, TransientObjectWithoutVariableGetsNullAndAComment) {
 TEST_F(MarshallingRecords, CallbackHasNoRecord) {
     KEL_in_function(nullptr, "cb");
     EXPECT_EQ(kel_current_call()->ArgumentCount(), 0);
+}
+
+// An id-class field while no single id class exists cannot be written: the
+// note stands where the value would be.
+TEST_F(MarshallingRecords, IdClassFieldWithoutASingleIdClassIsNoted) {
+    struct WithId {
+        int id;
+    };
+    KEL_type_struct_s *s = KEL_create_struct("WithId", sizeof(WithId));
+    KEL_add_field(s, "id", KEL_basic_idclass, offsetof(WithId, id), 0);
+    const WithId value{5};
+    const std::string text = Captured([&] { KEL_in_struct(s, &value, "w"); });
+    EXPECT_EQ(text.rfind("Dim w1 As WithId = New WithId(", 0), 0u) << text;
+    EXPECT_NE(text.find("Recording for this type not implemented.  Value is 5"), std::string::npos)
+        << text;
+}
+
+TEST_F(MarshallingRecords, TagVariantIsNamedAtOnce) {
+    kel_vt_set_tag_variable("body1", 31, nullptr, nullptr);
+    KEL_variant_s v{KEL_variant_tag, 0, {}};
+    v.value.tag_value = 31;
+    KEL_in_variant(&v, "v");
+    EXPECT_STREQ(Last().text, "body1");
 }
