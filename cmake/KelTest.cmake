@@ -12,7 +12,10 @@ function(kel_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     # A test that forgets to point the registry elsewhere must never write
     # the user's own preferences: every test gets a store in the build tree.
+    # The environment is set by running the test through env(1): a list in
+    # the ENVIRONMENT property does not survive test discovery's script.
     set(env "BASALT_REGISTRY_FILE=${CMAKE_BINARY_DIR}/test-registry/registry" ${ARG_ENV})
-    set(props TIMEOUT 120 ENVIRONMENT "${env}")
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
+    set(props TIMEOUT 120)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
