@@ -60,6 +60,7 @@ int WJX_BG_seg_violation(BgHandle *) {
 }
 
 int WJX_BG_in_callback(BgHandle *, const QXOpen::Callback1<int, int> &cb, int x, int *y) {
+    bg_seen().replay = kel_current_call()->callback;
     *y = cb.invoke(x);
     return 0;
 }

@@ -20,6 +20,7 @@ struct BgSeen {
     int depth_in_impl = -1;  // frames open while the implementation ran
     int callback_result = 0; // what the int callback answered
     int in_arrays_count = -1;
+    KEL_replay_fn_t replay = nullptr; // the replay callback of the last callback call
 };
 BgSeen &bg_seen();
 
