@@ -41,12 +41,6 @@ char *kel_id_class_method_args(Orv::Kel::IdClassObjectCreator *, int) { return n
 
 bool kel_host_history_mode(const void *) { return false; }
 
-bool kel_singleton_declared(const char *) { return false; }
-// The counters are emptied at every start of recording by their own reset
-// step; until naming offers a way to empty them at a journal's end this
-// adds nothing.
-void kel_clear_prefix_counters() {}
-
 namespace {
 
 // Built on first use and never destroyed: static initialisers of other files

@@ -57,13 +57,6 @@ KEL_INTERNAL char *kel_id_class_method_args(Orv::Kel::IdClassObjectCreator *crea
 // ---- host hooks ----
 KEL_INTERNAL bool kel_host_history_mode(const void *part);
 
-// ---- session singletons and variable names ----
-// True when the journal declared the singleton variable of the class (the
-// C++ journal then includes the class's headers).
-KEL_INTERNAL bool kel_singleton_declared(const char *class_name);
-// Empties the per-prefix counters of variable names (a Java journal ends).
-KEL_INTERNAL void kel_clear_prefix_counters();
-
 // ---- per-journal reset ----
 namespace Orv {
 namespace Kel {

@@ -10,6 +10,7 @@
 #include "engine/emitter.hpp"
 #include "engine/language_select.hpp"
 #include "engine/languages/java_language.hpp"
+#include "engine/value_types/value_types.hpp"
 #include "journal_fixture.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/registry.hpp"
@@ -128,10 +129,17 @@ protected:
         KEL_recover_from_non_orv_exception_from_wj_call();
         JournalTest::TearDown();
     }
-    void Add(int mode, const char *name) {
+    // An int argument, or, with a class, an object of the class.
+    void Add(int mode, const char *name, const char *class_name = nullptr) {
         Argument argument;
         argument.mode = mode;
         argument.name = name;
+        if (class_name != nullptr) {
+            argument.type = kel_tag_arg_type();
+            argument.journal_type = KEL_create_class(class_name, nullptr);
+        } else {
+            argument.type = Orv::Kel::kel_int_type();
+        }
         m_call->args.push_back(std::move(argument));
     }
     // Declares the outputs as the statement writer does, and returns what
@@ -148,7 +156,7 @@ protected:
 
 TEST_F(JavaResults, SeveralOutputsBecomeFieldsOfOneDataVariable) {
     Add(ARG_IN, "name");
-    Add(ARG_OUT, "feature");
+    Add(ARG_OUT, "feature", "Features.Feature");
     Add(ARG_OUT, "count");
 
     EXPECT_EQ(DeclareOutputs(),
@@ -166,10 +174,10 @@ TEST_F(JavaResults, SeveralOutputsBecomeFieldsOfOneDataVariable) {
 
 TEST_F(JavaResults, OneOutputIsReturnedDirectly) {
     Add(ARG_IN, "name");
-    Add(ARG_OUT, "feature");
+    Add(ARG_OUT, "feature", "Features.Feature");
     Add(ARG_IN, "size");
 
-    EXPECT_EQ(DeclareOutputs(), "");
+    EXPECT_EQ(DeclareOutputs(), "qxopen.features.Feature feature1;\n");
     EXPECT_EQ(kel_language().ResultArgument(), &m_call->args[1]);
     // Two inputs, one separator; the output is not passed.
     EXPECT_EQ(Captured([] { kel_language().WriteArgumentList(false); }), ", ");
@@ -177,12 +185,13 @@ TEST_F(JavaResults, OneOutputIsReturnedDirectly) {
 }
 
 TEST_F(JavaResults, NamedResultIndexChoosesTheResult) {
-    Add(ARG_OUT, "feature");
+    Add(ARG_OUT, "feature", "Features.Feature");
     Add(ARG_OUT, "count");
     m_call->java_attributes.reset(new Orv::Kel::JavaMethodAttributes);
     m_call->java_attributes->result_index = 1;
 
-    EXPECT_EQ(DeclareOutputs(), "");
+    // Only the named result is declared.
+    EXPECT_EQ(DeclareOutputs(), "int count1;\n");
     EXPECT_EQ(kel_language().ResultArgument(), &m_call->args[1]);
     kel_language().EndCall();
 }

@@ -17,6 +17,7 @@
 #include "engine/languages/history_messages.hpp"
 #include "engine/languages/token_tables.hpp"
 #include "engine/class_registry_internal.hpp"
+#include "engine/property_variables.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/types.hpp"
 
@@ -139,7 +140,7 @@ void CppLanguageFns::WriteIncludes() {
 
     for (const char *line : kFixedIncludes)
         KEL_printf("%s", line);
-    if (kel_singleton_declared("UI")) {
+    if (kel_is_singleton_class_declared("UI")) {
         KEL_printf("#include <QXOpen/UI.hxx>\n");
         KEL_printf("#include <QXOpen/Selection.hxx>\n");
     }

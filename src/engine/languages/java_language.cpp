@@ -11,11 +11,11 @@
 #include "engine/emitter.hpp"
 #include "engine/journal_file.hpp"
 #include "engine/journal_seams.hpp"
+#include "engine/journal_variables.hpp"
 #include "engine/languages/c_string_literal.hpp"
 #include "engine/languages/cpp_language.hpp"
 #include "engine/languages/history_messages.hpp"
 #include "engine/languages/token_tables.hpp"
-#include "engine/value_types/naming_seam.hpp"
 #include "engine/value_types/value_types.hpp"
 #include "kelcore/types.hpp"
 
@@ -157,7 +157,7 @@ void JavaLanguageFns::CallResult::DropSynthetic() {
 
 JavaLanguageFns::~JavaLanguageFns() {
     m_results.clear();
-    kel_clear_prefix_counters();
+    kel_clear_variable_counters();
 }
 
 JavaLanguageFns::CallResult &JavaLanguageFns::CurrentResult() {
@@ -184,7 +184,7 @@ void JavaLanguageFns::WriteHeader() {
 
 void JavaLanguageFns::WriteFooter() {
     struct ClearNames {
-        ~ClearNames() { kel_clear_prefix_counters(); }
+        ~ClearNames() { kel_clear_variable_counters(); }
     } clear_names;
     WriteCompareTestOutput("theSession.closeTestOutput", "theSession.compareTestOutput", ";");
     kel_decrease_indent();
@@ -411,7 +411,7 @@ void JavaLanguageFns::DeclareOutputs(Call &call, bool after_error) {
         synthetic->name = result.parameter_name.c_str();
         result.synthetic = std::move(synthetic);
         result.chosen = result.synthetic.get();
-        kel_vt_new_arg_variable_name(*result.synthetic);
+        kel_new_arg_variable_name(*result.synthetic);
         DeclareVariable(result.synthetic->text,
                         type != nullptr ? type->journal_class_name.c_str() : data_class.c_str(),
                         nullptr);
