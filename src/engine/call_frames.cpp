@@ -2,6 +2,7 @@
 // automation-language word and the start, error and end callback lists.
 #include "engine/call_frames.hpp"
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -20,7 +21,9 @@ struct FrameStack {
     int depth = 0;
     // Starts refused for depth whose end has not come yet.
     int overflow = 0;
-    KEL_journal_language_t word = KEL_LANGUAGE_NONE;
+    // The automation-language word is global, but worker threads reset it
+    // when they queue a disposer, so it is read and written atomically.
+    std::atomic<KEL_journal_language_t> word{KEL_LANGUAGE_NONE};
 };
 
 // Built on first use and never destroyed, so exit handlers that end calls
@@ -137,9 +140,10 @@ KEL_journal_language_t kel_automation_language_word() { return frame_stack().wor
 KEL_journal_language_t kel_swap_automation_language(KEL_journal_language_t language) {
     FrameStack &stack = frame_stack();
     Call *call = kel_current_call();
-    KEL_journal_language_t &slot = call != nullptr ? call->automation_language : stack.word;
-    KEL_journal_language_t previous = slot;
-    slot = language;
+    if (call == nullptr)
+        return stack.word.exchange(language);
+    KEL_journal_language_t previous = call->automation_language;
+    call->automation_language = language;
     return previous;
 }
 
@@ -195,6 +199,33 @@ bool kel_start_call_frame(KEL_type_class_s *klass, const char *method, KEL_repla
     call->record = frame_stack().word != KEL_LANGUAGE_UNRECORDED;
     KEL_set_exception_undo_mark(0);
     return true;
+}
+
+/* ---- debug print ---- */
+
+void kel_debug_print_call(const Call &call) {
+    const char *class_name =
+        call.klass != nullptr && call.klass->full_name != nullptr ? call.klass->full_name : "";
+    const char *method = call.method_name != nullptr ? call.method_name : "";
+    if (call.is_static)
+        ERROR_lprintf("static %s.%s(", class_name, method);
+    else if (call.subject_ptr != nullptr && call.subject_tag != 0)
+        ERROR_lprintf("%s[&%p/%u].%s(", class_name, call.subject_ptr, call.subject_tag, method);
+    else if (call.subject_ptr != nullptr)
+        ERROR_lprintf("%s[&%p].%s(", class_name, call.subject_ptr, method);
+    else
+        ERROR_lprintf("%s[%u].%s(", class_name, call.subject_tag, method);
+    bool first = true;
+    for (const Argument &arg : call.args) {
+        if (!first)
+            ERROR_lprintf(", ");
+        first = false;
+        if (arg.mode == ARG_OUT)
+            ERROR_lprintf("out ");
+        if (arg.type != nullptr)
+            arg.type->DebugPrint(arg, nullptr);
+    }
+    ERROR_lprintf(") => %d\n", call.return_code);
 }
 
 /* ---- callbacks ---- */

@@ -12,9 +12,11 @@
 #include "engine/call_frames.hpp"
 #include "engine/chained_hash_map.hpp"
 #include "engine/class_registry_internal.hpp"
+#include "engine/deferred_disposers.hpp"
 #include "engine/engine_seams.hpp"
 #include "engine/language_fns.hpp"
 #include "engine/language_select.hpp"
+#include "engine/statement_writer.hpp"
 #include "kelcore/journal_state.h"
 
 using Orv::Kel::Call;
@@ -59,17 +61,21 @@ bool is_managed_language(KEL_journal_language_t language) {
            language == KEL_LANGUAGE_JAVA;
 }
 
-// Frees the call's texts and pops its frame when the end of the call is
-// left, also when a callback or hook throws, so the stack stays balanced.
-class PopOnExit {
+// The steps that must run whichever way the end of a call is left, also
+// when the redo hand-over, a callback, a hook or a value type throws: the
+// call's texts are freed, its frame popped and the raw-pathname flag
+// cleared, so the stack stays balanced and the next call's literals are
+// written as literals.
+class EndOfCallGuard {
 public:
-    explicit PopOnExit(Call &call) : call_(call) {}
-    ~PopOnExit() {
+    explicit EndOfCallGuard(Call &call) : call_(call) {}
+    ~EndOfCallGuard() {
         free_call_texts(call_);
         kel_pop_call();
+        kel_set_raw_pathname(false);
     }
-    PopOnExit(const PopOnExit &) = delete;
-    PopOnExit &operator=(const PopOnExit &) = delete;
+    EndOfCallGuard(const EndOfCallGuard &) = delete;
+    EndOfCallGuard &operator=(const EndOfCallGuard &) = delete;
 
 private:
     Call &call_;
@@ -98,8 +104,14 @@ void kel_finish_call(int code) {
     }
     const bool managed = is_managed_language(KEL_ask_automation_language());
     call->return_code = code;
+    if (MACH__checking_level > 0 && RDEBUG_ask_flag("WJ_calls", 1) == 1) {
+        ERROR_lprintf("Executed WJ call: ");
+        if (kel_call_depth() > 1)
+            ERROR_lprintf("nested: ");
+        kel_debug_print_call(*call);
+    }
     {
-        PopOnExit pop(*call);
+        EndOfCallGuard guard(*call);
         if (!call->in_arguments && !(call->method_attributes & KEL_METHOD_EXCLUDED_FROM_REDO) &&
             (kel_redo_is_redoing() || (!KEL_get_journal_state().IsPaused() && call->record)))
             kel_redo_add_call(*call, false);
@@ -113,9 +125,10 @@ void kel_finish_call(int code) {
                 hook(code);
         }
     }
+    // The raw-pathname flag is already cleared, so a throwing disposer
+    // cannot leave it set for the next call.
     if (managed && kel_call_depth() == 0)
         kel_run_deferred_disposers();
-    kel_set_raw_pathname(false);
 }
 
 void KEL_end_call(int code) {

@@ -7,6 +7,7 @@
 #ifndef KELCORE_ENGINE_ENGINE_SEAMS_HPP
 #define KELCORE_ENGINE_ENGINE_SEAMS_HPP
 
+#include "engine/deferred_disposers.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/export.h"
 
@@ -15,10 +16,17 @@ KEL_INTERNAL void kel_redo_before_call(Orv::Kel::Call &call);
 KEL_INTERNAL bool kel_redo_is_redoing();
 KEL_INTERNAL void kel_redo_add_call(Orv::Kel::Call &call, bool replayed);
 
-// Statement writing at the end of a call: the journal text of the finished
-// call (everything between the redo hand-over and the callbacks); writes
-// nothing unless the text gate is open.
-KEL_INTERNAL void kel_write_call_statement(Orv::Kel::Call &call, int code);
+// Statement writing: the host's history-mode check written before the
+// statement of a successful call; the journal variable of a disposed
+// object is forgotten; the class recorded with a transient object's
+// variable (null when none); the work- and display-part variables that
+// changed during the call; the output strings of the call become known
+// values (keep) or are dropped.
+KEL_INTERNAL void kel_check_history_mode();
+KEL_INTERNAL void kel_forget_disposed_pointer(void *object);
+KEL_INTERNAL KEL_type_class_s *kel_pointer_variable_class(void *object);
+KEL_INTERNAL void kel_write_changed_part_variables_seam();
+KEL_INTERNAL void kel_finish_output_strings(bool keep);
 
 // Journal variables: the persistent journal expression of a tag expected as
 // a class (null when none), the persistent copy of the variable recorded for
@@ -34,8 +42,13 @@ KEL_INTERNAL unsigned kel_object_tag_for_class(void *object, KEL_type_class_s *k
 KEL_INTERNAL void kel_clear_modified_objects();
 KEL_INTERNAL void kel_print_modified_objects();
 
-// Disposers other threads queued, run when the outermost managed call ends.
-KEL_INTERNAL void kel_run_deferred_disposers();
+// Tag events: the redo journal's note of a deleted tag; the journal
+// variable of a tag forgotten (kept aside with save) or given back; a
+// pending property call of a deleted tag dropped.
+KEL_INTERNAL void kel_redo_tag_deleted(unsigned tag);
+KEL_INTERNAL void kel_forget_tag_variable(unsigned tag, bool save);
+KEL_INTERNAL void kel_restore_tag_variable(unsigned tag);
+KEL_INTERNAL void kel_drop_pending_call_of_tag(unsigned tag);
 
 // Host checks: the type-check failure report, and the end-of-call hook of
 // the builders' commit methods.

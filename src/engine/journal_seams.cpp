@@ -30,8 +30,6 @@ void kel_autotest_print_at_close() {
         KEL_test_close_output_file();
 }
 
-void kel_write_in_argument(Argument &) {}
-void kel_write_out_argument(Argument &, bool) {}
 // kel_declare_output_variable, kel_lookup_tag_variable and
 // kel_ask_tag_expression live with the journal variables.
 
