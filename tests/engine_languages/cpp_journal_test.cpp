@@ -9,6 +9,8 @@
 #include "engine/journal_file.hpp"
 #include "engine/language_select.hpp"
 #include "engine/languages/cpp_language.hpp"
+#include "engine/property_variables.hpp"
+#include "kelcore/autotest.hpp"
 #include "journal_fixture.hpp"
 #include "session.hpp"
 
@@ -99,6 +101,50 @@ TEST_F(CppJournal, NextJournalStartsWithoutTheExtraHeaders) {
     const std::string bytes = StopJournal();
 
     EXPECT_EQ(bytes, WithCrLf(std::string(kHeaderComment) + kFixedIncludes + kPrologue + "}\n"));
+}
+
+TEST_F(CppJournal, DeclaredUserInterfaceIncludesItsHeaders) {
+    StartJournal(KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII, "j.cxx");
+    kel_declare_singleton_once("UI", "theUI");
+    const std::string bytes = StopJournal();
+
+    EXPECT_EQ(bytes, WithCrLf(std::string(kHeaderComment) + kFixedIncludes +
+                              "#include <QXOpen/UI.hxx>\n"
+                              "#include <QXOpen/Selection.hxx>\n" +
+                              kPrologue + "  UI *theUI = UI::GetUI();\n  \n}\n"));
+}
+
+// With autotest on the journal also gets the test-output statements, a main
+// that runs the entry point, and the log-file header.
+TEST_F(CppJournal, AutotestJournalGetsMainAndTheLogFileHeader) {
+    Orv::Kel::Autotest::Enable(true);
+    StartJournal(KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII, "j.cxx");
+    const std::string bytes = StopJournal();
+    Orv::Kel::Autotest::Enable(false);
+
+    EXPECT_EQ(bytes,
+              WithCrLf(std::string(kHeaderComment) + kFixedIncludes +
+                       "#include <QXOpen/LogFile.hxx>\n" + kPrologue +
+                       "  Session::UndoMarkId validateUndoMarkId;\n"
+                       "  Session::UndoMarkId autotestUpdateUndoMarkId;\n"
+                       "  theSession->SetTestOutput(\"j--new.xml\", 2);\n"
+                       "  theSession->CloseTestOutput();\n"
+                       "  theSession->CompareTestOutput(\"j--master.xml\", \"j--new.xml\");\n"
+                       "}\n"
+                       "\n"
+                       "extern int main(int argc, char* argv[])\n"
+                       "{\n"
+                       "    try\n"
+                       "    {\n"
+                       "    \n"
+                       "        ytusr(NULL, NULL, 0);\n"
+                       "    }\n"
+                       "    catch (QXException &e)\n"
+                       "    {\n"
+                       "        return e.ErrorCode();\n"
+                       "    }\n"
+                       "    return 0;\n"
+                       "}\n"));
 }
 
 // A back-end that did not write the prologue of the open journal does not
