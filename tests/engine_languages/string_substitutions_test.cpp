@@ -6,13 +6,18 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "basalt/om.hpp"
+#include "basalt/property.hpp"
 #include "basalt/sm.h"
+#include "basalt/testing.h"
 #include "engine/call_frames.hpp"
 #include "engine/language_select.hpp"
 #include "engine/string_substitutions.hpp"
 #include "journal_fixture.hpp"
 #include "kelcore/call.hpp"
+#include "kelcore/property_framework.hpp"
 #include "kelcore/registry.hpp"
 
 namespace languages_test {
@@ -107,6 +112,27 @@ TEST_F(JournalTest, SubstitutedStringsInEveryPosition) {
                   c.written)
             << c.name;
     }
+}
+
+// A misplaced entry from the host's search function is reported (checking
+// level above 0) and skipped; an empty record is written as a literal.
+TEST_F(JournalTest, MisplacedSubstitutionIsAsserted) {
+    basalt_test::ScopedCheckingLevel level(1);
+    StartJournal(KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF8, "j.cs");
+    const StringSubstitutions past_end = Make("abc", {{1, 2, "cdef"}});
+    const StringSubstitutions empty("abc");
+    basalt_test::ClearReports();
+
+    EXPECT_EQ(Captured([&] { kel_write_substituted_string(past_end, BlockVariable); }), "\"abc\"");
+    EXPECT_EQ(Captured([&] { kel_write_substituted_string(empty, BlockVariable); }), "\"abc\"");
+    std::vector<std::string> assertions;
+    for (const basalt_test::Report &report : basalt_test::Reports()) {
+        if (report.kind == basalt_test::ReportKind::Assertion)
+            assertions.push_back(report.text);
+    }
+    EXPECT_EQ(assertions, (std::vector<std::string>{
+                              "substitution in order and inside the original string",
+                              "subst.GetNumSubstitutions() > 0"}));
 }
 
 TEST(StringSubstitutionsRecord, CopiesOwnTheirText) {
@@ -214,6 +240,33 @@ TEST(SubstitutionRebuild, UnmappedObjectsLeaveTheStringAsRecorded) {
         Make("a Block1 b Block2", {{1, 2, "Block1"}, {2, 11, "Block2"}});
     char *rebuilt = kel_rebuild_substituted_string(substitutions, MapToNothing, nullptr);
     EXPECT_STREQ(rebuilt, "a Block1 b Block2");
+    SM_free(rebuilt);
+}
+
+// Counters answer their Count property as the number 42.
+class CountOwner : public Orv::Kel::TaggedObjectPropertyOwner {
+public:
+    Orv::Property::Value *GetProperty(Orv::OM::Object *, const char *name) const override {
+        return std::string(name) == "Count" ? new Orv::Property::Integer(42) : nullptr;
+    }
+};
+
+unsigned g_replayed_tag = 0;
+// The recorded tag 1 is the replayed counter; other tags map to nothing.
+unsigned MapToCounter(unsigned tag, void *) { return tag == 1 ? g_replayed_tag : 0; }
+
+TEST(SubstitutionRebuild, MappedObjectGivesItsCurrentValue) {
+    CountOwner owner;
+    Orv::Kel::PropertyMapper::RegisterPropertyOwner("Subst.Counter", &owner);
+    basalt_test::SidObject *counter = basalt_test::MakeSidObject("Subst.Counter");
+    g_replayed_tag = OM_ask_object_tag(counter);
+    ASSERT_NE(g_replayed_tag, 0u);
+    StringSubstitutions substitutions("n=5 m=6");
+    substitutions.AddSubstitution(1, "Count", "5", 2);
+    substitutions.AddSubstitution(2, "Count", "6", 6);
+
+    char *rebuilt = kel_rebuild_substituted_string(substitutions, MapToCounter, nullptr);
+    EXPECT_STREQ(rebuilt, "n=42 m=6");
     SM_free(rebuilt);
 }
 
