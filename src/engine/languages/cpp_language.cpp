@@ -127,7 +127,8 @@ void CppLanguageFns::WriteIncludes() {
     // so a failure leaves the journal as it was.
     std::fflush(file);
     const long end = std::ftell(file);
-    if (m_bodyPosition < 0 || end < 0 || std::fseek(file, m_bodyPosition, SEEK_SET) != 0)
+    if (m_bodyPosition < 0 || end < m_bodyPosition ||
+        std::fseek(file, m_bodyPosition, SEEK_SET) != 0)
         raise_io_error("fseek to %ld failed", m_bodyPosition);
     const long length = end - m_bodyPosition;
     std::vector<char> body(static_cast<size_t>(length));
