@@ -12,8 +12,12 @@ class Object;
 
 namespace fake_host {
 
-// Starts the library through the host's module entry (once).
+// Starts the library through the host's module entry and hands over the
+// session objects (once).
 void Start();
+// The session object ("theSession" in journals) and the part collection.
+unsigned SessionTag();
+unsigned PartCollectionTag();
 
 // A new tagged object whose journal class is the given name; its tag.
 unsigned NewObject(const char *journal_class);

@@ -1,5 +1,12 @@
 #include "engine/engine_seams.hpp"
 
+#include "basalt/sm.h"
+#include "engine/journal_variables.hpp"
+#include "engine/languages/token_tables.hpp"
+#include "engine/property_variables.hpp"
+#include "engine/tag_event_variables.hpp"
+#include "engine/value_types/naming_seam.hpp"
+
 void kel_redo_before_call(Orv::Kel::Call &) {}
 
 bool kel_redo_is_redoing() { return false; }
@@ -8,19 +15,41 @@ void kel_redo_add_call(Orv::Kel::Call &, bool) {}
 
 void kel_check_history_mode() {}
 
-void kel_forget_disposed_pointer(void *) {}
+void kel_forget_disposed_pointer(void *object) { kel_forget_pointer_variable(object); }
 
-KEL_type_class_s *kel_pointer_variable_class(void *) { return nullptr; }
+KEL_type_class_s *kel_pointer_variable_class(void *object) {
+    const Orv::Kel::internal::PointerVariable *entry = kel_pointer_variable(object);
+    return entry != nullptr ? entry->klass : nullptr;
+}
 
-void kel_write_changed_part_variables_seam() {}
+void kel_write_changed_part_variables_seam() { kel_write_changed_part_variables(); }
 
-void kel_finish_output_strings(bool) {}
+void kel_finish_output_strings(bool keep) {
+    if (keep)
+        kel_keep_output_strings();
+    kel_drop_output_strings();
+}
 
-char *kel_subject_expression_for_tag(KEL_type_class_s *, unsigned) { return nullptr; }
+// The value types keep the variables of the outputs they named in a table
+// of their own; a subject named there is found first.
+char *kel_subject_expression_for_tag(KEL_type_class_s *expected, unsigned tag) {
+    if (const char *variable = kel_vt_tag_variable(tag))
+        return SM_string_copy_persistent(variable);
+    return kel_ask_tag_expression(expected, tag);
+}
 
-char *kel_subject_expression_for_pointer(void *) { return nullptr; }
+char *kel_subject_expression_for_pointer(void *object) {
+    if (object == nullptr)
+        return SM_string_copy_persistent(kel_token(Orv::Kel::kTokenNull));
+    if (const char *variable = kel_vt_pointer_variable(object))
+        return SM_string_copy_persistent(variable);
+    const Orv::Kel::internal::PointerVariable *entry = kel_pointer_variable(object);
+    return entry != nullptr ? SM_string_copy_persistent(entry->name.c_str()) : nullptr;
+}
 
-unsigned kel_object_tag_for_class(void *, KEL_type_class_s *) { return 0; }
+unsigned kel_object_tag_for_class(void *object, KEL_type_class_s *klass) {
+    return kel_naming_tag_of_object(object, klass);
+}
 
 void kel_clear_modified_objects() {}
 
@@ -28,11 +57,11 @@ void kel_print_modified_objects() {}
 
 void kel_redo_tag_deleted(unsigned) {}
 
-void kel_forget_tag_variable(unsigned, bool) {}
+void kel_forget_tag_variable(unsigned tag, bool save) { kel_forget_tag(tag, save); }
 
-void kel_restore_tag_variable(unsigned) {}
+void kel_restore_tag_variable(unsigned tag) { kel_restore_saved_binding(tag); }
 
-void kel_drop_pending_call_of_tag(unsigned) {}
+void kel_drop_pending_call_of_tag(unsigned tag) { kel_drop_pending_property_call(tag); }
 
 void kel_report_type_check_failure(unsigned, KEL_type_class_s *) {}
 

@@ -1,0 +1,130 @@
+// Whole journals recorded through the public entries, with objects of the
+// object manager: an object returned by one call is named and then passed
+// to the next, nested calls stand before the call around them, and failed
+// calls are written as each error mode asks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "basalt/sm.h"
+#include "basalt/testing.h"
+#include "engine/call_frames.hpp"
+#include "fake_host/fake_host.hpp"
+#include "kelcore/call.hpp"
+#include "kelcore/journal_state.h"
+#include "kelcore/marshal.hpp"
+#include "kelcore/module.h"
+#include "kelcore/registry.hpp"
+#include "statement_fixture.hpp"
+
+using statement_test::InternalErrors;
+using statement_test::StatementTest;
+
+namespace {
+
+class EndToEnd : public StatementTest {
+protected:
+    void SetUp() override {
+        StatementTest::SetUp();
+        fake_host::Start();
+        static KEL_type_class_s *const session = KEL_create_class("Session", "TaggedObject");
+        m_session = session;
+    }
+
+    // Session.CreateWidget(size) returning a new widget, as its wrapper
+    // reports it; no widget when the call fails.
+    unsigned CreateWidget(int size, int code) {
+        unsigned widget = code == 0 ? fake_host::NewObject("Demo.Widget") : 0;
+        KEL_start_call(m_session, "CreateWidget", nullptr);
+        KEL_this(fake_host::SessionTag());
+        KEL_in_int(&size, "size");
+        KEL_result_tag(m_class, &widget, "widget");
+        KEL_end_of_arguments();
+        KEL_end_call(code);
+        return widget;
+    }
+
+    // Session.Attach(widget): takes a widget by tag.
+    void Attach(unsigned widget, int code) {
+        KEL_start_call(m_session, "Attach", nullptr);
+        KEL_this(fake_host::SessionTag());
+        KEL_in_tag(m_class, &widget, "widget");
+        KEL_end_of_arguments();
+        KEL_end_call(code);
+    }
+
+    KEL_type_class_s *m_session = nullptr;
+};
+
+TEST_F(EndToEnd, ReturnedObjectIsNamedThenPassedIn) {
+    Record();
+    const unsigned widget = CreateWidget(3, 0);
+    Attach(widget, 0);
+    // The widget is now the subject of a call of its own.
+    KEL_start_call(m_class, "Resize", nullptr);
+    KEL_this(widget);
+    const int width = 2;
+    KEL_in_int(&width, "width");
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+    EXPECT_EQ(Written(), "Dim widget1 As Demo.Widget\n"
+                         "widget1 = theSession.CreateWidget(3)\n\n"
+                         "theSession.Attach(widget1)\n\n"
+                         "widget1.Resize(2)\n\n");
+    EXPECT_TRUE(InternalErrors().empty());
+}
+
+// Attach's implementation creates the widget it attaches: the inner call
+// ends first and its statement comes first.
+TEST_F(EndToEnd, NestedCallWritesItsStatementFirst) {
+    Record();
+    unsigned widget = 0;
+    KEL_start_call(m_session, "Attach", nullptr);
+    KEL_this(fake_host::SessionTag());
+    KEL_in_tag(m_class, &widget, "widget");
+    KEL_end_of_arguments();
+    widget = CreateWidget(4, 0);
+    KEL_end_call(0);
+    // The null input was written when it was reported, before the inner call.
+    EXPECT_EQ(Written(), "Dim nullDemo_Widget As Demo.Widget = Nothing\n\n"
+                         "Dim widget1 As Demo.Widget\n"
+                         "widget1 = theSession.CreateWidget(4)\n\n"
+                         "theSession.Attach(nullDemo_Widget)\n\n");
+}
+
+struct FailedCase {
+    const char *name;
+    int mode;
+    const char *expected;
+};
+
+class FailedCall : public EndToEnd, public ::testing::WithParamInterface<FailedCase> {};
+
+// A failed creation names no object: the next call passes the null variable.
+TEST_P(FailedCall, IsWrittenAsTheErrorModeAsks) {
+    KEL_set_error_mode(GetParam().mode);
+    Record();
+    const unsigned widget = CreateWidget(3, 5);
+    Attach(widget, 0);
+    EXPECT_EQ(Written(), GetParam().expected);
+}
+
+const FailedCase kFailedCases[] = {
+    {"CommentedOut", 0,
+     "Dim widget1 As Demo.Widget\n"
+     "' widget1 = theSession.CreateWidget(3)\n"
+     "' last call ended with error code 5\n\n"
+     "Dim nullDemo_Widget As Demo.Widget = Nothing\n\n"
+     "theSession.Attach(nullDemo_Widget)\n\n"},
+    {"TryCatch", 1,
+     "Dim widget1 As Demo.Widget\n"
+     "Try\n  widget1 = theSession.CreateWidget(3)\n"
+     "Catch ex As QXException\n  ex.AssertErrorCode(5)\nEnd Try\n\n"
+     "Dim nullDemo_Widget As Demo.Widget = Nothing\n\n"
+     "theSession.Attach(nullDemo_Widget)\n\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, FailedCall, ::testing::ValuesIn(kFailedCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

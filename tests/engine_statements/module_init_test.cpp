@@ -1,0 +1,71 @@
+// The module start as a host sees it: debug tokens, the journal language
+// from the environment, decodable error tables, the root class and the
+// callbacks the library adds to basalt; a second start changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "basalt/error.h"
+#include "basalt/testing.h"
+#include "engine/call_frames.hpp"
+#include "engine/module_init.hpp"
+#include "kelcore/language.h"
+#include "kelcore/module.h"
+#include "kelcore/registry.hpp"
+
+namespace {
+
+TEST(ModuleInit, StartsInItsFixedOrder) {
+    const int ui_callbacks = basalt_test::UiCallbackCount();
+    EXPECT_EQ(ERROR_decode(3520011), nullptr) << "tables registered before the start";
+    KELCORE_init_zyytun();
+    const std::vector<std::string> tokens = basalt_test::RegisteredTokens();
+    ASSERT_GE(tokens.size(), 2u);
+    EXPECT_EQ(tokens[tokens.size() - 2], "WJ_calls");
+    EXPECT_EQ(tokens.back(), "YT_calls");
+    EXPECT_EQ(KEL_get_journal_language(), KEL_LANGUAGE_VB);
+    EXPECT_NE(ERROR_decode(3520011), nullptr);
+    EXPECT_NE(ERROR_decode(3615001), nullptr);
+    KEL_type_class_s *root = KEL_lookup_class("TaggedObject");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root, kel_root_class());
+    EXPECT_TRUE(root->resolved);
+    EXPECT_EQ(root->superclass, nullptr);
+    EXPECT_EQ(basalt_test::UiCallbackCount(), ui_callbacks + 1);
+    EXPECT_EQ(kel_automation_language_word(), KEL_LANGUAGE_NONE);
+
+    KEL_init_module();
+    EXPECT_EQ(basalt_test::RegisteredTokens().size(), tokens.size());
+    EXPECT_EQ(basalt_test::UiCallbackCount(), ui_callbacks + 1);
+}
+
+struct LanguageCase {
+    const char *value;
+    KEL_journal_language_t expected;
+};
+
+class LanguageFromEnvironment : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageFromEnvironment, SelectsOnlyTheExactNames) {
+    basalt_test::ScopedEnv env("ZYII_JOURNALING_LANGUAGE", GetParam().value);
+    KEL_init_module();
+    EXPECT_EQ(KEL_get_journal_language(), GetParam().expected);
+}
+
+const LanguageCase kLanguageCases[] = {
+    {"C#", KEL_LANGUAGE_CS},     {"c#", KEL_LANGUAGE_CS},   {"C++", KEL_LANGUAGE_CPP},
+    {"java", KEL_LANGUAGE_JAVA}, {"Java", KEL_LANGUAGE_VB}, {"c++", KEL_LANGUAGE_VB},
+    {"", KEL_LANGUAGE_VB},       {nullptr, KEL_LANGUAGE_VB},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, LanguageFromEnvironment, ::testing::ValuesIn(kLanguageCases));
+
+// The host chose a language before starting the module: it is kept.
+TEST(ModuleInit, KeepsALanguageChosenBefore) {
+    KEL_set_journal_language(KEL_LANGUAGE_CS);
+    KEL_init_module();
+    EXPECT_EQ(KEL_get_journal_language(), KEL_LANGUAGE_CS);
+}
+
+} // namespace
