@@ -2,6 +2,7 @@
 // listing, and the term function at destruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,25 @@ TEST(FileInitializer, FirstRegistrationOfANameWins) {
     EXPECT_FALSE(FileInitializer::InitializeQuiet("Same"));
 }
 
+// The library registers binding files of its own, so the listing is checked
+// for the test's files and for its order, not for an exact set.
 TEST(FileInitializer, ListAllNamesTheRegisteredFilesInOrder) {
     basalt_test::ClearSyslog();
     FileInitializer::ListAll();
-    EXPECT_EQ(basalt_test::SyslogText(),
-              "KEL::FileInitializer: known classes\n  Gadget\n  Widget\n");
+    const std::string text = basalt_test::SyslogText();
+    const std::string head = "KEL::FileInitializer: known classes\n";
+    ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
+    std::vector<std::string> names;
+    for (size_t at = head.size(); at < text.size();) {
+        size_t end = text.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "unterminated line in " << text;
+        ASSERT_EQ(text.compare(at, 2, "  "), 0) << text;
+        names.push_back(text.substr(at + 2, end - at - 2));
+        at = end + 1;
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << text;
+    EXPECT_NE(std::find(names.begin(), names.end(), "Gadget"), names.end()) << text;
+    EXPECT_NE(std::find(names.begin(), names.end(), "Widget"), names.end()) << text;
 }
 
 } // namespace

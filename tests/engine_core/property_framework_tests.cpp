@@ -2,6 +2,7 @@
 // builder walk over the sub-object and builder relations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,30 +31,42 @@ protected:
     void SetUp() override { basalt_test::ClearReports(); }
 };
 
+// The library's own bound classes register owners at load, so the listing is
+// compared before and after the test's registration.
+std::vector<std::string> ListedClasses() {
+    int count = -1;
+    char **names = nullptr;
+    KEL_get_classes(&count, &names);
+    std::vector<std::string> got;
+    for (int i = 0; i < count; ++i) {
+        got.emplace_back(names[i]);
+        SM_free(names[i]);
+    }
+    SM_free(names);
+    std::sort(got.begin(), got.end());
+    return got;
+}
+
 TEST_F(PropertyFramework, OwnersAreFoundByFullAndShortName) {
+    const std::vector<std::string> before = ListedClasses();
     CountOwner owner;
     PropertyMapper::RegisterPropertyOwner("KelTestNamespace.Subspace.Tagged2", &owner);
     EXPECT_EQ(PropertyMapper::GetPropertyOwner("KelTestNamespace.Subspace.Tagged2"), &owner);
     EXPECT_EQ(PropertyMapper::GetPropertyOwner("Tagged2"), &owner);
-    int count = 0;
-    char **names = nullptr;
-    KEL_get_classes(&count, &names);
-    ASSERT_EQ(count, 2);
-    std::vector<std::string> got{names[0], names[1]};
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string>{"KelTestNamespace.Subspace.Tagged2", "Tagged2"}));
-    for (int i = 0; i < count; ++i)
-        SM_free(names[i]);
-    SM_free(names);
-    EXPECT_NE(basalt_test::SyslogText().find("There are 2 classes\n"), std::string::npos);
+    basalt_test::ClearSyslog();
+    std::vector<std::string> expected = before;
+    expected.push_back("KelTestNamespace.Subspace.Tagged2");
+    expected.push_back("Tagged2");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListedClasses(), expected);
+    EXPECT_NE(basalt_test::SyslogText().find("There are " + std::to_string(expected.size()) +
+                                             " classes\n"),
+              std::string::npos);
 }
 
-TEST_F(PropertyFramework, NoOwnersRegisteredMeansNoClasses) {
-    int count = 5;
-    char **names = reinterpret_cast<char **>(&count);
-    KEL_get_classes(&count, &names);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(names, nullptr);
+TEST_F(PropertyFramework, EveryListedClassHasItsOwner) {
+    for (const std::string &name : ListedClasses())
+        EXPECT_NE(PropertyMapper::GetPropertyOwner(name.c_str()), nullptr) << name;
 }
 
 TEST_F(PropertyFramework, SecondOwnerUnderOneNameIsAssertedAndWins) {
