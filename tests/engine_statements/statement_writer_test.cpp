@@ -11,6 +11,7 @@
 #include "basalt/testing.h"
 #include "engine/call_frames.hpp"
 #include "engine/emitter.hpp"
+#include "engine/journal_variables.hpp"
 #include "engine/language_fns.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/call.hpp"
@@ -141,6 +142,21 @@ TEST_F(StatementShape, DisposeWritesTheDisposeStatement) {
     KEL_end_of_arguments();
     KEL_end_call(0);
     EXPECT_EQ(Written(), "widget1.Dispose()\n");
+}
+
+// A dispose that failed leaves the object alive: its variable stays.
+TEST_F(StatementShape, OnlyASuccessfulDisposeForgetsTheVariable) {
+    Record();
+    int object = 0;
+    kel_set_pointer_variable("widget1", &object, m_class);
+    for (int code : {5, 0}) {
+        Start("Dispose");
+        kel_current_call()->subject_ptr = &object;
+        KEL_destroy_ptr(&object);
+        KEL_end_of_arguments();
+        KEL_end_call(code);
+        EXPECT_EQ(kel_pointer_variable(&object) != nullptr, code != 0) << "code " << code;
+    }
 }
 
 TEST_F(StatementShape, NothingIsWrittenWhileRecordingIsPaused) {
