@@ -163,6 +163,18 @@ void write_subject(LanguageFns &language, const Call &call) {
     KEL_printf("%s%s", cast.Get() != nullptr ? cast.Get() : call.subject_expression, member);
 }
 
+bool member_writable(const Call &call) {
+    switch (call.method_type) {
+    case KEL_METHOD_CALL:
+    case KEL_METHOD_PROPERTY_GET:
+        return true;
+    case KEL_METHOD_PROPERTY_SET:
+        return !call.args.empty();
+    default:
+        return false;
+    }
+}
+
 // The member part of the call text by method type; false when nothing that
 // needs a statement end was written (a property set ends its own
 // statement, a bad type writes nothing).
@@ -222,6 +234,11 @@ void write_statement(LanguageFns &language, Call &call, int code) {
         Orv::Kel::JournalRedirect redirect;
         if (cast_result)
             redirect.Begin();
+        // A call whose member cannot be written (a set without its value, an
+        // unknown method type) would leave a dangling subject: the line is
+        // commented out instead.
+        if (!member_writable(call))
+            KEL_printf("%s ", kel_token(Orv::Kel::kTokenComment));
         if (!call.is_static)
             write_subject(language, call);
         const bool needs_end = write_member(language, call, code);

@@ -91,7 +91,7 @@ TEST_F(StatementShape, PropertySetWithoutArgumentWritesNoCallText) {
     Start("Width", "widget1", KEL_METHOD_PROPERTY_SET);
     KEL_end_of_arguments();
     KEL_end_call(0);
-    EXPECT_EQ(Written(), "widget1.\n");
+    EXPECT_EQ(Written(), "' widget1.\n");
     EXPECT_EQ(InternalErrors(), std::vector<std::string>{"bad set method"});
 }
 
@@ -101,7 +101,7 @@ TEST_F(StatementShape, UnknownMethodTypeIsReported) {
     kel_current_call()->method_type = 9;
     KEL_end_of_arguments();
     KEL_end_call(0);
-    EXPECT_EQ(Written(), "widget1.\n");
+    EXPECT_EQ(Written(), "' widget1.\n");
     EXPECT_EQ(InternalErrors(), std::vector<std::string>{"bad method type 9"});
 }
 
