@@ -10,6 +10,7 @@
 #include "basalt/testing.h"
 #include "engine/call_frames.hpp"
 #include "engine/module_init.hpp"
+#include "kelcore/autotest.hpp"
 #include "kelcore/language.h"
 #include "kelcore/module.h"
 #include "kelcore/registry.hpp"
@@ -67,5 +68,21 @@ TEST(ModuleInit, KeepsALanguageChosenBefore) {
     KEL_init_module();
     EXPECT_EQ(KEL_get_journal_language(), KEL_LANGUAGE_CS);
 }
+
+// The autotest preferences are read at the start only for a display of
+// autotest ("QX_DISPLAY_AUTOTEST" exactly "2").
+class AutotestAtStart : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(AutotestAtStart, ReadsTheStoredPreferencesOnlyForDisplay) {
+    basalt_test::SetRegistryFile(nullptr);
+    Orv::Kel::Autotest::SetLanguage(3);
+    Orv::Kel::Autotest::m_language = 0;
+    basalt_test::ScopedEnv env("QX_DISPLAY_AUTOTEST", GetParam());
+    KEL_init_module();
+    const bool display = GetParam() != nullptr && std::string(GetParam()) == "2";
+    EXPECT_EQ(Orv::Kel::Autotest::GetLanguage(), display ? 3 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, AutotestAtStart, ::testing::Values("2", "1", nullptr));
 
 } // namespace
