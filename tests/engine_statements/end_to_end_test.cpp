@@ -92,6 +92,31 @@ TEST_F(EndToEnd, NestedCallWritesItsStatementFirst) {
                          "theSession.Attach(nullDemo_Widget)\n\n");
 }
 
+// A string an earlier successful call returned is written as its variable;
+// one returned by a failed call is not remembered.
+TEST_F(EndToEnd, OutputStringsOfSuccessfulCallsOnly) {
+    Record();
+    const unsigned widget = CreateWidget(3, 0);
+    for (int code : {7, 0}) {
+        const char *name = code == 0 ? "Gear" : "Shaft";
+        KEL_start_property_call(m_class, KEL_METHOD_PROPERTY_GET, "Name", nullptr);
+        KEL_this(widget);
+        KEL_result_string(&name, "name");
+        KEL_end_of_arguments();
+        KEL_end_call(code);
+    }
+    for (const char *value : {"Shaft", "Gear"}) {
+        KEL_start_call(m_session, "Find", nullptr);
+        KEL_this(fake_host::SessionTag());
+        KEL_in_string(value, "name");
+        KEL_end_of_arguments();
+        KEL_end_call(0);
+    }
+    const std::string text = Written();
+    EXPECT_NE(text.find("theSession.Find(\"Shaft\")\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("theSession.Find(name2)\n"), std::string::npos) << text;
+}
+
 struct FailedCase {
     const char *name;
     int mode;
