@@ -2,13 +2,15 @@
 //  1. a bound call through its guarded entry while nothing records, against
 //     calling its implementation directly;
 //  2. the same call while a Visual Basic journal in UTF-16 records, against
-//     writing the statement's bytes to a file with one write and one flush
-//     per statement, the floor every recorder pays;
+//     writing the bytes the recorder wrote for such a call (taken from a
+//     journal it recorded) to a file with one write and one flush per
+//     statement, the floor every recorder pays;
 //  3. a session of 100,000 recorded calls on 10,000 objects: the time per
 //     call at its start and at its end, and the memory it took.
 // Each result is printed as a ratio to its baseline, both from this run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,9 +23,13 @@
 #include "basalt/om.hpp"
 #include "basalt/testing.h"
 #include "bindings/wj_iomname_kel.hpp"
+#include "kelcore/call.hpp"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
+#include "kelcore/marshal.hpp"
+#include "kelcore/module.h"
+#include "kelcore/registry.hpp"
 
 namespace {
 
@@ -31,16 +37,55 @@ std::string TempPath(const char *name) {
     return std::string("/tmp/kel_bench_") + std::to_string(getpid()) + "_" + name;
 }
 
-// Two objects a call can name.
+// Objects a call can name: the journal knows them from one earlier call of
+// the host that handed them all over as an array, so each recorded call
+// names its objects by their array elements.
+std::vector<unsigned> MakeObjects(int n) {
+    std::vector<unsigned> tags;
+    for (int i = 0; i < n; ++i)
+        tags.push_back(OM_ask_object_tag(basalt_test::MakeSidObject("IOMName")));
+    return tags;
+}
+
+void HandOver(std::vector<unsigned> &tags) {
+    static KEL_type_class_s *const host = KEL_create_class("BenchHost", "TaggedObject");
+    int count = static_cast<int>(tags.size());
+    unsigned *values = tags.data();
+    KEL_start_static_call(host, "GetObjects", nullptr);
+    KEL_result_tag_array(KEL_lookup_or_create_class("IOMName"), &count, &values, "objects",
+                         KEL_PARAMETER_NAME_ELEMENTS_BY_PLACE);
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+}
+
+// Two objects for the calls of 1 and 2.
 struct Subjects {
     unsigned a;
     unsigned b;
 };
 
 Subjects MakeSubjects() {
-    static Subjects subjects{OM_ask_object_tag(basalt_test::MakeSidObject("IOMName")),
-                             OM_ask_object_tag(basalt_test::MakeSidObject("IOMName"))};
-    return subjects;
+    static const std::vector<unsigned> tags = MakeObjects(2);
+    return Subjects{tags[0], tags[1]};
+}
+
+void HandOverSubjects() {
+    const Subjects s = MakeSubjects();
+    std::vector<unsigned> tags{s.a, s.b};
+    HandOver(tags);
+}
+
+std::string ReadFile(const std::string &path) {
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    if (file == nullptr)
+        return bytes;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
 }
 
 class Recording {
@@ -54,6 +99,11 @@ public:
     ~Recording() {
         KEL_set_journal_state(Orv::Kel::JournalState());
         std::remove(m_path.c_str());
+    }
+    // Closes the journal; its bytes.
+    std::string Finish() {
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        return ReadFile(m_path);
     }
     Recording(const Recording &) = delete;
     Recording &operator=(const Recording &) = delete;
@@ -86,21 +136,46 @@ BENCHMARK(BM_GuardedEntryNotRecording);
 
 // ---- 2. recording a Visual Basic journal in UTF-16 ----
 
-// The statement such a call writes, in UTF-16LE.
-std::string StatementBytes() {
-    const std::string text = "res1 = iOMName1.CompareWith(iOMName2)\r\n";
-    std::string bytes;
-    for (char c : text) {
-        bytes.push_back(c);
-        bytes.push_back('\0');
-    }
+long FileSize(const std::string &path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : 0;
+}
+
+// A closed journal of the given number of calls.
+std::string JournalOfCalls(int calls) {
+    const Subjects s = MakeSubjects();
+    Recording recording("sample");
+    HandOverSubjects();
+    bool same = false;
+    for (int i = 0; i < calls; ++i)
+        XWJ_OM_compare_with(s.a, s.b, &same);
+    return recording.Finish();
+}
+
+// The bytes the recorder writes for one such call once it is under way (the
+// second call of a journal): the journals of one and of two calls share all
+// that comes before the second statement, and differ by its length.
+const std::string &StatementBytes() {
+    static const std::string bytes = [] {
+        const std::string one = JournalOfCalls(1), two = JournalOfCalls(2);
+        std::size_t common = 0;
+        while (common < one.size() && common < two.size() && one[common] == two[common])
+            ++common;
+        if (two.size() <= one.size())
+            return std::string();
+        return two.substr(common, two.size() - one.size());
+    }();
     return bytes;
 }
 
 void BM_WriteAndFlushStatement(benchmark::State &state) {
     const std::string path = TempPath("floor");
+    const std::string &bytes = StatementBytes();
+    if (bytes.empty()) {
+        state.SkipWithError("the recorder wrote no statement to compare with");
+        return;
+    }
     std::FILE *file = std::fopen(path.c_str(), "wb");
-    const std::string bytes = StatementBytes();
     for (auto _ : state) {
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fflush(file);
@@ -112,11 +187,22 @@ BENCHMARK(BM_WriteAndFlushStatement);
 
 void BM_GuardedEntryRecording(benchmark::State &state) {
     const Subjects s = MakeSubjects();
-    Recording recording("vb_utf16");
-    bool same = false;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(XWJ_OM_compare_with(s.a, s.b, &same));
-        benchmark::DoNotOptimize(same);
+    const std::string path = TempPath("vb_utf16");
+    {
+        Recording recording("vb_utf16");
+        HandOverSubjects();
+        const long before = FileSize(path);
+        bool same = false;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(XWJ_OM_compare_with(s.a, s.b, &same));
+            benchmark::DoNotOptimize(same);
+        }
+        // What the calls wrote, read before the journal closes and goes.
+        const double written = static_cast<double>(FileSize(path) - before);
+        state.counters["journal_bytes_per_call"] =
+            benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+        if (written < static_cast<double>(state.iterations()) * 2.0)
+            state.SkipWithError("the recorded calls wrote no statements");
     }
 }
 BENCHMARK(BM_GuardedEntryRecording);
@@ -134,15 +220,14 @@ constexpr int kCalls = 100000;
 constexpr int kWindow = 1000;
 
 void BM_LongSession(benchmark::State &state) {
-    std::vector<unsigned> tags;
-    for (int i = 0; i < kObjects; ++i)
-        tags.push_back(OM_ask_object_tag(basalt_test::MakeSidObject("IOMName")));
+    std::vector<unsigned> tags = MakeObjects(kObjects);
     using Clock = std::chrono::steady_clock;
     double start_ns = 0, end_ns = 0;
     long rss_before = 0, rss_after = 0;
     for (auto _ : state) {
         rss_before = PeakRssKb();
         Recording recording("session");
+        HandOver(tags);
         bool same = false;
         Clock::time_point window = Clock::now();
         for (int i = 0; i < kCalls; ++i) {
@@ -187,8 +272,27 @@ public:
                         "(%.0f ns / %.0f ns); peak memory growth %.0f KiB for %d calls on %d "
                         "objects\n",
                         end / start, end, start, Counter("peak_growth_kb"), kCalls, kObjects);
-        std::printf("  (The end of a call does not write its statement yet, so the recording "
-                    "figures leave out the statement text.)\n");
+        std::printf("  peak resident memory at the end: %ld KiB\n", PeakRssKb());
+        // The floor of 2 is the recorder's own statement; shown so that a
+        // reader sees what every recorded call wrote.
+        const std::string &bytes = StatementBytes();
+        std::printf("  (Floor of 2: the %zu bytes the recorder writes for one such call, "
+                    "written and flushed per call:)\n",
+                    bytes.size());
+        std::string line = "    ";
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const char c = bytes[i]; // UTF-16LE of ASCII text
+            if (c == '\r')
+                continue;
+            if (c == '\n') {
+                std::printf("%s\n", line.c_str());
+                line = "    ";
+            } else {
+                line += c;
+            }
+        }
+        if (line != "    ")
+            std::printf("%s\n", line.c_str());
     }
 
 private:
@@ -212,6 +316,8 @@ private:
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
+    // The host starts the library before anything is recorded.
+    KELCORE_init_zyytun();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
