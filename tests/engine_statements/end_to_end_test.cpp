@@ -117,6 +117,29 @@ TEST_F(EndToEnd, OutputStringsOfSuccessfulCallsOnly) {
     EXPECT_NE(text.find("theSession.Find(name2)\n"), std::string::npos) << text;
 }
 
+// A template class's result is cast when the subject's template resolves to
+// a class that is not the declared result class.
+TEST_F(EndToEnd, TemplateResultIsCast) {
+    static KEL_type_class_s *const list =
+        KEL_lookup_or_create_template_class("Demo.WidgetList", "Demo.List", "Demo.Widget");
+    ASSERT_NE(list->template_class, nullptr);
+    KEL_type_class_s *templ = list->template_class;
+    ASSERT_TRUE(templ->is_template);
+    Record();
+    const unsigned list_tag = fake_host::NewObject("Demo.List");
+    unsigned item = fake_host::NewObject("Demo.Widget");
+    KEL_start_call(templ, "Item", nullptr);
+    // The list is known by a name the host gave it.
+    kel_current_call()->subject_tag = list_tag;
+    kel_current_call()->subject_ptr = fake_host::ObjectOf(list_tag);
+    kel_current_call()->subject_expression = SM_string_copy_persistent("list1");
+    KEL_result_tag(m_class, &item, "item");
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+    EXPECT_EQ(Written(), "Dim widget1 As Demo.Widget\n"
+                         "widget1 = CType(list1.Item(), Demo.Widget)\n\n");
+}
+
 struct FailedCase {
     const char *name;
     int mode;
