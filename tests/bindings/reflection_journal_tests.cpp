@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -38,6 +39,9 @@ struct JournalCase {
     const char *file; // the Java class is named after it
     const char *expected;
 };
+
+// Test names and failure messages show the language, not the bytes.
+void PrintTo(const JournalCase &c, std::ostream *os) { *os << c.label; }
 
 // The journal's lines end in CR LF on disk; the expected texts are written
 // with "\n" alone.
