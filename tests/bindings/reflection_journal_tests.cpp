@@ -104,7 +104,7 @@ protected:
 
     // The session's own class is not bound in this library yet; its call
     // that hands the schema over is reported the way its binding reports
-    // it: implicit library session, the name in, the schema out.
+    // it: the library session as subject, the name in, the schema out.
     unsigned GetSchema(const char *name) {
         unsigned schema = OM_ask_object_tag(OM_lookup_current_schema(name));
         KEL_start_wrapped_call();
