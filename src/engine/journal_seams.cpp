@@ -6,6 +6,7 @@
 #include "basalt/error.h"
 #include "kelcore/autotest.hpp"
 #include "kelcore/test_print.hpp"
+#include "kelcore/types.hpp"
 
 bool kel_autotest_enabled() { return Orv::Kel::Autotest::IsEnabled(); }
 bool kel_autotest_xml_stream_active() {
@@ -33,9 +34,17 @@ void kel_autotest_print_at_close() {
 // kel_declare_output_variable, kel_lookup_tag_variable and
 // kel_ask_tag_expression live with the journal variables.
 
-unsigned kel_id_class_owning_object(Orv::Kel::IdClassObjectCreator *) { return 0; }
-const char *kel_id_class_method(Orv::Kel::IdClassObjectCreator *) { return nullptr; }
-char *kel_id_class_method_args(Orv::Kel::IdClassObjectCreator *, int) { return nullptr; }
+// A missing creator writes the null object with an empty call rather than
+// crash the statement.
+unsigned kel_id_class_owning_object(Orv::Kel::IdClassObjectCreator *creator) {
+    return creator != nullptr ? creator->GetCreatorOwningObject() : 0;
+}
+const char *kel_id_class_method(Orv::Kel::IdClassObjectCreator *creator) {
+    return creator != nullptr ? creator->GetCreatorMethod() : nullptr;
+}
+char *kel_id_class_method_args(Orv::Kel::IdClassObjectCreator *creator, int value) {
+    return creator != nullptr ? creator->GetCreatorMethodArgs(value) : nullptr;
+}
 
 bool kel_host_history_mode(const void *) { return false; }
 

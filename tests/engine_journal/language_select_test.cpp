@@ -230,7 +230,7 @@ TEST_F(BackEndSlots, DeclarationsAndExpressions) {
     KEL_set_journal_state(Orv::Kel::JournalState());
     KEL_set_journal_language(KEL_LANGUAGE_CS);
     cast = kel_language().CastExpression("e", "A.C");
-    EXPECT_STREQ(cast, "(QXOpen.A.C)e");
+    EXPECT_STREQ(cast, "((QXOpen.A.C)e)");
     SM_free(cast);
 }
 

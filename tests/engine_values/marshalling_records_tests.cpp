@@ -9,7 +9,9 @@
 #include "basalt/exception.hpp"
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "engine/value_types/naming_seam.hpp"
+#include "basalt/om.h"
+#include "basalt/testing_om.h"
+#include "engine/journal_variables.hpp"
 #include "engine/value_types/value_types.hpp"
 #include "kelcore/marshal.hpp"
 #include "kelcore/registry.hpp"
@@ -211,9 +213,12 @@ TEST_F(MarshallingRecords, IdClassFieldWithoutASingleIdClassIsNoted) {
 }
 
 TEST_F(MarshallingRecords, TagVariantIsNamedAtOnce) {
-    kel_vt_set_tag_variable("body1", 31, nullptr, nullptr);
+    KEL_type_class_s *body = KEL_create_class("Demo.Body", "Object");
+    const unsigned tag = OM_ask_object_tag(basalt_test::MakeSidObject("Demo.Body"));
+    kel_set_tag_variable("body1", tag, body, nullptr);
     KEL_variant_s v{KEL_variant_tag, 0, {}};
-    v.value.tag_value = 31;
+    v.value.tag_value = tag;
     KEL_in_variant(&v, "v");
     EXPECT_STREQ(Last().text, "body1");
+    EXPECT_TRUE(ReportTexts(basalt_test::ReportKind::Internal).empty());
 }

@@ -13,9 +13,12 @@
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "engine/journal_seams.hpp"
-#include "engine/value_types/naming_seam.hpp"
+#include "basalt/testing_om.h"
+#include "engine/journal_variables.hpp"
+#include "basalt/om.h"
 #include "engine/value_types/value_types.hpp"
 #include "kelcore/marshal.hpp"
+#include "kelcore/registry.hpp"
 #include "kelcore/types.hpp"
 #include "values_fixture.hpp"
 
@@ -35,6 +38,19 @@ protected:
         return Captured([] { Last().type->WriteValue(Last()); });
     }
 };
+
+// The variable the journal's tag table holds for a tag ("" for none).
+std::string Variable(unsigned tag) {
+    const Orv::Kel::internal::TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag);
+    return entry != nullptr ? entry->name : "";
+}
+
+// A live object of the journal class, and its tag.
+unsigned NewObject(const char *journal_class) {
+    if (KEL_lookup_class(journal_class) == nullptr)
+        KEL_create_class(journal_class, "Object");
+    return OM_ask_object_tag(basalt_test::MakeSidObject(journal_class));
+}
 
 } // namespace
 
@@ -81,33 +97,43 @@ TEST_F(ValueTypes, VariableWriterNeedsAVariable) {
 // could not find otherwise, with the replay warning; null tags get nothing.
 TEST_F(ValueTypes, OutputTagArrayElementsAreNamedByPlace) {
     int count = 2;
-    unsigned tags[] = {101, 102};
+    unsigned tags[] = {NewObject("Demo.Thing"), NewObject("Demo.Thing")};
     unsigned *array = tags;
     KEL_out_tag_array(nullptr, &count, &array, "objs", KEL_PARAMETER_NAME_ELEMENTS_BY_PLACE);
     Last().text = SM_string_copy_persistent("objs1");
     Last().type->DeclareOutput(Last());
-    EXPECT_STREQ(kel_vt_tag_variable(101), "objs1(0)");
-    EXPECT_STREQ(kel_vt_tag_variable(102), "objs1(1)");
+    EXPECT_EQ(Variable(tags[0]), "objs1(0)");
+    EXPECT_EQ(Variable(tags[1]), "objs1(1)");
+    const Orv::Kel::internal::TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tags[0]);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->warning, nullptr);
 }
 
 TEST_F(ValueTypes, LongerArraysNameUnknownObjectsWithAWarningAndSkipNull) {
     int count = 3;
-    unsigned tags[] = {201, 0, 202};
+    const unsigned unknown = NewObject("Demo.Thing");
+    const unsigned known = NewObject("Demo.Thing");
+    unsigned tags[] = {unknown, 0, known};
     unsigned *array = tags;
-    kel_vt_set_tag_variable("known", 202, nullptr, nullptr);
-    KEL_out_tag_array(nullptr, &count, &array, "objs", 0);
+    kel_set_tag_variable("known", known, KEL_lookup_class("Demo.Thing"), nullptr);
+    KEL_out_tag_array(KEL_lookup_class("Demo.Thing"), &count, &array, "objs", 0);
     Last().text = SM_string_copy_persistent("objs1");
     Last().type->DeclareOutput(Last());
-    // Tag 201 has no object, so no sid: it is named, with the warning.
-    EXPECT_STREQ(kel_vt_tag_variable(201), "objs1(0)");
-    EXPECT_EQ(kel_vt_tag_variable(0), nullptr);
-    EXPECT_STREQ(kel_vt_tag_variable(202), "known");
-    EXPECT_EQ(Captured([] {
-                  char *expression = kel_vt_tag_expression(nullptr, 201);
+    // The unknown object has no sid context, so the journal could not find
+    // it: it is named, with the warning.
+    EXPECT_EQ(Variable(unknown), "objs1(0)");
+    const Orv::Kel::internal::TagVariable *entry = Orv::Kel::internal::tag_variable_entry(unknown);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->warning, "WARNING: use of %s may be unreliable on replay");
+    EXPECT_EQ(Variable(0), "");
+    EXPECT_EQ(Variable(known), "known");
+    EXPECT_EQ(Captured([&] {
+                  char *expression = kel_ask_tag_expression(nullptr, unknown);
                   KEL_printf("%s", expression);
                   SM_free(expression);
               }),
               "objs1(0)");
+    EXPECT_TRUE(values_test::ReportTexts(basalt_test::ReportKind::Internal).empty());
 }
 
 TEST_F(ValueTypes, OutputWithoutAnObjectBindsNothing) {
@@ -115,7 +141,7 @@ TEST_F(ValueTypes, OutputWithoutAnObjectBindsNothing) {
     KEL_out_tag(nullptr, &tag, "t");
     Last().text = SM_string_copy_persistent("thing1");
     Last().type->DeclareOutput(Last());
-    EXPECT_EQ(kel_vt_tag_variable(0), nullptr);
+    EXPECT_EQ(Variable(0), "");
 }
 
 // Ids of an id type are written by the variable of the newest output that

@@ -62,8 +62,11 @@ void CsLanguageFns::DeclareSingleton(const char *variable, const char *class_nam
     KEL_printf("%s %s = %s.Get%s();\n\n", class_name, variable, class_name, class_name);
 }
 
+// The cast is wrapped whole: a member access written after it (a subject's
+// method, a getter chain) must apply to the cast object, and "(T)x.M()"
+// would cast the result of M instead.
 char *CsLanguageFns::CastExpression(const char *expression, const char *class_name) {
-    return SM_sprintf("(%s)%s", kel_cs_type_name(class_name).c_str(), expression);
+    return SM_sprintf("((%s)%s)", kel_cs_type_name(class_name).c_str(), expression);
 }
 
 char *CsLanguageFns::PropertyGetterName(const char *property) { return SM_string_copy(property); }
@@ -102,7 +105,11 @@ void CsLanguageFns::EnumMemberExpression(const char *type_name, const char *memb
 }
 
 void CsLanguageFns::EnumValueExpression(const char *type_name, long value) {
-    if (type_name != nullptr)
+    // A negative number goes in parentheses: C# reads "(T)-1" as the
+    // subtraction T - 1, not as a cast.
+    if (type_name != nullptr && value < 0)
+        KEL_printf("(%s)(%ld)", type_name, value);
+    else if (type_name != nullptr)
         KEL_printf("(%s)%ld", type_name, value);
     else
         KEL_printf("%ld", value);

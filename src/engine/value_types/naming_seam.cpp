@@ -1,145 +1,82 @@
-// The smallest honest bodies of the seams of naming_seam.hpp (see there).
+// The seams of naming_seam.hpp: naming, type checks and substitutions
+// forward to their subsystems; the redo contexts are still to come.
 #include "engine/value_types/naming_seam.hpp"
 
-#include <cctype>
+#include <cstring>
 #include <exception>
-#include <map>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
-#include "basalt/error.h"
-#include "basalt/om.hpp"
+#include "basalt/om.h"
 #include "basalt/sm.h"
+#include "basalt/text.h"
+#include "bindings/wj_iomname_kel.hpp"
+#include "engine/call_frames.hpp"
 #include "engine/class_registry_internal.hpp"
-#include "engine/engine_seams.hpp"
-#include "engine/journal_seams.hpp"
-#include "engine/languages/token_tables.hpp"
+#include "engine/journal_variables.hpp"
+#include "engine/string_substitutions.hpp"
+#include "engine/value_types/value_types.hpp"
 #include "kelcore/registry.h"
 #include "kelcore/registry.hpp"
 
 namespace {
 
-struct TagVariable {
-    std::string name;
-    KEL_type_class_s *klass = nullptr;
-    const char *warning = nullptr;
+struct SmFree {
+    void operator()(char *text) const { SM_free(text); }
 };
-
-struct PointerVariable {
-    std::string name;
-    KEL_type_class_s *klass = nullptr;
-};
-
-// Per-journal tables, emptied at every start of recording.
-struct NamingTables {
-    std::unordered_map<unsigned, TagVariable> tags;
-    std::unordered_map<const void *, PointerVariable> pointers;
-    std::map<std::string, int> prefix_numbers;
-};
-
-NamingTables &tables() {
-    static auto *state = new NamingTables;
-    return *state;
-}
-
-void reset_counters() { tables().prefix_numbers.clear(); }
-
-void reset_variables() {
-    tables().tags.clear();
-    tables().pointers.clear();
-}
-
-// Steps 1 and 4 of the reset at the start of recording.
-const bool g_reset_registered = [] {
-    kel_add_journal_reset_step(1, reset_counters);
-    kel_add_journal_reset_step(4, reset_variables);
-    return true;
-}();
-
-bool class_has_subobject_attribute(KEL_type_class_s *klass) {
-    for (int depth = 0; klass != nullptr && depth < 64; klass = klass->superclass, ++depth) {
-        if ((klass->attributes & KEL_CLASS_SUBOBJECT) != 0)
-            return true;
-    }
-    return false;
-}
+using SmString = std::unique_ptr<char, SmFree>;
 
 } // namespace
 
 char *kel_vt_tag_expression(KEL_type_class_s *expected, unsigned tag) {
-    auto it = tables().tags.find(tag);
-    if (it != tables().tags.end())
-        return SM_string_copy_persistent(it->second.name.c_str());
-    if (char *expression = kel_subject_expression_for_tag(expected, tag))
-        return expression;
-    return SM_string_copy_persistent(kel_token(Orv::Kel::kTokenNull));
+    return kel_ask_tag_expression(expected, tag);
 }
 
 const char *kel_vt_tag_variable(unsigned tag) {
-    auto it = tables().tags.find(tag);
-    return it != tables().tags.end() ? it->second.name.c_str() : nullptr;
+    const Orv::Kel::internal::TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag);
+    return entry != nullptr ? entry->name.c_str() : nullptr;
 }
 
 void kel_vt_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klass,
                              const char *warning) {
-    if (name == nullptr)
-        return;
-    TagVariable &entry = tables().tags[tag];
-    entry.name = name;
-    entry.klass = klass;
-    entry.warning = warning;
+    kel_set_tag_variable(name, tag, klass, warning);
 }
 
 const char *kel_vt_pointer_variable(const void *pointer) {
-    auto it = tables().pointers.find(pointer);
-    return it != tables().pointers.end() ? it->second.name.c_str() : nullptr;
+    // The table answers a fixed entry for null; here null has no variable.
+    if (pointer == nullptr)
+        return nullptr;
+    const Orv::Kel::internal::PointerVariable *entry = kel_pointer_variable(pointer);
+    return entry != nullptr ? entry->name.c_str() : nullptr;
 }
 
 void kel_vt_set_pointer_variable(const char *name, const void *pointer, KEL_type_class_s *klass) {
-    if (name == nullptr)
-        return;
-    PointerVariable &entry = tables().pointers[pointer];
-    entry.name = name;
-    entry.klass = klass;
+    kel_set_pointer_variable(name, pointer, klass);
 }
 
 unsigned kel_vt_object_tag(const void *object, KEL_type_class_s *klass) {
-    if (object == nullptr)
-        return 0;
-    auto *om_object = static_cast<const Orv::OM::Object *>(object);
-    unsigned tag = class_has_subobject_attribute(klass) ? 0 : OM_ask_object_tag(om_object);
-    // Objects without a tag of their own are named by their special tag.
-    return tag != 0 ? tag : OM_ask_special_tag(om_object);
+    return kel_naming_tag_of_object(object, klass);
 }
 
-const char *kel_vt_known_string_variable(const Orv::UString &) { return nullptr; }
-
-void kel_vt_new_arg_variable_name(Argument &argument) {
-    std::string prefix;
-    if (argument.IsScalar() && argument.journal_type != nullptr)
-        prefix = argument.journal_type->short_name;
-    else if (argument.name != nullptr && argument.name[0] != '\0')
-        prefix = argument.name;
-    else if (argument.type != nullptr)
-        prefix = argument.type->type_name;
-    if (prefix.empty())
-        prefix = "arg";
-    const int number = ++tables().prefix_numbers[prefix];
-    std::string name = prefix;
-    if (std::isdigit(static_cast<unsigned char>(name.back())))
-        name += "_";
-    name += std::to_string(number);
-    name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-    SM_free(argument.text);
-    argument.text = SM_string_copy_persistent(name.c_str());
-    if (argument.journal_type != nullptr)
-        argument.journal_type->used = 1;
+const char *kel_vt_known_string_variable(const Orv::UString &value) {
+    return kel_known_string_variable(value);
 }
+
+void kel_vt_new_arg_variable_name(Argument &argument) { kel_new_arg_variable_name(argument); }
 
 const char *kel_vt_debug_session_variable() {
+    // The lookup hands out a new string each time; the last answer is kept
+    // here so that callers need not free it.
+    static auto *last = new std::string;
     KEL_type_class_s *klass = kel_find_class("DebugSession", false, true);
-    unsigned tag = klass != nullptr ? kel_singleton_tag(klass) : 0;
-    return tag != 0 ? kel_vt_tag_variable(tag) : nullptr;
+    const unsigned tag = klass != nullptr ? kel_singleton_tag(klass) : 0;
+    SmString variable(tag != 0 ? kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr) : nullptr);
+    if (!variable)
+        return nullptr;
+    *last = variable.get();
+    return last->c_str();
 }
 
 void kel_vt_check_tag_type(unsigned tag, KEL_type_class_s *klass) {
@@ -170,13 +107,91 @@ void kel_vt_object_class_name(unsigned tag, char *buffer, size_t size) {
     }
 }
 
-char *kel_vt_object_name(unsigned) { return nullptr; }
+char *kel_vt_object_name(unsigned tag) {
+    // A dead tag has no object to ask.
+    if (tag == 0 || !TAG_allocated_tag(tag))
+        return nullptr;
+    char *name = nullptr;
+    try {
+        if (WJX_OM_get_object_name(tag, &name) != 0) {
+            SM_free(name);
+            return nullptr;
+        }
+    } catch (const std::exception &) {
+        SM_free(name);
+        return nullptr;
+    }
+    return name;
+}
 
-void kel_vt_search_substitutions(Orv::Kel::Call &, int, const char *) {}
+namespace {
 
-bool kel_vt_has_substitutions(const Orv::Kel::Call &, int) { return false; }
+int depth_of(const Orv::Kel::Call &call) {
+    for (int depth = 0; depth < Orv::Kel::internal::kMaxCallDepth; ++depth) {
+        if (kel_call_frame(depth) == &call)
+            return depth;
+    }
+    return -1;
+}
 
-void kel_vt_write_concatenation(const Orv::Kel::Call &, int) {}
+// Substitutions are kept per frame depth. Arguments are searched in the
+// order they are reported, so what is kept for argument index before it is
+// searched was left by a finished call at that depth: everything kept at
+// the depth is dropped, and the call's own earlier finds are searched again.
+void drop_stale_substitutions(Orv::Kel::Call &call, int index) {
+    const int depth = depth_of(call);
+    if (depth < 0 || index < 0 || kel_string_substitutions_of(call, index) == nullptr)
+        return;
+    std::vector<std::pair<int, std::string>> own;
+    for (int i = 0; i < index; ++i) {
+        const Orv::Kel::StringSubstitutions *kept = kel_string_substitutions_of(call, i);
+        if (kept != nullptr && kept->GetOriginalString() != nullptr)
+            own.emplace_back(i, kept->GetOriginalString());
+    }
+    kel_drop_string_substitutions(depth);
+    for (const auto &entry : own)
+        kel_search_string_substitutions(call, entry.first, entry.second.c_str());
+}
+
+// The substitutions kept for argument index, when they were found in the
+// string that argument holds now (an argument that was never searched may
+// still meet what a finished call left).
+const Orv::Kel::StringSubstitutions *current_substitutions(const Orv::Kel::Call &call, int index) {
+    const Orv::Kel::StringSubstitutions *found = kel_string_substitutions_of(call, index);
+    if (found == nullptr || found->GetOriginalString() == nullptr || index < 0 ||
+        index >= call.ArgumentCount())
+        return nullptr;
+    const Argument &argument = call.args[static_cast<size_t>(index)];
+    if (argument.value == nullptr || !argument.IsScalar())
+        return nullptr;
+    if (argument.type == Orv::Kel::kel_utf8_string_type()) {
+        char *locale = TEXT_to_locale(static_cast<const TEXT_s *>(argument.value));
+        const bool same = locale != nullptr && std::strcmp(locale, found->GetOriginalString()) == 0;
+        TEXT_free_locale(locale);
+        return same ? found : nullptr;
+    }
+    if (argument.type == Orv::Kel::kel_string_type())
+        return std::strcmp(static_cast<const char *>(argument.value), found->GetOriginalString()) == 0
+                   ? found
+                   : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
+void kel_vt_search_substitutions(Orv::Kel::Call &call, int index, const char *string) {
+    drop_stale_substitutions(call, index);
+    kel_search_string_substitutions(call, index, string);
+}
+
+bool kel_vt_has_substitutions(const Orv::Kel::Call &call, int index) {
+    return current_substitutions(call, index) != nullptr;
+}
+
+void kel_vt_write_concatenation(const Orv::Kel::Call &call, int index) {
+    if (const Orv::Kel::StringSubstitutions *found = current_substitutions(call, index))
+        kel_write_substituted_string(*found);
+}
 
 char *kel_vt_rebuild_string(const char *) { return nullptr; }
 

@@ -1,13 +1,12 @@
 // Where the value types meet the journal's object naming, the type checks of
-// the class registry, the string substitutions and the redo contexts, which
-// are built elsewhere. Every value type and marshalling entry goes through
-// these functions, so that the subsystem that owns a step replaces one body
-// here (or points it at its own function) and nothing else changes.
+// the class registry, the string substitutions and the redo contexts. Every
+// value type and marshalling entry goes through these functions, so that
+// they stay apart from how each of those subsystems keeps its state.
 //
-// Until then each seam keeps the smallest honest behaviour: a small
-// per-journal table of tag and pointer variables (emptied at every start of
-// recording), no known strings, no substitutions, identity mappings on
-// replay.
+// Naming, type checks and substitutions forward to the journal variables,
+// the class registry and the string substitutions. The redo journal's
+// record and replay contexts do not exist yet: collecting objects for redo
+// does nothing, and mappings on replay are identities.
 #ifndef KELCORE_ENGINE_VALUE_TYPES_NAMING_SEAM_HPP
 #define KELCORE_ENGINE_VALUE_TYPES_NAMING_SEAM_HPP
 
@@ -23,14 +22,15 @@
 // The journal expression of a tag passed where a class is expected (null:
 // any class): a new persistent string the caller frees, never null.
 KEL_INTERNAL char *kel_vt_tag_expression(KEL_type_class_s *expected, unsigned tag);
-// The variable a tag already has, or null (not a copy).
+// The variable the tag table holds for a tag, or null (not a copy; valid
+// until the table changes).
 KEL_INTERNAL const char *kel_vt_tag_variable(unsigned tag);
 // Gives the tag a variable declared as the class; warning is a message
 // format with one "%s" for the variable, or null.
 KEL_INTERNAL void kel_vt_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klass,
                                           const char *warning);
-// The variable recorded for a transient object's pointer, or null (not a
-// copy).
+// The variable recorded for a transient object's pointer, or null for a
+// null pointer and a pointer without one (not a copy).
 KEL_INTERNAL const char *kel_vt_pointer_variable(const void *pointer);
 KEL_INTERNAL void kel_vt_set_pointer_variable(const char *name, const void *pointer,
                                               KEL_type_class_s *klass);
@@ -42,7 +42,8 @@ KEL_INTERNAL unsigned kel_vt_object_tag(const void *object, KEL_type_class_s *kl
 KEL_INTERNAL const char *kel_vt_known_string_variable(const Orv::UString &value);
 // Gives the argument a fresh variable name as its text (persistent).
 KEL_INTERNAL void kel_vt_new_arg_variable_name(Argument &argument);
-// The journal variable of the debug-session singleton, or null.
+// The journal variable of the debug-session singleton, or null (not a copy;
+// valid until the next call).
 KEL_INTERNAL const char *kel_vt_debug_session_variable();
 // Checks that a tag is of the class (null: any); a failure is reported.
 KEL_INTERNAL void kel_vt_check_tag_type(unsigned tag, KEL_type_class_s *klass);
@@ -69,10 +70,12 @@ KEL_INTERNAL bool kel_vt_has_substitutions(const Orv::Kel::Call &call, int index
 // Writes the string of argument index as a concatenation of literals and
 // object expressions.
 KEL_INTERNAL void kel_vt_write_concatenation(const Orv::Kel::Call &call, int index);
-// The string rebuilt with the objects of the replay, a new storage-manager
-// string, or null when nothing changes.
+// Redo: the string rebuilt with the objects of the replay, a new
+// storage-manager string, or null when nothing changes (always null until
+// the replay context exists).
 KEL_INTERNAL char *kel_vt_rebuild_string(const char *string);
-// Hands the objects referenced by an input string to the redo record.
+// Redo: hands the objects referenced by an input string to the redo record
+// (nothing until the record context exists).
 KEL_INTERNAL void kel_vt_collect_string_tags(const char *string, Orv::Kel::RecordContext &context);
 
 // ---- redo contexts ----
