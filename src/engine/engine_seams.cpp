@@ -5,7 +5,6 @@
 #include "engine/languages/token_tables.hpp"
 #include "engine/property_variables.hpp"
 #include "engine/tag_event_variables.hpp"
-#include "engine/value_types/naming_seam.hpp"
 
 void kel_redo_before_call(Orv::Kel::Call &) {}
 
@@ -30,19 +29,13 @@ void kel_finish_output_strings(bool keep) {
     kel_drop_output_strings();
 }
 
-// The value types keep the variables of the outputs they named in a table
-// of their own; a subject named there is found first.
 char *kel_subject_expression_for_tag(KEL_type_class_s *expected, unsigned tag) {
-    if (const char *variable = kel_vt_tag_variable(tag))
-        return SM_string_copy_persistent(variable);
     return kel_ask_tag_expression(expected, tag);
 }
 
 char *kel_subject_expression_for_pointer(void *object) {
     if (object == nullptr)
         return SM_string_copy_persistent(kel_token(Orv::Kel::kTokenNull));
-    if (const char *variable = kel_vt_pointer_variable(object))
-        return SM_string_copy_persistent(variable);
     const Orv::Kel::internal::PointerVariable *entry = kel_pointer_variable(object);
     return entry != nullptr ? SM_string_copy_persistent(entry->name.c_str()) : nullptr;
 }
