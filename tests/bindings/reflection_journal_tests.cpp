@@ -185,12 +185,7 @@ protected:
     unsigned m_session = 0;
 };
 
-// Disabled while a call's subject is taken straight from the variable table
-// instead of through the expression of its tag: a subject named as an
-// element of an output array is then written without the replay warning the
-// element carries. Run with --gtest_also_run_disabled_tests to see the
-// difference.
-TEST_P(ReflectionJournal, DISABLED_SessionIsRecordedAsAWholeJournal) {
+TEST_P(ReflectionJournal, SessionIsRecordedAsAWholeJournal) {
     const JournalCase &c = GetParam();
     EXPECT_EQ(Record(c), WithCrLf(c.expected));
     for (const basalt_test::Report &report : basalt_test::Reports())
