@@ -24,6 +24,13 @@ enum {
 
 struct KEL_variant_s;
 
+namespace Orv {
+namespace Property {
+class Value;
+class List;
+} // namespace Property
+} // namespace Orv
+
 union KEL_variant_value_u {
     int int_value;
     double double_value;
@@ -69,5 +76,27 @@ KEL_API void KEL_copy_variant(const KEL_variant_s *source, KEL_variant_s *target
 // A readable text of the value as a new storage-manager string ("NULL" for a
 // null pointer); null for a variant that has no text form.
 KEL_API char *KEL_ask_string_of_variant(const KEL_variant_s *variant);
+
+// ---- property values ----
+// Conversion between variants and property values is not available: these
+// give null variants and empty values, and note that in the system log.
+
+// Sets the variant to null (type 5, count 0, null value) without freeing
+// what it held, as KEL_init_variant does; notes "KEL_ask_variant_of_value
+// not yet implemented". A null variant pointer is ignored.
+KEL_API void KEL_ask_variant_of_value(const Orv::Property::Value *value, KEL_variant_s *variant);
+// A new empty property value the caller deletes. A variant holding
+// anything but null notes "KEL_create_value_for_variant not yet
+// implemented".
+KEL_API Orv::Property::Value *KEL_create_value_for_variant(const KEL_variant_s *variant);
+// The variant of the list's property of that name (null when the list or
+// the property does not exist), as KEL_ask_variant_of_value gives it.
+KEL_API void KEL_ask_variant_of_list(const Orv::Property::List *list, const char *name,
+                                     KEL_variant_s *variant);
+// Puts the value made for the variant into the list under the name (the
+// list keeps it). Without a list or a name nothing is added: an internal
+// error is reported.
+KEL_API void KEL_add_variant_to_list(Orv::Property::List *list, const char *name,
+                                     const KEL_variant_s *variant);
 
 #endif
