@@ -74,9 +74,9 @@ public:
     static char *GetNewXMLFilename();
     static char *GetMasterXMLFilename();
 
-    /* Derive a log name from a file specification: keep only its file part
+    /* Derive a log name from a file path: keep only its file part
      * when file_part_only is set, drop the extension (a '.' after the last
-     * '/' or '\\'), append the suffix. A null specification clears the name. */
+     * '/' or '\\'), append the suffix. A null path clears the name. */
     static void SetNewXMLFilename(const char *spec, bool file_part_only, const char *suffix);
     static void SetMasterXMLFilename(const char *spec, bool file_part_only, const char *suffix);
 

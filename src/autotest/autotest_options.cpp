@@ -30,7 +30,7 @@ void kel_store_preference(const char *value_name, int value)
     REG_store_int(kel_registry_key, value_name, value);
 }
 
-// The new name for a test log: the specification, reduced to its file part
+// The new name for a test log: the path, reduced to its file part
 // when asked, without its extension, followed by the suffix.
 std::string kel_derive_log_name(const char *spec, bool file_part_only, const char *suffix)
 {
