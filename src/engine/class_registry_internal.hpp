@@ -41,6 +41,11 @@ KEL_INTERNAL void kel_create_template_type_table();
 KEL_INTERNAL void kel_reset_template_type_table();
 // Forgets the template class of a deleted tag.
 KEL_INTERNAL void kel_forget_template_type(unsigned tag);
+// Takes the template class of a tag out of the table (null when none).
+KEL_INTERNAL KEL_type_class_s *kel_take_template_type(unsigned tag);
+// Gives a tag its template class whatever the journal state (a restored
+// tag gets back the class saved with it).
+KEL_INTERNAL void kel_set_template_type(unsigned tag, KEL_type_class_s *klass);
 
 // The text after the last '.' (the whole name without one).
 KEL_INTERNAL const char *kel_short_name(const char *name);

@@ -166,14 +166,17 @@ void kel_forget_template_type(unsigned tag) {
     SM_free(kel_hash_find(&g_template_types, tag, true));
 }
 
-void KEL_AssociateTemplateTypeClass(Orv::OM::Object *object, KEL_type_class_s *klass) {
-    const Orv::Kel::JournalState state = KEL_get_journal_state();
-    if (!(state.IsRecording() && state.IsInternallyPaused() && !state.IsPaused()) ||
-        kel_redo_is_redoing())
-        return;
-    const unsigned tag = OM_ask_object_tag(object);
+KEL_type_class_s *kel_take_template_type(unsigned tag) {
+    auto *cell = static_cast<TemplateCell *>(kel_hash_find(&g_template_types, tag, true));
+    KEL_type_class_s *klass = cell != nullptr ? cell->klass : nullptr;
+    SM_free(cell);
+    return klass;
+}
+
+void kel_set_template_type(unsigned tag, KEL_type_class_s *klass) {
     if (tag == 0)
         return;
+    kel_create_template_type_table();
     if (auto *cell = static_cast<TemplateCell *>(kel_hash_find(&g_template_types, tag, false))) {
         cell->klass = klass;
         return;
@@ -181,6 +184,14 @@ void KEL_AssociateTemplateTypeClass(Orv::OM::Object *object, KEL_type_class_s *k
     auto *cell = static_cast<TemplateCell *>(SM_alloc_persistent(sizeof(TemplateCell)));
     cell->klass = klass;
     kel_hash_insert(&g_template_types, tag, cell);
+}
+
+void KEL_AssociateTemplateTypeClass(Orv::OM::Object *object, KEL_type_class_s *klass) {
+    const Orv::Kel::JournalState state = KEL_get_journal_state();
+    if (!(state.IsRecording() && state.IsInternallyPaused() && !state.IsPaused()) ||
+        kel_redo_is_redoing())
+        return;
+    kel_set_template_type(OM_ask_object_tag(object), klass);
 }
 
 KEL_type_class_s *KEL_GetTemplateType(Orv::OM::Object *object) {

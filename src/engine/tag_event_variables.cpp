@@ -24,12 +24,6 @@ namespace {
 struct TagEventState {
     // Tag to its newest saved record.
     std::unordered_map<unsigned, SavedBinding *> saved;
-    // How many entries of an owner's relation list were already taken. The
-    // relation maps only grow during a journal, so a list once taken is
-    // remembered here instead of being erased: a later deletion of the same
-    // owner walks only the relations added since.
-    std::unordered_map<unsigned, size_t> taken_subobjects;
-    std::unordered_map<unsigned, size_t> taken_results;
 };
 
 TagEventState &state() {
@@ -49,30 +43,10 @@ void free_saved_bindings() {
     state().saved.clear();
 }
 
-void reset_taken_relations() {
-    state().taken_subobjects.clear();
-    state().taken_results.clear();
-}
-
 const bool g_reset_registered = [] {
-    kel_add_journal_reset_step(5, reset_taken_relations);
     kel_add_journal_reset_step(6, free_saved_bindings);
     return true;
 }();
-
-// The relations of owner not taken before; they count as taken from now on.
-std::vector<unsigned> take_relations(Orv::Kel::TagRelationMap &map,
-                                     std::unordered_map<unsigned, size_t> &taken, unsigned owner) {
-    std::vector<unsigned> fresh;
-    const Orv::Kel::TagRelationMap::Tags *list = map.Relations(owner);
-    if (list == nullptr)
-        return fresh;
-    size_t &already = taken[owner];
-    if (already < list->size())
-        fresh.assign(list->begin() + static_cast<std::ptrdiff_t>(already), list->end());
-    already = list->size();
-    return fresh;
-}
 
 } // namespace
 
@@ -89,13 +63,12 @@ void kel_forget_tag(unsigned tag, bool save) {
     }
     TagVariable entry;
     if (Orv::Kel::internal::take_tag_variable(tag, entry)) {
-        // The template association cannot be read back out of the registry,
-        // so a save keeps none and the restore stores none.
-        kel_forget_template_type(tag);
+        KEL_type_class_s *template_class = kel_take_template_type(tag);
         if (save) {
             auto *record = new SavedBinding;
             record->refcount = 1;
             record->variable = std::move(entry);
+            record->template_class = template_class;
             SavedBinding *&newest = state().saved[tag];
             record->older = newest;
             newest = record;
@@ -111,12 +84,17 @@ void kel_forget_tag(unsigned tag, bool save) {
     }
     Orv::Kel::internal::clear_journalled_tag(tag);
 
-    for (unsigned sub : take_relations(kel_subobject_relation(), state().taken_subobjects, tag)) {
+    for (unsigned sub : kel_subobject_relation().TakeRelations(tag)) {
         if (sub != 0 && !kel_tag_has_plain_variable(sub))
             kel_forget_tag(sub, save);
     }
-    for (unsigned result : take_relations(kel_builder_relation(), state().taken_results, tag))
+    for (unsigned result : kel_builder_relation().TakeRelations(tag))
         kel_drop_pending_property_call(result);
+}
+
+void kel_remove_tag_relations(unsigned tag) {
+    kel_subobject_relation().RemoveTag(tag);
+    kel_builder_relation().RemoveTag(tag);
 }
 
 bool kel_tag_has_plain_variable(unsigned tag) {
@@ -138,10 +116,11 @@ const SavedBinding *kel_restore_saved_binding(unsigned tag) {
     if (record->refcount-- != 1)
         return record;
     kel_set_tag_variable(record->variable.name.c_str(), tag, record->variable.klass, nullptr);
-    if (record->template_class != nullptr) {
-        KEL_AssociateTemplateTypeClass(static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag)),
-                                       record->template_class);
-    }
+    // The tag event is no internally paused call, so the association is
+    // made directly rather than through KEL_AssociateTemplateTypeClass,
+    // which only records during one.
+    if (record->template_class != nullptr)
+        kel_set_template_type(tag, record->template_class);
     if (record->older != nullptr)
         found->second = record->older;
     else

@@ -30,6 +30,9 @@ KEL_INTERNAL void kel_forget_tag(unsigned tag, bool save);
 // Undoes one save: the newest record while it is still referenced, else
 // null (the variable is back, or there was nothing saved).
 KEL_INTERNAL const Orv::Kel::internal::SavedBinding *kel_restore_saved_binding(unsigned tag);
+// A deleted tag leaves both relation maps: its own lists go, and it stands
+// as 0 in the lists of other owners.
+KEL_INTERNAL void kel_remove_tag_relations(unsigned tag);
 // The tag's variable is a plain name, not a path through other objects.
 KEL_INTERNAL bool kel_tag_has_plain_variable(unsigned tag);
 // The newest saved record of a tag, or null.

@@ -4,6 +4,7 @@
 #ifndef KELCORE_ENGINE_TAG_RELATION_MAP_HPP
 #define KELCORE_ENGINE_TAG_RELATION_MAP_HPP
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/chained_hash_map.hpp"
@@ -30,6 +31,26 @@ public:
         return found != m_relations.End() ? &found.value() : nullptr;
     }
     bool Involves(unsigned tag) { return m_tags.Contains(tag); }
+    // Takes the list of owner out of the map (empty when it has none); the
+    // owner stays involved.
+    Tags TakeRelations(unsigned owner) {
+        Tags taken;
+        auto found = m_relations.Find(owner);
+        if (found == m_relations.End())
+            return taken;
+        taken.swap(found.value());
+        m_relations.Erase(found);
+        return taken;
+    }
+    // A deleted tag: it is no longer involved, loses its own list, and
+    // stands as 0 in the lists of other owners (they keep their length).
+    void RemoveTag(unsigned tag) {
+        if (!m_tags.Erase(tag))
+            return;
+        m_relations.Erase(tag);
+        for (auto it = m_relations.Begin(); it != m_relations.End(); ++it)
+            std::replace(it.value().begin(), it.value().end(), tag, 0u);
+    }
     void Clear() {
         m_relations.Clear();
         m_relations.Init(2);
