@@ -2,6 +2,7 @@
 // close, and a close that cannot read the body back.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "basalt/exception.hpp"
@@ -11,6 +12,7 @@
 #include "engine/languages/cpp_language.hpp"
 #include "engine/property_variables.hpp"
 #include "kelcore/autotest.hpp"
+#include "kelcore/registry.hpp"
 #include "journal_fixture.hpp"
 #include "session.hpp"
 
@@ -113,6 +115,88 @@ TEST_F(CppJournal, DeclaredUserInterfaceIncludesItsHeaders) {
                               "#include <QXOpen/Selection.hxx>\n" +
                               kPrologue + "  UI *theUI = UI::GetUI();\n  \n}\n"));
 }
+
+// A header named twice (by a fixed include and a used class, by two classes
+// whose names differ only in '.' and '_', or by an extra header and a used
+// class) is included once; the journal would otherwise repeat the line.
+struct RepeatedHeaderCase {
+    const char *label;
+    void (*record)();
+    const char *includes; // every include line, fixed ones first
+};
+
+void PrintTo(const RepeatedHeaderCase &c, std::ostream *os) { *os << c.label; }
+
+class CppRepeatedHeader : public JournalTest,
+                          public ::testing::WithParamInterface<RepeatedHeaderCase> {};
+
+TEST_P(CppRepeatedHeader, EachHeaderIsIncludedOnce) {
+    const RepeatedHeaderCase &c = GetParam();
+    StartJournal(KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII, "j.cxx");
+    c.record();
+    const std::string bytes = StopJournal();
+
+    const std::string head = WithCrLf(std::string(kHeaderComment) + c.includes);
+    ASSERT_GE(bytes.size(), head.size());
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
+    EXPECT_EQ(bytes.compare(head.size(), 8, "using na"), 0)
+        << "no further include line: " << bytes.substr(head.size(), 60);
+}
+
+const RepeatedHeaderCase kRepeatedHeaders[] = {
+    {"UsedSessionClass",
+     [] { KEL_lookup_or_create_class("Session")->used = 1; },
+     "#include <yt_defs.h>\n"
+     "#include <QXOpen/QXException.hxx>\n"
+     "#include <QXOpen/Session.hxx>\n"},
+    {"UsedExceptionAndSessionClasses",
+     [] {
+         KEL_lookup_or_create_class("QXException")->used = 1;
+         KEL_lookup_or_create_class("Session")->used = 1;
+         KEL_lookup_or_create_class("Features.Feature")->used = 1;
+     },
+     "#include <yt_defs.h>\n"
+     "#include <QXOpen/QXException.hxx>\n"
+     "#include <QXOpen/Session.hxx>\n"
+     "#include <QXOpen/Features_Feature.hxx>\n"},
+    {"DeclaredAndUsedUserInterface",
+     [] {
+         kel_declare_singleton_once("UI", "theUI");
+         KEL_lookup_or_create_class("UI")->used = 1;
+         KEL_lookup_or_create_class("Selection")->used = 1;
+     },
+     "#include <yt_defs.h>\n"
+     "#include <QXOpen/QXException.hxx>\n"
+     "#include <QXOpen/Session.hxx>\n"
+     "#include <QXOpen/UI.hxx>\n"
+     "#include <QXOpen/Selection.hxx>\n"},
+    {"ClassNamesDifferingInDotAndUnderscore",
+     [] {
+         KEL_lookup_or_create_class("Demo.Widget")->used = 1;
+         KEL_lookup_or_create_class("Demo_Widget")->used = 1;
+         KEL_lookup_or_create_class("Annotations.Note")->used = 1;
+     },
+     "#include <yt_defs.h>\n"
+     "#include <QXOpen/QXException.hxx>\n"
+     "#include <QXOpen/Session.hxx>\n"
+     "#include <QXOpen/Annotations_Note.hxx>\n"
+     "#include <QXOpen/Demo_Widget.hxx>\n"},
+    {"HistoryCheckAndUsedPreferenceClass",
+     [] {
+         KEL_lookup_or_create_class("Preferences.PartModeling")->used = 1;
+         kel_language().WriteHistoryModeCheck(nullptr);
+     },
+     "#include <yt_defs.h>\n"
+     "#include <QXOpen/QXException.hxx>\n"
+     "#include <QXOpen/Session.hxx>\n"
+     "#include <QXOpen/Preferences_PartModeling.hxx>\n"
+     "#include <QXOpen/Preferences_PartPreferences.hxx>\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CppRepeatedHeader, ::testing::ValuesIn(kRepeatedHeaders),
+                         [](const ::testing::TestParamInfo<RepeatedHeaderCase> &info) {
+                             return std::string(info.param.label);
+                         });
 
 // With autotest on the journal also gets the test-output statements, a main
 // that runs the entry point, and the log-file header.
