@@ -4,6 +4,7 @@
 #include "engine/journal_variables.hpp"
 #include "engine/languages/token_tables.hpp"
 #include "engine/property_variables.hpp"
+#include "engine/string_substitutions.hpp"
 #include "engine/tag_event_variables.hpp"
 
 void kel_redo_before_call(Orv::Kel::Call &) {}
@@ -60,4 +61,6 @@ void kel_report_type_check_failure(unsigned, KEL_type_class_s *) {}
 
 void kel_check_builder_result_name(int) {}
 
-void kel_clear_frame_substitutions(int) {}
+// What a call found in its string arguments ends with the call, so the next
+// call at the same depth starts with nothing kept.
+void kel_clear_frame_substitutions(int depth) { kel_drop_string_substitutions(depth); }

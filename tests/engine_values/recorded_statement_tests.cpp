@@ -15,6 +15,7 @@
 #include "basalt/text.h"
 #include "engine/call_frames.hpp"
 #include "engine/journal_variables.hpp"
+#include "engine/string_substitutions.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/marshal.hpp"
 #include "kelcore/registry.hpp"
@@ -122,6 +123,22 @@ TEST_F(RecordedStatements, SubstitutionsOfAFinishedCallAreNotReused) {
               "widget1.SetLabel(\"Depth=2\")\n\n");
     EXPECT_EQ(Statement("SetLabel", [] { KEL_in_string("Size=Block1", "label"); }, plain),
               "widget1.SetLabel(\"Size=Block1\")\n\n");
+}
+
+// A call's finds go with its frame: nothing is left at the depth for
+// whatever call comes next.
+TEST_F(RecordedStatements, SubstitutionsEndWithTheirCall) {
+    Record(KEL_LANGUAGE_VB);
+    KEL_register_substitution_fn("Demo.Widget", FindBlockName);
+    g_block_tag = Named("block1", "Demo.Block");
+    bool found_during_call = false;
+    Statement("SetLabel", [&] {
+        KEL_in_string("Size=Block1", "label");
+        found_during_call = kel_string_substitutions_of(*kel_current_call(), 0) != nullptr;
+    });
+    EXPECT_TRUE(found_during_call);
+    ASSERT_EQ(kel_call_depth(), 0);
+    EXPECT_EQ(kel_string_substitutions_of(*kel_call_frame(0), 0), nullptr);
 }
 
 TEST_F(RecordedStatements, StringAnEarlierCallReturnedIsWrittenAsItsVariable) {

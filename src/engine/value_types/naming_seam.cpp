@@ -6,8 +6,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "basalt/om.h"
 #include "basalt/sm.h"
@@ -126,36 +124,8 @@ char *kel_vt_object_name(unsigned tag) {
 
 namespace {
 
-int depth_of(const Orv::Kel::Call &call) {
-    for (int depth = 0; depth < Orv::Kel::internal::kMaxCallDepth; ++depth) {
-        if (kel_call_frame(depth) == &call)
-            return depth;
-    }
-    return -1;
-}
-
-// Substitutions are kept per frame depth. Arguments are searched in the
-// order they are reported, so what is kept for argument index before it is
-// searched was left by a finished call at that depth: everything kept at
-// the depth is dropped, and the call's own earlier finds are searched again.
-void drop_stale_substitutions(Orv::Kel::Call &call, int index) {
-    const int depth = depth_of(call);
-    if (depth < 0 || index < 0 || kel_string_substitutions_of(call, index) == nullptr)
-        return;
-    std::vector<std::pair<int, std::string>> own;
-    for (int i = 0; i < index; ++i) {
-        const Orv::Kel::StringSubstitutions *kept = kel_string_substitutions_of(call, i);
-        if (kept != nullptr && kept->GetOriginalString() != nullptr)
-            own.emplace_back(i, kept->GetOriginalString());
-    }
-    kel_drop_string_substitutions(depth);
-    for (const auto &entry : own)
-        kel_search_string_substitutions(call, entry.first, entry.second.c_str());
-}
-
 // The substitutions kept for argument index, when they were found in the
-// string that argument holds now (an argument that was never searched may
-// still meet what a finished call left).
+// string that argument holds now.
 const Orv::Kel::StringSubstitutions *current_substitutions(const Orv::Kel::Call &call, int index) {
     const Orv::Kel::StringSubstitutions *found = kel_string_substitutions_of(call, index);
     if (found == nullptr || found->GetOriginalString() == nullptr || index < 0 ||
@@ -179,8 +149,9 @@ const Orv::Kel::StringSubstitutions *current_substitutions(const Orv::Kel::Call 
 
 } // namespace
 
+// What a finished call kept at its depth went with its frame, so the store
+// holds only this call's own finds.
 void kel_vt_search_substitutions(Orv::Kel::Call &call, int index, const char *string) {
-    drop_stale_substitutions(call, index);
     kel_search_string_substitutions(call, index, string);
 }
 
