@@ -10,6 +10,9 @@
 //   Demo.Widget
 //     Name (property get), Size (property set)
 //     Weld()                            (fails: the widget is not weldable)
+//   KelSession (the library's session, "theKelSession" in journals)
+//     GetOMSchema(name) -> OMSchema     (the library binds the reflection
+//                                        classes OMSchema, OMClass, ...)
 #ifndef KELCORE_DEMO_DEMO_CLASSES_HPP
 #define KELCORE_DEMO_DEMO_CLASSES_HPP
 
@@ -27,6 +30,7 @@ int WJ_Session_Duplicate(unsigned session, unsigned original, unsigned *copy);
 int WJ_Widget_GetName(unsigned widget, const char **name);
 int WJ_Widget_SetSize(unsigned widget, int size);
 int WJ_Widget_Weld(unsigned widget);
+int WJ_KelSession_GetOMSchema(unsigned kel_session, const char *name, unsigned *schema);
 
 } // namespace demo
 

@@ -1,6 +1,8 @@
-// The demo host: starts the library the way the host does, records a short
-// session of the demo classes into a journal of each language, prints where
-// the journals are and shows the Visual Basic one.
+// The demo host: starts the library the way the host does, records two short
+// sessions into a journal of each language, prints where the journals are
+// and shows the Visual Basic ones. The first session drives the demo's own
+// classes; the second looks at the "KELTEST" schema through the reflection
+// classes the library binds itself (OMSchema, OMClass, OMAttribute).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,13 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "basalt/om.h"
+#include "basalt/om.hpp"
 #include "basalt/sm.h"
+#include "bindings/wj_iomname_kel.hpp"
+#include "bindings/wj_omattribute_kel.hpp"
+#include "bindings/wj_omclass_kel.hpp"
+#include "bindings/wj_omschema_kel.hpp"
 #include "demo_classes.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.h"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
+#include "kelcore/keltest_classes.hpp"
 #include "kelcore/language.h"
+#include "kelcore/session_tags.h"
 
 namespace {
 
@@ -57,14 +67,19 @@ void usage(FILE *out) {
                  "usage: kel_demo [--language vb|cs|cpp|java|all] [--format ascii|utf8|"
                  "utf16le|utf16be]\n"
                  "                [--output DIR] [--quiet] [--help]\n\n"
-                 "Records a short session of two demo classes (objects created and passed on,\n"
-                 "a property read and set, arrays, a string with quotes and non-ASCII\n"
-                 "characters, a failing call, a nested call) into one journal per language.\n\n"
+                 "Records two short sessions, each into one journal per language:\n"
+                 "  demo_session        two demo classes: objects created and passed on, a\n"
+                 "                      property read and set, arrays, a string with quotes\n"
+                 "                      and non-ASCII characters, a failing call, a nested call\n"
+                 "  reflection_session  the schema \"KELTEST\" through the library's reflection\n"
+                 "                      classes: the classes of the schema, one class's name\n"
+                 "                      and superclass, the superclass's attributes, the\n"
+                 "                      information of one attribute and of all of a class\n\n"
                  "  --language L  record only this language (default: all)\n"
                  "  --format F    file format of every journal (default: each language's\n"
                  "                own; C++ journals are always ASCII)\n"
                  "  --output DIR  folder for the journals (default: build/demo-journals)\n"
-                 "  --quiet       do not show the Visual Basic journal\n"
+                 "  --quiet       do not show the Visual Basic journals\n"
                  "  --help        this text\n");
 }
 
@@ -145,9 +160,15 @@ bool make_dirs(const std::string &path) {
     return true;
 }
 
-// The session a user might record: every top-level call comes from a
+// The library's session object, handed over by the host at start-up.
+unsigned g_kel_session = 0;
+// The format the library starts with: a C++ journal switches the requested
+// format to ASCII, so the other languages get this one back.
+KEL_file_format_t g_default_format = KEL_FILE_FORMAT_ASCII;
+
+// The sessions a user might record: every top-level call comes from a
 // managed caller, as the host's automation interface makes them.
-void record_session() {
+void record_demo_session() {
     const unsigned session = fake_host::SessionTag();
     unsigned gear = 0;
     unsigned shaft = 0;
@@ -180,15 +201,92 @@ void record_session() {
     demo::WJ_Session_Connect(session, copy, gear);
 }
 
-bool record_journal(const Language &language, const Options &options, std::string &path) {
+// A look at the schema through the reflection classes. Classes and
+// attributes come back as arrays, so the journal names the class it goes on
+// with by its place in the array (and warns that a replay may find another
+// one there).
+void record_reflection_session() {
+    unsigned schema = 0;
+    KEL_start_wrapped_call();
+    if (demo::WJ_KelSession_GetOMSchema(g_kel_session, "KELTEST", &schema) != 0)
+        return;
+
+    int n_classes = 0;
+    unsigned *classes = nullptr;
+    KEL_start_wrapped_call();
+    XWJ_OMSCHEMA_get_classes(schema, &n_classes, &classes);
+    // The class to look at: the one that inherits from another test class.
+    const unsigned wanted =
+        OM_ask_object_tag(OM_ask_class_of_class_id(Orv::KELTEST_tagged2_objectClassId));
+    unsigned klass = 0;
+    for (int i = 0; i < n_classes; ++i) {
+        if (classes[i] == wanted)
+            klass = classes[i];
+    }
+    SM_free(classes);
+    if (klass == 0)
+        return;
+
+    char *name = nullptr;
+    KEL_start_wrapped_call();
+    XWJ_OM_get_object_name(klass, &name);
+    SM_free(name);
+
+    unsigned super = 0;
+    KEL_start_wrapped_call();
+    XWJ_OMCLASS_get_superclass(klass, &super);
+    name = nullptr;
+    KEL_start_wrapped_call();
+    XWJ_OM_get_object_name(super, &name);
+    SM_free(name);
+
+    // This entry takes the class object itself; the journal names it by
+    // its tag all the same.
+    int n_attributes = 0;
+    unsigned *attributes = nullptr;
+    KEL_start_wrapped_call();
+    XWJ_OMCLASS_get_attributes(static_cast<Orv::OM::Class *>(TAG_ask_pointer_of_tag(super)),
+                               &n_attributes, &attributes);
+    if (n_attributes > 0) {
+        WJ_OMATTRIBUTE_info info{};
+        KEL_start_wrapped_call();
+        XWJ_OMATTRIBUTE_get_info(attributes[n_attributes - 1], &info);
+        SM_free(info.Name);
+    }
+    SM_free(attributes);
+
+    int n_info = 0;
+    WJ_OMATTRIBUTE_info *all = nullptr;
+    KEL_start_wrapped_call();
+    XWJ_OMCLASS_get_all_attribute_info(klass, &n_info, &all);
+    for (int i = 0; i < n_info; ++i)
+        SM_free(all[i].Name);
+    SM_free(all);
+}
+
+struct Session {
+    const char *file; // without extension; a Java journal's class is named after it
+    const char *title;
+    void (*record)();
+};
+
+const Session kSessions[] = {
+    {"demo_session", "demo classes", record_demo_session},
+    {"reflection_session", "reflection of schema \"KELTEST\"", record_reflection_session},
+};
+
+bool record_journal(const Session &session, const Language &language, const Options &options,
+                    std::string &path) {
+    // Only ASCII suits a C++ journal; choosing the language sets it.
     KEL_set_journal_language(language.language);
-    if (options.format != nullptr)
-        KEL_set_file_format(options.format->format);
-    path = options.output + "/demo_session" + KEL_get_journal_extension();
+    if (language.language != KEL_LANGUAGE_CPP)
+        KEL_set_file_format(options.format != nullptr ? options.format->format
+                                                       : g_default_format);
+    path = options.output + "/" + session.file + KEL_get_journal_extension();
     std::remove(path.c_str());
     KEL_set_journal_file(path.c_str());
     KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
-    record_session();
+    session.record();
     KEL_set_journal_state(Orv::Kel::JournalState());
     struct stat info;
     return stat(path.c_str(), &info) == 0;
@@ -209,25 +307,36 @@ int main(int argc, char **argv) {
     }
 
     fake_host::Start();
+    g_default_format = KEL_get_file_format();
     demo::DefineClasses();
+    // The host hands over all its session objects at start-up, the
+    // library's own one included; a journal declares it once it is used.
+    g_kel_session = fake_host::NewObject("KelSession");
+    KEL_set_static_session_tags(fake_host::SessionTag(), fake_host::PartCollectionTag(), 0, 0,
+                                g_kel_session);
 
-    std::string vb_path;
+    std::vector<std::string> vb_paths;
     bool failed = false;
-    std::printf("kelcore demo: journals of one recorded session\n");
-    for (const Language *language : options.languages) {
-        std::string path;
-        if (!record_journal(*language, options, path)) {
-            std::fprintf(stderr, "kel_demo: no %s journal was written to %s\n", language->title,
-                         path.c_str());
-            failed = true;
-            continue;
+    std::printf("kelcore demo: two recorded sessions, a journal of each per language\n");
+    for (const Session &session : kSessions) {
+        std::printf("  %s (%s)\n", session.file, session.title);
+        for (const Language *language : options.languages) {
+            std::string path;
+            if (!record_journal(session, *language, options, path)) {
+                std::fprintf(stderr, "kel_demo: no %s journal was written to %s\n",
+                             language->title, path.c_str());
+                failed = true;
+                continue;
+            }
+            std::printf("    %-13s %s\n", language->title, path.c_str());
+            if (language->language == KEL_LANGUAGE_VB)
+                vb_paths.push_back(path);
         }
-        std::printf("  %-13s %s\n", language->title, path.c_str());
-        if (language->language == KEL_LANGUAGE_VB)
-            vb_path = path;
     }
 
-    if (options.show && !vb_path.empty()) {
+    for (const std::string &vb_path : vb_paths) {
+        if (!options.show)
+            break;
         char *text = nullptr;
         if (KEL_read_file_as_string(vb_path.c_str(), &text) == 0 && text != nullptr) {
             std::printf("\n---- %s ----\n%s\n", vb_path.c_str(), text);
