@@ -11,6 +11,7 @@
 #include "basalt/threading.hpp"
 #include "engine/engine_seams.hpp"
 #include "engine/module_mutex.hpp"
+#include "engine/tag_event_variables.hpp"
 
 using Orv::System::Threading::MutexHolder;
 
@@ -69,7 +70,10 @@ void handle_event(TAG_event_t event, unsigned tag) {
         break;
     case TAG_EVENT_DELETED:
         kel_redo_tag_deleted(tag);
+        // Forgetting comes first: it still follows the tag's own sub-object
+        // list, which leaving the relation maps then removes.
         kel_forget_tag_variable(tag, true);
+        kel_remove_tag_relations(tag);
         kel_drop_pending_call_of_tag(tag);
         break;
     case TAG_EVENT_RESTORED:
