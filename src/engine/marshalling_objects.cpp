@@ -223,7 +223,11 @@ void KEL_in_pathname(const char *path, const char *name) {
     spec.value = path;
     spec.name = name;
     spec.attribute = kel_attribute_pathname;
-    kel_append_argument(__func__, spec);
+    // The debug session is looked up now, while no statement is being
+    // written: its first lookup declares it, and that line must stand
+    // before the statement rather than inside it.
+    write_if_recording(kel_append_argument(__func__, spec),
+                       [](Argument &) { kel_vt_debug_session_variable(); });
 }
 
 void KEL_in_function(const QXOpen::BaseCallback *, const char *) {}

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "basalt/om.h"
@@ -61,6 +63,9 @@ protected:
 
     // Starts recording a journal of the language, with no frame open.
     void Record(KEL_journal_language_t language) {
+        basalt_test::SetVersionText("Test Version 1.0");
+        basalt_test::SetUserName("tester");
+        basalt_test::SetTimestamp("Mon Jan  1 00:00:00 2024");
         KEL_set_journal_language(language);
         KEL_set_file_format(KEL_FILE_FORMAT_ASCII);
         const std::string path = dir_ + "/journal" + KEL_get_journal_extension();
@@ -81,18 +86,32 @@ protected:
         return tag;
     }
 
+    // One call on widget1, its arguments reported by args.
+    void Run(const char *method, const std::function<void()> &args,
+             KEL_type_class_s *klass = nullptr) {
+        KEL_start_call(klass != nullptr ? klass : m_widget, method, nullptr);
+        Orv::Kel::Call *call = kel_current_call();
+        SM_free(call->subject_expression);
+        call->subject_expression = SM_string_copy_persistent("widget1");
+        args();
+        KEL_end_of_arguments();
+        KEL_end_call(0);
+    }
+
     // The statement of one call on widget1, its arguments reported by args.
     std::string Statement(const char *method, const std::function<void()> &args,
                           KEL_type_class_s *klass = nullptr) {
-        return Captured([&] {
-            KEL_start_call(klass != nullptr ? klass : m_widget, method, nullptr);
-            Orv::Kel::Call *call = kel_current_call();
-            SM_free(call->subject_expression);
-            call->subject_expression = SM_string_copy_persistent("widget1");
-            args();
-            KEL_end_of_arguments();
-            KEL_end_call(0);
-        });
+        return Captured([&] { Run(method, args, klass); });
+    }
+
+    // The whole text of the last journal of the language, once recording
+    // has stopped.
+    std::string JournalText(KEL_journal_language_t language) const {
+        KEL_set_journal_language(language);
+        std::ifstream file(dir_ + "/journal" + KEL_get_journal_extension(), std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
     }
 
     KEL_type_class_s *m_widget = nullptr;
@@ -188,6 +207,62 @@ TEST_F(RecordedStatements, PathNameGoesThroughTheDebugSession) {
     Statement("Attach", [] { KEL_in_tag(KEL_lookup_class("DebugSession"), &g_debug_session, "d"); });
     EXPECT_EQ(Statement("Open", [] { KEL_in_pathname("C:\\parts\\a.prt", "path"); }),
               "widget1.Open(theDebugSession.ModifyOriginalPath(\"C:\\parts\\a.prt\"))\n\n");
+}
+
+// The debug session first met in a path name is declared on a line of its
+// own before the statement, not in the middle of it.
+TEST_F(RecordedStatements, DebugSessionFirstUsedByAPathNameIsDeclaredBeforeTheStatement) {
+    const LanguageText cases[] = {
+        {KEL_LANGUAGE_VB,
+         "' Test Version 1.0\r\n"
+         "' Journal created by tester on Mon Jan  1 00:00:00 2024\r\n"
+         "'\r\n"
+         "Option Strict Off\r\n"
+         "Imports System\r\n"
+         "Imports QXOpen\r\n"
+         "\r\n"
+         "Module QXJournal\r\n"
+         "Sub Main\r\n"
+         "\r\n"
+         "Dim theSession As Session = Session.GetSession()\r\n"
+         "Dim theDebugSession As DebugSession = DebugSession.GetDebugSession()\r\n"
+         "\r\n"
+         "widget1.Open(theDebugSession.ModifyOriginalPath(\"C:\\parts\\a.prt\"))\r\n"
+         "\r\n"
+         "\r\n"
+         "End Sub\r\n"
+         "End Module"},
+        {KEL_LANGUAGE_CS,
+         "// Test Version 1.0\r\n"
+         "// Journal created by tester on Mon Jan  1 00:00:00 2024\r\n"
+         "//\r\n"
+         "using System;\r\n"
+         "using QXOpen;\r\n"
+         "\r\n"
+         "public class QXJournal\r\n"
+         "{\r\n"
+         "  public static void Main(string[] args)\r\n"
+         "  {\r\n"
+         "    Session theSession = Session.GetSession();\r\n"
+         "    DebugSession theDebugSession = DebugSession.GetDebugSession();\r\n"
+         "    \r\n"
+         "    widget1.Open(theDebugSession.ModifyOriginalPath(\"C:\\\\parts\\\\a.prt\"));\r\n"
+         "    \r\n"
+         "    \r\n"
+         "  }\r\n"
+         "  public static int GetUnloadOption(string dummy) { return "
+         "(int)Session.LibraryUnloadOption.Immediately; }\r\n"
+         "}\r\n"}};
+    KEL_type_class_s *debug = Class("DebugSession");
+    KEL_declare_this_accessor(debug, DebugSessionTag);
+    g_debug_session = OM_ask_object_tag(basalt_test::MakeSidObject("DebugSession"));
+    KEL_set_static_session_tags(0, 0, 0, g_debug_session, 0);
+    for (const LanguageText &c : cases) {
+        Record(c.language);
+        Run("Open", [] { KEL_in_pathname("C:\\parts\\a.prt", "path"); });
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        EXPECT_EQ(JournalText(c.language), c.written) << c.language;
+    }
 }
 
 // A cast wraps the whole cast object, so that a member written after it
