@@ -55,6 +55,20 @@ char *master_log_name() {
 
 } // namespace
 
+void LanguageFns::WriteNameLiteral(const char *name) {
+    if (name == nullptr) {
+        KEL_printf("%s", kel_token_table_of(m_language)[kTokenNull]);
+        return;
+    }
+    // The flag comes back however the writer is left.
+    struct RawFlag {
+        bool raw = kel_is_raw_pathname();
+        ~RawFlag() { kel_set_raw_pathname(raw); }
+    } kept;
+    kel_set_raw_pathname(false);
+    WriteStringLiteral(name, -1);
+}
+
 LanguageFns::LanguageFns(const char *extension, KEL_journal_language_t language)
     : m_extension(extension), m_language(language), m_replayLanguage(language),
       m_historyWarning(false) {}

@@ -93,6 +93,10 @@ protected:
     // The argument list with each output preceded by the output prefix:
     // always (every_output) or only for single values.
     void WriteArguments(bool after_error, bool every_output);
+    // A name the journal hands back to the system (an undo mark's): the
+    // language's string literal of it, or its null keyword when there is
+    // none. Always a literal, also while path names are written raw.
+    void WriteNameLiteral(const char *name);
 
 private:
     const char *m_extension;

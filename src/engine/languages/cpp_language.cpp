@@ -294,35 +294,28 @@ void CppLanguageFns::WritePrintTestData(const char *variable, bool through_tagge
 }
 
 void CppLanguageFns::DeclareUndoMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("Session::UndoMarkId %s = theSession->SetUndoMark("
-                   "Session::MarkVisibilityInvisible, \"%s\");\n", variable, mark_name);
-    else
-        KEL_printf("Session::UndoMarkId %s = theSession->SetUndoMark("
-                   "Session::MarkVisibilityInvisible, NULL);\n", variable);
+    KEL_printf("Session::UndoMarkId %s = theSession->SetUndoMark("
+               "Session::MarkVisibilityInvisible, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 void CppLanguageFns::WriteDeleteUndoMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("theSession->DeleteUndoMark(%s, \"%s\");\n", variable, mark_name);
-    else
-        KEL_printf("theSession->DeleteUndoMark(%s, NULL);\n", variable);
+    KEL_printf("theSession->DeleteUndoMark(%s, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 void CppLanguageFns::WriteSetUndoMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("%s = theSession->SetUndoMark(Session::MarkVisibilityInvisible, \"%s\");\n",
-                   variable, mark_name);
-    else
-        KEL_printf("%s = theSession->SetUndoMark(Session::MarkVisibilityInvisible, NULL);\n",
-                   variable);
+    KEL_printf("%s = theSession->SetUndoMark(Session::MarkVisibilityInvisible, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 void CppLanguageFns::WriteUndoToMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("theSession->UndoToMark(%s, \"%s\");\n", variable, mark_name);
-    else
-        KEL_printf("theSession->UndoToMark(%s, NULL);\n", variable);
+    KEL_printf("theSession->UndoToMark(%s, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 void CppLanguageFns::WriteIdClassValue(int value, IdClassObjectCreator *creator) {

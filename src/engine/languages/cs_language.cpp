@@ -137,35 +137,28 @@ void CsLanguageFns::WritePrintTestData(const char *variable, bool through_tagged
 }
 
 void CsLanguageFns::DeclareUndoMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("Session.UndoMarkId %s = theSession.SetUndoMark("
-                   "Session.MarkVisibility.Invisible, \"%s\");\n", variable, mark_name);
-    else
-        KEL_printf("Session.UndoMarkId %s = theSession.SetUndoMark("
-                   "Session.MarkVisibility.Invisible, null);\n", variable);
+    KEL_printf("Session.UndoMarkId %s = theSession.SetUndoMark("
+               "Session.MarkVisibility.Invisible, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 void CsLanguageFns::WriteDeleteUndoMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("theSession.DeleteUndoMark(%s, \"%s\");\n", variable, mark_name);
-    else
-        KEL_printf("theSession.DeleteUndoMark(%s, null);\n", variable);
+    KEL_printf("theSession.DeleteUndoMark(%s, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 void CsLanguageFns::WriteSetUndoMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("%s = theSession.SetUndoMark(Session.MarkVisibility.Invisible, \"%s\");\n",
-                   variable, mark_name);
-    else
-        KEL_printf("%s = theSession.SetUndoMark(Session.MarkVisibility.Invisible, null);\n",
-                   variable);
+    KEL_printf("%s = theSession.SetUndoMark(Session.MarkVisibility.Invisible, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 void CsLanguageFns::WriteUndoToMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("theSession.UndoToMark(%s, \"%s\");\n", variable, mark_name);
-    else
-        KEL_printf("theSession.UndoToMark(%s, null);\n", variable);
+    KEL_printf("theSession.UndoToMark(%s, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 TEXT_s *CsLanguageFns::NewJournalTemplate() {

@@ -309,38 +309,30 @@ void JavaLanguageFns::WritePrintTestData(const char *variable, bool through_tagg
 
 void JavaLanguageFns::DeclareUndoMark(const char *variable, const char *mark_name) {
     const std::string name = mark_variable(variable);
-    if (mark_name != nullptr)
-        KEL_printf("int %s = theSession.setUndoMark(Session.MarkVisibility.INVISIBLE, \"%s\");\n",
-                   name.c_str(), mark_name);
-    else
-        KEL_printf("int %s = theSession.setUndoMark(Session.MarkVisibility.INVISIBLE, null);\n",
-                   name.c_str());
+    KEL_printf("int %s = theSession.setUndoMark(Session.MarkVisibility.INVISIBLE, ", name.c_str());
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 void JavaLanguageFns::WriteDeleteUndoMark(const char *variable, const char *mark_name) {
     const std::string name = mark_variable(variable);
-    if (mark_name != nullptr)
-        KEL_printf("theSession.deleteUndoMark(%s, \"%s\");\n", name.c_str(), mark_name);
-    else
-        KEL_printf("theSession.deleteUndoMark(%s, null);\n", name.c_str());
+    KEL_printf("theSession.deleteUndoMark(%s, ", name.c_str());
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 void JavaLanguageFns::WriteSetUndoMark(const char *variable, const char *mark_name) {
     const std::string name = mark_variable(variable);
-    if (mark_name != nullptr)
-        KEL_printf("%s = theSession.setUndoMark(Session.MarkVisibility.INVISIBLE, \"%s\");\n",
-                   name.c_str(), mark_name);
-    else
-        KEL_printf("%s = theSession.setUndoMark(Session.MarkVisibility.INVISIBLE, null);\n",
-                   name.c_str());
+    KEL_printf("%s = theSession.setUndoMark(Session.MarkVisibility.INVISIBLE, ", name.c_str());
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 void JavaLanguageFns::WriteUndoToMark(const char *variable, const char *mark_name) {
     const std::string name = mark_variable(variable);
-    if (mark_name != nullptr)
-        KEL_printf("theSession.undoToMark(%s, \"%s\");\n", name.c_str(), mark_name);
-    else
-        KEL_printf("theSession.undoToMark(%s, null);\n", name.c_str());
+    KEL_printf("theSession.undoToMark(%s, ", name.c_str());
+    WriteNameLiteral(mark_name);
+    KEL_printf(");\n");
 }
 
 char *JavaLanguageFns::MemberIdentifier(const char *name) {

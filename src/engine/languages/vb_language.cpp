@@ -228,35 +228,28 @@ void VbLanguageFns::WritePrintTestData(const char *variable, bool through_tagged
 }
 
 void VbLanguageFns::DeclareUndoMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("Dim %s As Session.UndoMarkId = theSession.SetUndoMark("
-                   "Session.MarkVisibility.Invisible, \"%s\")\n", variable, mark_name);
-    else
-        KEL_printf("Dim %s As Session.UndoMarkId = theSession.SetUndoMark("
-                   "Session.MarkVisibility.Invisible, Nothing)\n", variable);
+    KEL_printf("Dim %s As Session.UndoMarkId = theSession.SetUndoMark("
+               "Session.MarkVisibility.Invisible, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(")\n");
 }
 
 void VbLanguageFns::WriteDeleteUndoMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("theSession.DeleteUndoMark(%s, \"%s\")\n", variable, mark_name);
-    else
-        KEL_printf("theSession.DeleteUndoMark(%s, Nothing)\n", variable);
+    KEL_printf("theSession.DeleteUndoMark(%s, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(")\n");
 }
 
 void VbLanguageFns::WriteSetUndoMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("%s = theSession.SetUndoMark(Session.MarkVisibility.Invisible, \"%s\")\n",
-                   variable, mark_name);
-    else
-        KEL_printf("%s = theSession.SetUndoMark(Session.MarkVisibility.Invisible, Nothing)\n",
-                   variable);
+    KEL_printf("%s = theSession.SetUndoMark(Session.MarkVisibility.Invisible, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(")\n");
 }
 
 void VbLanguageFns::WriteUndoToMark(const char *variable, const char *mark_name) {
-    if (mark_name != nullptr)
-        KEL_printf("theSession.UndoToMark(%s, \"%s\")\n", variable, mark_name);
-    else
-        KEL_printf("theSession.UndoToMark(%s, Nothing)\n", variable);
+    KEL_printf("theSession.UndoToMark(%s, ", variable);
+    WriteNameLiteral(mark_name);
+    KEL_printf(")\n");
 }
 
 TEXT_s *VbLanguageFns::NewJournalTemplate() {
