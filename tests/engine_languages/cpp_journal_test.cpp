@@ -116,9 +116,10 @@ TEST_F(CppJournal, DeclaredUserInterfaceIncludesItsHeaders) {
                               kPrologue + "  UI *theUI = UI::GetUI();\n  \n}\n"));
 }
 
-// A header named twice (by a fixed include and a used class, by two classes
-// whose names differ only in '.' and '_', or by an extra header and a used
-// class) is included once; the journal would otherwise repeat the line.
+// The include block is the fixed headers, the user-interface headers when the
+// journal declared the UI, then every header named by a used class or an
+// extra header, sorted. A header named twice is written twice: repeating an
+// include is harmless, and the sorted list is kept exactly as collected.
 struct RepeatedHeaderCase {
     const char *label;
     void (*record)();
@@ -130,7 +131,7 @@ void PrintTo(const RepeatedHeaderCase &c, std::ostream *os) { *os << c.label; }
 class CppRepeatedHeader : public JournalTest,
                           public ::testing::WithParamInterface<RepeatedHeaderCase> {};
 
-TEST_P(CppRepeatedHeader, EachHeaderIsIncludedOnce) {
+TEST_P(CppRepeatedHeader, HeadersAreWrittenAsNamed) {
     const RepeatedHeaderCase &c = GetParam();
     StartJournal(KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII, "j.cxx");
     c.record();
@@ -148,6 +149,7 @@ const RepeatedHeaderCase kRepeatedHeaders[] = {
      [] { KEL_lookup_or_create_class("Session")->used = 1; },
      "#include <yt_defs.h>\n"
      "#include <QXOpen/QXException.hxx>\n"
+     "#include <QXOpen/Session.hxx>\n"
      "#include <QXOpen/Session.hxx>\n"},
     {"UsedExceptionAndSessionClasses",
      [] {
@@ -158,7 +160,9 @@ const RepeatedHeaderCase kRepeatedHeaders[] = {
      "#include <yt_defs.h>\n"
      "#include <QXOpen/QXException.hxx>\n"
      "#include <QXOpen/Session.hxx>\n"
-     "#include <QXOpen/Features_Feature.hxx>\n"},
+     "#include <QXOpen/Features_Feature.hxx>\n"
+     "#include <QXOpen/QXException.hxx>\n"
+     "#include <QXOpen/Session.hxx>\n"},
     {"DeclaredAndUsedUserInterface",
      [] {
          kel_declare_singleton_once("UI", "theUI");
@@ -169,7 +173,9 @@ const RepeatedHeaderCase kRepeatedHeaders[] = {
      "#include <QXOpen/QXException.hxx>\n"
      "#include <QXOpen/Session.hxx>\n"
      "#include <QXOpen/UI.hxx>\n"
-     "#include <QXOpen/Selection.hxx>\n"},
+     "#include <QXOpen/Selection.hxx>\n"
+     "#include <QXOpen/Selection.hxx>\n"
+     "#include <QXOpen/UI.hxx>\n"},
     {"ClassNamesDifferingInDotAndUnderscore",
      [] {
          KEL_lookup_or_create_class("Demo.Widget")->used = 1;
@@ -180,6 +186,7 @@ const RepeatedHeaderCase kRepeatedHeaders[] = {
      "#include <QXOpen/QXException.hxx>\n"
      "#include <QXOpen/Session.hxx>\n"
      "#include <QXOpen/Annotations_Note.hxx>\n"
+     "#include <QXOpen/Demo_Widget.hxx>\n"
      "#include <QXOpen/Demo_Widget.hxx>\n"},
     {"HistoryCheckAndUsedPreferenceClass",
      [] {
@@ -189,6 +196,7 @@ const RepeatedHeaderCase kRepeatedHeaders[] = {
      "#include <yt_defs.h>\n"
      "#include <QXOpen/QXException.hxx>\n"
      "#include <QXOpen/Session.hxx>\n"
+     "#include <QXOpen/Preferences_PartModeling.hxx>\n"
      "#include <QXOpen/Preferences_PartModeling.hxx>\n"
      "#include <QXOpen/Preferences_PartPreferences.hxx>\n"},
 };

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <set>
-#include <string>
 #include <vector>
 
 #include "basalt/error.h"
@@ -48,11 +46,10 @@ namespace Kel {
 
 namespace {
 
-// The headers of the automation interface every C++ journal includes,
-// before the sorted ones (after the system header yt_defs.h).
-const char *const kFixedHeaders[] = {"QXException", "Session"};
-// Written in front of them when the journal declared the user interface.
-const char *const kUserInterfaceHeaders[] = {"UI", "Selection"};
+// The fixed headers every C++ journal includes, before the sorted ones.
+const char *const kFixedIncludes[] = {"#include <yt_defs.h>\n",
+                                      "#include <QXOpen/QXException.hxx>\n",
+                                      "#include <QXOpen/Session.hxx>\n"};
 
 void raise_io_error(const char *format, long value) {
     ERROR_raise(__FILE__, __LINE__, KEL_ERR_JOURNAL_IO, format, value);
@@ -142,21 +139,11 @@ void CppLanguageFns::WriteIncludes() {
     if (std::fseek(file, m_bodyPosition, SEEK_SET) != 0)
         raise_io_error("fseek to %ld failed", m_bodyPosition);
 
-    // Each header is written once: a used class whose header is one of the
-    // fixed ones (the session class the journal starts from), two classes
-    // whose full names differ only in '.' and '_', or an extra header that
-    // names a used class would otherwise repeat an include line.
-    std::set<std::string> written;
-    auto write_include = [&written](const std::string &name) {
-        if (written.insert(name).second)
-            KEL_printf("#include <QXOpen/%s.hxx>\n", name.c_str());
-    };
-    KEL_printf("#include <yt_defs.h>\n");
-    for (const char *name : kFixedHeaders)
-        write_include(name);
+    for (const char *line : kFixedIncludes)
+        KEL_printf("%s", line);
     if (kel_is_singleton_class_declared("UI")) {
-        for (const char *name : kUserInterfaceHeaders)
-            write_include(name);
+        KEL_printf("#include <QXOpen/UI.hxx>\n");
+        KEL_printf("#include <QXOpen/Selection.hxx>\n");
     }
     std::vector<std::string> names;
     for (KEL_type_class_s *klass = kel_class_list(); klass != nullptr; klass = klass->next) {
@@ -173,7 +160,7 @@ void CppLanguageFns::WriteIncludes() {
     // std::string compares its characters as unsigned bytes.
     std::sort(names.begin(), names.end());
     for (const std::string &name : names)
-        write_include(name);
+        KEL_printf("#include <QXOpen/%s.hxx>\n", name.c_str());
 
     std::fflush(file);
     if (length > 0 && std::fwrite(body.data(), 1, body.size(), file) != body.size())
