@@ -23,9 +23,7 @@ void WriteBytes(const std::string &path, const std::string &bytes) {
     out << bytes;
 }
 
-namespace {
-
-void append_utf8(std::string &out, unsigned c) {
+void AppendUtf8(std::string &out, unsigned long c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -42,8 +40,6 @@ void append_utf8(std::string &out, unsigned c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-} // namespace
 
 std::string DecodeJournal(const std::string &bytes, KEL_file_format_t format) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -69,11 +65,11 @@ std::string DecodeJournal(const std::string &bytes, KEL_file_format_t format) {
             continue;
         }
         if (unit >= 0xDC00 && unit < 0xE000 && high != 0) {
-            append_utf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+            AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
             high = 0;
             continue;
         }
-        append_utf8(out, unit);
+        AppendUtf8(out, unit);
     }
     return out;
 }

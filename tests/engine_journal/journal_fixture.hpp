@@ -19,6 +19,8 @@ void WriteBytes(const std::string &path, const std::string &bytes);
 // The text of a journal file as UTF-8: the byte-order mark of the format is
 // checked and dropped, UTF-16 units are turned into UTF-8.
 std::string DecodeJournal(const std::string &bytes, KEL_file_format_t format);
+// Appends one code point to a UTF-8 string.
+void AppendUtf8(std::string &out, unsigned long c);
 
 class JournalTest : public ::testing::Test {
 protected:
