@@ -60,13 +60,17 @@ void LanguageFns::WriteNameLiteral(const char *name) {
         KEL_printf("%s", kel_token_table_of(m_language)[kTokenNull]);
         return;
     }
+    WriteLiteralNotRaw(name);
+}
+
+void LanguageFns::WriteLiteralNotRaw(const char *text) {
     // The flag comes back however the writer is left.
     struct RawFlag {
         bool raw = kel_is_raw_pathname();
         ~RawFlag() { kel_set_raw_pathname(raw); }
     } kept;
     kel_set_raw_pathname(false);
-    WriteStringLiteral(name, -1);
+    WriteStringLiteral(text, -1);
 }
 
 LanguageFns::LanguageFns(const char *extension, KEL_journal_language_t language)

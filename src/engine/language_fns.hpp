@@ -97,6 +97,9 @@ protected:
     // language's string literal of it, or its null keyword when there is
     // none. Always a literal, also while path names are written raw.
     void WriteNameLiteral(const char *name);
+    // The language's string literal of a text, also while path names are
+    // written raw (a log line or a name is never a path).
+    void WriteLiteralNotRaw(const char *text);
 
 private:
     const char *m_extension;

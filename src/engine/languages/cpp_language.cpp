@@ -332,14 +332,11 @@ void CppLanguageFns::WriteIdClassValue(int value, IdClassObjectCreator *creator)
 }
 
 void CppLanguageFns::WriteLogLine(const char *text) {
-    // The text goes through the literal writer: a quote or a line end in
-    // it must not end the literal early.
-    const bool raw = kel_is_raw_pathname();
-    kel_set_raw_pathname(false);
+    // The text goes through the literal writer, so a quote or a line end in
+    // it cannot end the string; plain text comes out as it is.
     KEL_printf("theSession->LogFile()->WriteLine(");
-    WriteStringLiteral(text, -1);
+    WriteLiteralNotRaw(text);
     KEL_printf(");\n");
-    kel_set_raw_pathname(raw);
 }
 
 void CppLanguageFns::WriteHistoryModeCheck(const void *part) {

@@ -175,12 +175,11 @@ void CsLanguageFns::WriteIdClassValue(int value, IdClassObjectCreator *creator) 
 }
 
 void CsLanguageFns::WriteLogLine(const char *text) {
-    const bool raw = kel_is_raw_pathname();
-    kel_set_raw_pathname(false);
+    // The text goes through the literal writer, so a quote or a line end in
+    // it cannot end the string; plain text comes out as it is.
     KEL_printf("theSession.LogFile.WriteLine(");
-    WriteStringLiteral(text, -1);
+    WriteLiteralNotRaw(text);
     KEL_printf(");\n");
-    kel_set_raw_pathname(raw);
 }
 
 void CsLanguageFns::WriteHistoryModeCheck(const void *part) {

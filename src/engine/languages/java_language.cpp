@@ -478,14 +478,11 @@ void JavaLanguageFns::WriteIdClassValue(int value, IdClassObjectCreator *creator
 }
 
 void JavaLanguageFns::WriteLogLine(const char *text) {
-    // The text goes through the literal writer: a quote or a line end in
-    // it must not end the literal early.
-    const bool raw = kel_is_raw_pathname();
-    kel_set_raw_pathname(false);
+    // The text goes through the literal writer, so a quote or a line end in
+    // it cannot end the string; plain text comes out as it is.
     KEL_printf("theSession.logFile().writeLine(");
-    WriteStringLiteral(text, -1);
+    WriteLiteralNotRaw(text);
     KEL_printf(");\n");
-    kel_set_raw_pathname(raw);
 }
 
 void JavaLanguageFns::WriteHistoryModeCheck(const void *part) {
