@@ -7,7 +7,7 @@
 #include "basalt/error.h"
 #include "basalt/exception.hpp"
 #include "basalt/sm.h"
-#include "engine/call_frames.hpp"
+#include "engine/call/call_frames.hpp"
 #include "kelcore/bindings.hpp"
 #include "kelcore/callback_adapters.hpp"
 

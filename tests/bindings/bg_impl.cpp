@@ -10,7 +10,7 @@
 #include "bindings/bg_name.hpp"
 #include "bindings/bg_session.hpp"
 #include "bindings/bg_tagged.hpp"
-#include "engine/call_frames.hpp"
+#include "engine/call/call_frames.hpp"
 
 namespace {
 

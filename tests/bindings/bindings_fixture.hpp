@@ -8,7 +8,7 @@
 #include <string>
 
 #include "basalt/testing.h"
-#include "engine/call_frames.hpp"
+#include "engine/call/call_frames.hpp"
 
 class BindingTest : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "basalt/error.h"
-#include "engine/error_tables.hpp"
+#include "engine/registry/error_tables.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "basalt/testing.h"
-#include "engine/chained_hash_map.hpp"
-#include "engine/hash_table.hpp"
+#include "engine/registry/chained_hash_map.hpp"
+#include "engine/registry/hash_table.hpp"
 #include "test_support.hpp"
 
 using Orv::Kel::UnsignedHashMap;

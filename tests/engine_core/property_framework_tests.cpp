@@ -11,7 +11,7 @@
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "engine/tag_relation_map.hpp"
+#include "engine/registry/tag_relation_map.hpp"
 #include "kelcore/property_framework.hpp"
 #include "test_support.hpp"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "basalt/testing.h"
-#include "engine/class_registry_internal.hpp"
-#include "engine/vh_helper_map.hpp"
+#include "engine/registry/class_registry_internal.hpp"
+#include "engine/registry/vh_helper_map.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/vh_helper.hpp"
 #include "test_support.hpp"

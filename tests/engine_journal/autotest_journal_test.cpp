@@ -5,7 +5,7 @@
 #include <string>
 
 #include "basalt/testing.h"
-#include "engine/emitter.hpp"
+#include "engine/journal/emitter.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/emitter.h"
 #include "journal_fixture.hpp"

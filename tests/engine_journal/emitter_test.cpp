@@ -7,8 +7,8 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "engine/emitter.hpp"
-#include "engine/journal_encoding.hpp"
+#include "engine/journal/emitter.hpp"
+#include "engine/journal/journal_encoding.hpp"
 #include "journal_fixture.hpp"
 
 namespace journal_test {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "basalt/sm.h"
-#include "engine/emitter.hpp"
-#include "engine/language_select.hpp"
-#include "engine/languages/token_tables.hpp"
+#include "engine/journal/emitter.hpp"
+#include "engine/journal/language_select.hpp"
+#include "engine/journal/languages/token_tables.hpp"
 #include "journal_fixture.hpp"
 
 namespace journal_test {

@@ -6,8 +6,8 @@
 #include "basalt/exception.hpp"
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "engine/journal_encoding.hpp"
-#include "engine/journal_file.hpp"
+#include "engine/journal/journal_encoding.hpp"
+#include "engine/journal/journal_file.hpp"
 #include "kelcore/emitter.h"
 #include "journal_fixture.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "engine/emitter.hpp"
+#include "engine/journal/emitter.hpp"
 
 namespace journal_test {
 

@@ -9,9 +9,9 @@
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "basalt/text.h"
-#include "engine/language_select.hpp"
-#include "engine/languages/cs_language.hpp"
-#include "engine/languages/token_tables.hpp"
+#include "engine/journal/language_select.hpp"
+#include "engine/journal/languages/cs_language.hpp"
+#include "engine/journal/languages/token_tables.hpp"
 #include "journal_fixture.hpp"
 #include "kelcore/call.hpp"
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine/language_fns.hpp"
-#include "engine/language_select.hpp"
+#include "engine/journal/language_fns.hpp"
+#include "engine/journal/language_select.hpp"
 #include "journal_fixture.hpp"
 
 namespace journal_test {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "basalt/exception.hpp"
-#include "engine/emitter.hpp"
-#include "engine/journal_file.hpp"
-#include "engine/language_select.hpp"
-#include "engine/languages/cpp_language.hpp"
-#include "engine/property_variables.hpp"
+#include "engine/journal/emitter.hpp"
+#include "engine/journal/journal_file.hpp"
+#include "engine/journal/language_select.hpp"
+#include "engine/journal/languages/cpp_language.hpp"
+#include "engine/naming/property_variables.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/registry.hpp"
 #include "journal_fixture.hpp"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "basalt/sm.h"
-#include "engine/call_frames.hpp"
-#include "engine/emitter.hpp"
-#include "engine/language_select.hpp"
-#include "engine/languages/java_language.hpp"
-#include "engine/value_types/value_types.hpp"
+#include "engine/call/call_frames.hpp"
+#include "engine/journal/emitter.hpp"
+#include "engine/journal/language_select.hpp"
+#include "engine/journal/languages/java_language.hpp"
+#include "engine/values/value_types.hpp"
 #include "journal_fixture.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/registry.hpp"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "basalt/sm.h"
-#include "engine/emitter.hpp"
-#include "engine/language_select.hpp"
-#include "engine/languages/java_language.hpp"
+#include "engine/journal/emitter.hpp"
+#include "engine/journal/language_select.hpp"
+#include "engine/journal/languages/java_language.hpp"
 #include "journal_fixture.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/types.hpp"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/language_select.hpp"
+#include "engine/journal/language_select.hpp"
 #include "journal_fixture.hpp"
 
 namespace languages_test {

@@ -1,8 +1,8 @@
 #include "session.hpp"
 
-#include "engine/emitter.hpp"
-#include "engine/language_select.hpp"
-#include "engine/languages/token_tables.hpp"
+#include "engine/journal/emitter.hpp"
+#include "engine/journal/language_select.hpp"
+#include "engine/journal/languages/token_tables.hpp"
 #include "kelcore/registry.hpp"
 
 namespace languages_test {

@@ -4,7 +4,7 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "engine/journal_variables.hpp"
+#include "engine/naming/journal_variables.hpp"
 #include "kelcore/file_initializer.hpp"
 #include "kelcore/journal_file.h"
 #include "kelcore/registry.hpp"

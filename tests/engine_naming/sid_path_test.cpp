@@ -9,7 +9,7 @@
 #include "basalt/testing.h"
 #include "basalt/testing_om.h"
 #include "basalt/testing_settings.h"
-#include "engine/sid_paths.hpp"
+#include "engine/naming/sid_paths.hpp"
 #include "kelcore/sids.hpp"
 #include "naming_fixture.hpp"
 

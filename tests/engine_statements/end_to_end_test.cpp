@@ -8,7 +8,7 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "engine/call_frames.hpp"
+#include "engine/call/call_frames.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/journal_state.h"

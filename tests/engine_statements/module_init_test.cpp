@@ -8,8 +8,8 @@
 
 #include "basalt/error.h"
 #include "basalt/testing.h"
-#include "engine/call_frames.hpp"
-#include "engine/module_init.hpp"
+#include "engine/call/call_frames.hpp"
+#include "engine/call/module_init.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/language.h"
 #include "kelcore/module.h"

@@ -8,8 +8,8 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "engine/call_frames.hpp"
-#include "engine/emitter.hpp"
+#include "engine/call/call_frames.hpp"
+#include "engine/journal/emitter.hpp"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/registry.hpp"

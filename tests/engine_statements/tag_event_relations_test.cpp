@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "basalt/testing_om.h"
-#include "engine/tag_relation_map.hpp"
+#include "engine/registry/tag_relation_map.hpp"
 #include "fake_host/fake_host.hpp"
 #include "statement_fixture.hpp"
 

@@ -8,8 +8,8 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "engine/journal_variables.hpp"
-#include "engine/tag_events.hpp"
+#include "engine/naming/journal_variables.hpp"
+#include "engine/call/tag_events.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/module.h"
 #include "kelcore/naming.h"

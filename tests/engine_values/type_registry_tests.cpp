@@ -9,8 +9,8 @@
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "basalt/text.h"
-#include "engine/type_registry_types.hpp"
-#include "engine/value_types/value_types.hpp"
+#include "engine/registry/type_registry_types.hpp"
+#include "engine/values/value_types.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/types.hpp"
 

@@ -1,0 +1,272 @@
+// The stack of eight call frames, the frame record's own members, the
+// automation-language word and the start, error and end callback lists.
+#include "engine/call/call_frames.hpp"
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+
+#include "basalt/callback.h"
+#include "basalt/error.h"
+#include "engine/registry/class_registry_internal.hpp"
+#include "engine/call/engine_seams.hpp"
+#include "kelcore/journal_state.h"
+
+using Orv::Kel::Call;
+
+namespace {
+
+struct FrameStack {
+    Call frames[Orv::Kel::internal::kMaxCallDepth];
+    int depth = 0;
+    // Starts refused for depth whose end has not come yet.
+    int overflow = 0;
+    // The automation-language word is global, but worker threads reset it
+    // when they queue a disposer, so it is read and written atomically.
+    std::atomic<KEL_journal_language_t> word{KEL_LANGUAGE_NONE};
+};
+
+// Built on first use and never destroyed, so exit handlers that end calls
+// still find it.
+FrameStack &frame_stack() {
+    static FrameStack *stack = new FrameStack;
+    return *stack;
+}
+
+int g_start_reason = 0;
+int g_error_reason = 0;
+int g_end_reason = 0;
+
+const char *class_name_for_callbacks(const Call &call) {
+    return call.klass != nullptr && call.klass->full_name != nullptr ? call.klass->full_name
+                                                                     : "<null>";
+}
+
+CALLBACK_registered_fn_s *add_call_cb(int &reason, const char *name, KEL_call_cb_t fn,
+                                      void *user_data) {
+    if (reason == 0)
+        reason = CALLBACK_add_reason(name);
+    return CALLBACK_add_function(reason, fn, user_data);
+}
+
+} // namespace
+
+/* ---- the frame record ---- */
+
+namespace Orv {
+namespace Kel {
+
+Call::Call()
+    : callback(nullptr), klass(nullptr), method_name(nullptr), method_type(KEL_METHOD_CALL),
+      subject_expression(nullptr), subject_tag(0), subject_ptr(nullptr), result_index(-1),
+      return_code(0), is_static(0), destroyed(0), exception(0), in_arguments(0), implicit(0),
+      record(1), method_attributes(0), automation_language(KEL_LANGUAGE_NONE),
+      substitution_fn(nullptr) {}
+
+Call::~Call() = default;
+
+void Call::Reset() {
+    args.clear();
+    subject_expression = nullptr;
+    result_index = -1;
+    method_type = KEL_METHOD_CALL;
+    is_static = 0;
+    destroyed = 0;
+    exception = 0;
+    subject_ptr = nullptr;
+    subject_tag = 0;
+    in_arguments = 1;
+    implicit = 0;
+    java_attributes.reset();
+    method_attributes = 0;
+    substitution_fn = nullptr;
+}
+
+std::string Call::JavaMethodName() const {
+    if (java_attributes && !java_attributes->java_method_name.empty())
+        return java_attributes->java_method_name;
+    std::string name = method_name ? method_name : "";
+    for (char &c : name) {
+        if (!std::isupper(static_cast<unsigned char>(c)))
+            break;
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+std::string Call::JavaDataClassName() const {
+    std::string result = klass != nullptr && klass->full_name != nullptr ? klass->full_name : "";
+    result += '.';
+    if (java_attributes && !java_attributes->data_class_name.empty())
+        return result + java_attributes->data_class_name;
+    std::string name = JavaMethodName();
+    if (!name.empty())
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    if (name.compare(0, 3, "Get") == 0)
+        name.erase(0, 3);
+    const std::string data = "Data";
+    if (name.size() < data.size() || name.compare(name.size() - data.size(), data.size(), data) != 0)
+        name += data;
+    return result + name;
+}
+
+} // namespace Kel
+} // namespace Orv
+
+/* ---- the stack ---- */
+
+Call *kel_current_call() {
+    FrameStack &stack = frame_stack();
+    return stack.depth > 0 ? &stack.frames[stack.depth - 1] : nullptr;
+}
+
+int kel_call_depth() { return frame_stack().depth; }
+
+Call *kel_call_frame(int index) {
+    if (index < 0 || index >= Orv::Kel::internal::kMaxCallDepth)
+        return nullptr;
+    return &frame_stack().frames[index];
+}
+
+int kel_call_overflow() { return frame_stack().overflow; }
+
+bool kel_current_call_records() {
+    const Call *call = kel_current_call();
+    return call == nullptr || call->record != 0;
+}
+
+KEL_journal_language_t kel_automation_language_word() { return frame_stack().word; }
+
+KEL_journal_language_t kel_swap_automation_language(KEL_journal_language_t language) {
+    FrameStack &stack = frame_stack();
+    Call *call = kel_current_call();
+    if (call == nullptr)
+        return stack.word.exchange(language);
+    KEL_journal_language_t previous = call->automation_language;
+    call->automation_language = language;
+    return previous;
+}
+
+void kel_set_automation_language_word(KEL_journal_language_t language) {
+    frame_stack().word = language;
+}
+
+bool kel_push_call() {
+    FrameStack &stack = frame_stack();
+    if (stack.overflow > 0 || stack.depth == Orv::Kel::internal::kMaxCallDepth) {
+        // The refused call touches no frame; its end only lowers the count,
+        // so the frames of the calls around it stay balanced.
+        ERROR_internal(__FILE__, __LINE__, "Call depth too deep");
+        ++stack.overflow;
+        return false;
+    }
+    ++stack.depth;
+    return true;
+}
+
+void kel_pop_call() {
+    FrameStack &stack = frame_stack();
+    if (stack.depth == 0) {
+        ERROR_internal(__FILE__, __LINE__, "No call is open to end");
+        return;
+    }
+    stack.frames[stack.depth - 1].Reset();
+    kel_clear_frame_substitutions(stack.depth - 1);
+    --stack.depth;
+    if (stack.depth == 0)
+        stack.word = KEL_LANGUAGE_NONE;
+}
+
+void kel_pop_refused_call() {
+    FrameStack &stack = frame_stack();
+    if (stack.overflow > 0)
+        --stack.overflow;
+}
+
+bool kel_start_call_frame(KEL_type_class_s *klass, const char *method, KEL_replay_fn_t replay) {
+    if (!kel_push_call())
+        return false;
+    Call *call = kel_current_call();
+    call->klass = klass;
+    if (klass != nullptr) {
+        kel_resolve_class(klass);
+        klass->used = 1;
+    }
+    call->callback = replay;
+    call->method_name = method;
+    call->Reset();
+    call->automation_language = frame_stack().word;
+    call->record = frame_stack().word != KEL_LANGUAGE_UNRECORDED;
+    KEL_set_exception_undo_mark(0);
+    return true;
+}
+
+/* ---- debug print ---- */
+
+void kel_debug_print_call(const Call &call) {
+    const char *class_name =
+        call.klass != nullptr && call.klass->full_name != nullptr ? call.klass->full_name : "";
+    const char *method = call.method_name != nullptr ? call.method_name : "";
+    if (call.is_static)
+        ERROR_lprintf("static %s.%s(", class_name, method);
+    else if (call.subject_ptr != nullptr && call.subject_tag != 0)
+        ERROR_lprintf("%s[&%p/%u].%s(", class_name, call.subject_ptr, call.subject_tag, method);
+    else if (call.subject_ptr != nullptr)
+        ERROR_lprintf("%s[&%p].%s(", class_name, call.subject_ptr, method);
+    else
+        ERROR_lprintf("%s[%u].%s(", class_name, call.subject_tag, method);
+    bool first = true;
+    for (const Argument &arg : call.args) {
+        if (!first)
+            ERROR_lprintf(", ");
+        first = false;
+        if (arg.mode == ARG_OUT)
+            ERROR_lprintf("out ");
+        if (arg.type != nullptr)
+            arg.type->DebugPrint(arg, nullptr);
+    }
+    ERROR_lprintf(") => %d\n", call.return_code);
+}
+
+/* ---- callbacks ---- */
+
+void kel_notify_start_call() {
+    const Call *call = kel_current_call();
+    if (call == nullptr)
+        return;
+    KEL_call_cb_data_s data = {class_name_for_callbacks(*call), call->method_name,
+                               call->method_type, 0, 0};
+    CALLBACK_call_list(g_start_reason, &data);
+    kel_clear_modified_objects();
+}
+
+void kel_notify_call_error(int code, bool exception) {
+    const Call *call = kel_current_call();
+    if (call == nullptr)
+        return;
+    KEL_call_cb_data_s data = {class_name_for_callbacks(*call), call->method_name,
+                               call->method_type, code, exception ? 1 : 0};
+    CALLBACK_call_list(g_error_reason, &data);
+}
+
+void kel_notify_end_call() {
+    const Call *call = kel_current_call();
+    if (call == nullptr)
+        return;
+    KEL_call_cb_data_s data = {class_name_for_callbacks(*call), call->method_name,
+                               call->method_type, 0, 0};
+    CALLBACK_call_list(g_end_reason, &data);
+    kel_print_modified_objects();
+}
+
+CALLBACK_registered_fn_s *KEL_add_start_cb(KEL_call_cb_t fn, void *user_data) {
+    return add_call_cb(g_start_reason, "KEL start call", fn, user_data);
+}
+
+CALLBACK_registered_fn_s *KEL_add_error_cb(KEL_call_cb_t fn, void *user_data) {
+    return add_call_cb(g_error_reason, "KEL on error", fn, user_data);
+}
+
+CALLBACK_registered_fn_s *KEL_add_end_cb(KEL_call_cb_t fn, void *user_data) {
+    return add_call_cb(g_end_reason, "KEL end call", fn, user_data);
+}

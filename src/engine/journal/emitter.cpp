@@ -1,0 +1,272 @@
+#include "engine/journal/emitter.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "basalt/error.h"
+#include "basalt/settings.h"
+#include "basalt/sm.h"
+#include "basalt/text.h"
+#include "engine/journal/journal_encoding.hpp"
+#include "engine/journal/journal_file.hpp"
+#include "engine/journal/journal_seams.hpp"
+#include "engine/journal/journal_state.hpp"
+#include "engine/journal/language_select.hpp"
+#include "engine/journal/languages/token_tables.hpp"
+
+namespace {
+
+struct EmitterState {
+    int indentation = 0;
+    bool at_line_start = true;
+    char *trailing_comment = nullptr;   // persistent, or null
+    std::vector<char *> captures;       // persistent texts, newest last
+};
+
+EmitterState &emitter() {
+    static EmitterState *state = new EmitterState;
+    return *state;
+}
+
+void drop_trailing_comment() {
+    SM_free(emitter().trailing_comment);
+    emitter().trailing_comment = nullptr;
+}
+
+void write_to_journal(const char *text) {
+    EmitterState &state = emitter();
+    if (!state.captures.empty()) {
+        state.captures.back() = SM_string_append(state.captures.back(), text);
+        return;
+    }
+    FILE *file = kel_journal_file();
+    bool ok = kel_write_text(file, KEL_get_current_file_format(), state.indentation,
+                             &state.at_line_start, text, &state.trailing_comment);
+    ok = std::fflush(file) == 0 && ok;
+    if (!ok)
+        kel_note_journal_write_failure();
+}
+
+void write_comment_lines(const char *text, bool allow_log_lines) {
+    if (text == nullptr || *text == '\0')
+        return;
+    const bool log_lines = allow_log_lines && kel_autotest_xml_stream_active();
+    const char *marker = kel_token(Orv::Kel::kTokenComment);
+    const char *p = text;
+    while (*p != '\0') {
+        const char *line_end = std::strchr(p, '\n');
+        int length = static_cast<int>(line_end != nullptr ? line_end - p : std::strlen(p));
+        if (log_lines) {
+            char *line = SM_string_ncopy(p, length);
+            kel_language().WriteLogLine(line);
+            SM_free(line);
+        } else if (line_end == nullptr) {
+            KEL_printf("%s %.*s\n", marker, length, p);
+        } else if (length == 0) {
+            KEL_printf("%s\n", marker);
+        } else {
+            KEL_printf("%s %.*s", marker, length + 1, p);
+        }
+        if (line_end == nullptr)
+            break;
+        p = line_end + 1;
+    }
+}
+
+// Non-finite doubles have no "%.15g" form any language reads; each language
+// has its own constants.
+const char *non_finite_text(double value) {
+    const bool cpp = kel_current_backend_language() == KEL_LANGUAGE_CPP;
+    const bool java = kel_current_backend_language() == KEL_LANGUAGE_JAVA;
+    if (std::isnan(value))
+        return cpp ? "std::numeric_limits<double>::quiet_NaN()" : "Double.NaN";
+    if (value > 0) {
+        if (cpp)
+            return "std::numeric_limits<double>::infinity()";
+        return java ? "Double.POSITIVE_INFINITY" : "Double.PositiveInfinity";
+    }
+    if (cpp)
+        return "-std::numeric_limits<double>::infinity()";
+    return java ? "Double.NEGATIVE_INFINITY" : "Double.NegativeInfinity";
+}
+
+} // namespace
+
+void KEL_printf(const char *format, ...) {
+    if (!kel_should_write_journal() || format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    char *text = SM_vsprintf(format, args);
+    va_end(args);
+    if (text == nullptr)
+        return;
+    write_to_journal(text);
+    SM_free(text);
+}
+
+void KEL_comment(const char *format, ...) {
+    if (format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    char *text = SM_vsprintf(format, args);
+    va_end(args);
+    kel_write_comment(text);
+    SM_free(text);
+}
+
+void KEL_not_yet_implemented(const char *format, ...) {
+    KEL_comment("Journaling of this operation is not yet implemented");
+    if (format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    char *text = SM_vsprintf(format, args);
+    va_end(args);
+    kel_write_comment(text);
+    SM_free(text);
+}
+
+void kel_write_comment(const char *text) { write_comment_lines(text, true); }
+
+void kel_write_plain_comment(const char *text) { write_comment_lines(text, false); }
+
+void kel_add_trailing_comment(const char *format, ...) {
+    if (!kel_should_write_journal() || format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    char *text = SM_vsprintf(format, args);
+    va_end(args);
+    EmitterState &state = emitter();
+    char *joined = state.trailing_comment != nullptr
+                       ? SM_sprintf_persistent("%s, %s", state.trailing_comment, text)
+                       : SM_string_copy_persistent(text);
+    SM_free(text);
+    SM_free(state.trailing_comment);
+    state.trailing_comment = joined;
+}
+
+void kel_increase_indent() { emitter().indentation += 2; }
+
+void kel_decrease_indent() {
+    if (emitter().indentation > 0)
+        emitter().indentation -= 2;
+}
+
+int kel_indentation() { return emitter().indentation; }
+
+void kel_push_capture() {
+    if (kel_journal_file() != nullptr)
+        emitter().captures.push_back(SM_string_copy_persistent(""));
+}
+
+char *kel_pop_capture() {
+    EmitterState &state = emitter();
+    if (state.captures.empty())
+        return SM_string_copy_persistent("");
+    char *text = state.captures.back();
+    state.captures.pop_back();
+    return text;
+}
+
+int kel_capture_depth() { return static_cast<int>(emitter().captures.size()); }
+
+void kel_emitter_reset_for_open() {
+    EmitterState &state = emitter();
+    state.indentation = 0;
+    state.at_line_start = true;
+    drop_trailing_comment();
+}
+
+void kel_emitter_reset_for_close() {
+    EmitterState &state = emitter();
+    for (char *text : state.captures)
+        SM_free(text);
+    state.captures.clear();
+    drop_trailing_comment();
+}
+
+void kel_write_text_literal(const TEXT_s *text) {
+    if (text == nullptr)
+        KEL_printf("%s", kel_token(Orv::Kel::kTokenNull));
+    else
+        kel_language().WriteStringLiteral(TEXT_ask_utf8(text), -1);
+}
+
+void kel_write_string_literal(const char *locale_string) {
+    if (locale_string == nullptr) {
+        KEL_printf("%s", kel_token(Orv::Kel::kTokenNull));
+        return;
+    }
+    TEXT_s *text = TEXT_init_string(locale_string);
+    if (text == nullptr) {
+        // Not decodable in the locale: keep the bytes rather than lose the
+        // argument; the literal writer replaces what is not UTF-8.
+        kel_language().WriteStringLiteral(locale_string, -1);
+        return;
+    }
+    kel_write_text_literal(text);
+    TEXT_free(text);
+}
+
+void kel_write_double(double value) {
+    if (!std::isfinite(value)) {
+        KEL_printf("%s", non_finite_text(value));
+        return;
+    }
+    // "%.15g" in the C locale, whatever locale the host has set.
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value,
+                                std::chars_format::general, 15);
+    *result.ptr = '\0';
+    if (std::strpbrk(buffer, ".eE") == nullptr)
+        KEL_printf("%s.0", buffer);
+    else
+        KEL_printf("%s", buffer);
+}
+
+const char *kel_logical_token(bool value) {
+    return kel_token(value ? Orv::Kel::kTokenTrue : Orv::Kel::kTokenFalse);
+}
+
+void kel_write_logical(bool value) { KEL_printf("%s", kel_logical_token(value)); }
+
+namespace Orv {
+namespace Kel {
+
+JournalRedirect::~JournalRedirect() {
+    if (m_isRedirected && m_pushed)
+        SM_free(kel_pop_capture());
+}
+
+void JournalRedirect::Begin() {
+    if (MACH__checking_level > 0 && m_isRedirected)
+        ERROR_assertion_failed(__FILE__, __LINE__, "!m_isRedirected");
+    if (m_isRedirected)
+        return;
+    const int depth = kel_capture_depth();
+    kel_push_capture();
+    m_pushed = kel_capture_depth() > depth;
+    m_isRedirected = true;
+}
+
+char *JournalRedirect::End() {
+    if (!m_isRedirected) {
+        ERROR_assertion_failed(__FILE__, __LINE__, "m_isRedirected");
+        return nullptr;
+    }
+    m_isRedirected = false;
+    if (!m_pushed)
+        return SM_string_copy_persistent("");
+    m_pushed = false;
+    return kel_pop_capture();
+}
+
+} // namespace Kel
+} // namespace Orv

@@ -1,0 +1,128 @@
+#include "engine/journal/journal_control.hpp"
+
+#include "basalt/callback.h"
+#include "basalt/cfi.h"
+#include "basalt/sm.h"
+#include "basalt/sys.h"
+#include "engine/journal/journal_seams.hpp"
+
+int KEL_om_write_checking_enable_cb_reason = 0;
+int KEL_om_write_checking_disable_cb_reason = 0;
+
+namespace {
+
+struct ExecutingJournal {
+    char *path; // persistent
+    ExecutingJournal *next;
+};
+
+struct ControlState {
+    int error_mode = 1;
+    bool insert_ui_comments = true;
+    int sel_count = 0;
+    unsigned *sel_tags = nullptr; // storage-manager block owned by the library
+    bool ui_present = false;
+    int exception_undo_mark = 0;
+    bool post_replay = false;
+    ExecutingJournal *executing = nullptr; // newest first
+};
+
+ControlState &control() {
+    static ControlState *state = new ControlState;
+    return *state;
+}
+
+} // namespace
+
+int KEL_get_error_mode() { return control().error_mode; }
+
+int KEL_set_error_mode(int mode) {
+    int previous = control().error_mode;
+    control().error_mode = mode;
+    return previous;
+}
+
+bool KEL_get_insert_ui_comments() { return control().insert_ui_comments; }
+
+void KEL_set_insert_ui_comments(bool insert) { control().insert_ui_comments = insert; }
+
+void KEL_set_sel_list(int count, unsigned *tags) {
+    ControlState &state = control();
+    // A list still set is the library's to free; replacing it must not leak.
+    if (state.sel_tags != nullptr && state.sel_tags != tags)
+        SM_free(state.sel_tags);
+    state.sel_count = count;
+    state.sel_tags = tags;
+}
+
+int kel_sel_list_count() { return control().sel_count; }
+
+const unsigned *kel_sel_list() { return control().sel_tags; }
+
+void kel_free_sel_list() {
+    ControlState &state = control();
+    SM_free(state.sel_tags);
+    state.sel_tags = nullptr;
+    state.sel_count = 0;
+}
+
+bool KEL_signal_event_loop() {
+    SYS_wake_fn_t wake = SYS_ask_wake_evt_loop_fn();
+    if (wake == nullptr)
+        return false;
+    wake();
+    return true;
+}
+
+int KEL_is_ui_present() { return control().ui_present ? 1 : 0; }
+
+void KEL_set_ui_present() { control().ui_present = true; }
+
+bool KEL_is_watching_update() { return kel_autotest_monitoring_update(); }
+
+void KEL_set_exception_undo_mark(int mark) { control().exception_undo_mark = mark; }
+
+int KEL_get_exception_undo_mark() { return control().exception_undo_mark; }
+
+void KEL_set_is_post_replay(bool post_replay) { control().post_replay = post_replay; }
+
+bool KEL_is_post_replay() { return control().post_replay; }
+
+void KEL_set_executing_journal(const char *path) {
+    ControlState &state = control();
+    if (path == nullptr) {
+        ExecutingJournal *top = state.executing;
+        if (top == nullptr)
+            return;
+        state.executing = top->next;
+        SM_free(top->path);
+        delete top;
+        return;
+    }
+    char *resolved = nullptr;
+    int failed = CFI_resolve_link(path, -1, &resolved);
+    // A path that cannot be resolved is kept as given.
+    const char *kept = failed == 0 && resolved != nullptr ? resolved : path;
+    state.executing = new ExecutingJournal{SM_string_copy_persistent(kept), state.executing};
+    SM_free(resolved);
+}
+
+const char *KEL_get_executing_journal() {
+    ExecutingJournal *top = control().executing;
+    return top != nullptr ? top->path : nullptr;
+}
+
+void KEL_init_om_write_checking_cb() {
+    if (KEL_om_write_checking_enable_cb_reason == 0)
+        KEL_om_write_checking_enable_cb_reason = CALLBACK_add_reason("KEL_om_write_checking_enable");
+    if (KEL_om_write_checking_disable_cb_reason == 0)
+        KEL_om_write_checking_disable_cb_reason =
+            CALLBACK_add_reason("KEL_om_write_checking_disable");
+}
+
+void KEL_remove_om_write_checking_cb() {
+    if (KEL_om_write_checking_enable_cb_reason != 0) {
+        CALLBACK_remove_reason(KEL_om_write_checking_enable_cb_reason);
+        KEL_om_write_checking_enable_cb_reason = 0;
+    }
+}

@@ -1,0 +1,332 @@
+#include "engine/journal/journal_encoding.hpp"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "basalt/sm.h"
+#include "basalt/text.h"
+#include "engine/journal/journal_file.hpp"
+#include "engine/journal/language_select.hpp"
+#include "engine/journal/languages/token_tables.hpp"
+
+namespace {
+
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+int line_number = 1;
+
+bool put_byte(FILE *file, unsigned char byte) { return std::fputc(byte, file) != EOF; }
+
+bool write_code_point(FILE *file, KEL_file_format_t format, std::uint32_t c) {
+    if (c <= 0xFFFF)
+        return kel_write_utf16_unit(c, file, format);
+    c -= 0x10000;
+    bool ok = kel_write_utf16_unit(0xD800 + (c >> 10), file, format);
+    return kel_write_utf16_unit(0xDC00 + (c & 0x3FF), file, format) && ok;
+}
+
+// Line end, indentation and trailing comment handling shared by both unit
+// kinds; `put` writes one character (code point or byte) in the file's form.
+template <typename Put>
+bool write_char(FILE *file, KEL_file_format_t format, int indentation, bool *at_line_start,
+                std::uint32_t c, char **pending, Put put) {
+    bool ok = true;
+    if (*at_line_start) {
+        for (int i = 0; i < indentation; ++i)
+            ok = put(' ') && ok;
+    }
+    if (c == '\n' && pending != nullptr && *pending != nullptr) {
+        // The comment continues the current line; its pieces are written
+        // without indentation of their own.
+        char *comment = *pending;
+        *pending = nullptr;
+        bool mid_line = false;
+        ok = kel_write_text(file, format, 0, &mid_line, " ", nullptr) && ok;
+        ok = kel_write_text(file, format, 0, &mid_line, kel_token(Orv::Kel::kTokenComment),
+                            nullptr) && ok;
+        ok = kel_write_text(file, format, 0, &mid_line, " ", nullptr) && ok;
+        ok = kel_write_text(file, format, 0, &mid_line, comment, nullptr) && ok;
+        SM_free(comment);
+    }
+    *at_line_start = (c == '\n');
+    if (c == '\n') {
+        ++line_number;
+        ok = put('\r') && ok;
+    }
+    return put(c) && ok;
+}
+
+} // namespace
+
+std::uint32_t kel_utf8_next(const unsigned char *&p, const unsigned char *end) {
+    unsigned char lead = *p;
+    if (lead < 0x80) {
+        ++p;
+        return lead;
+    }
+    int extra;
+    std::uint32_t c;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        c = lead & 0x07;
+    } else {
+        ++p;
+        return kReplacement;
+    }
+    if (end - p <= extra) {
+        ++p;
+        return kReplacement;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            ++p;
+            return kReplacement;
+        }
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    static const std::uint32_t minimum[4] = {0, 0x80, 0x800, 0x10000};
+    if (c < minimum[extra] || c > 0x10FFFF) {
+        ++p;
+        return kReplacement;
+    }
+    p += extra + 1;
+    return c;
+}
+
+int &kel_journal_line_number() { return line_number; }
+
+bool kel_is_valid_file_format(KEL_file_format_t format) {
+    return format >= KEL_FILE_FORMAT_ASCII && format <= KEL_FILE_FORMAT_UTF8;
+}
+
+bool kel_write_utf16_unit(unsigned unit, FILE *file, KEL_file_format_t format) {
+    unsigned char low = static_cast<unsigned char>(unit & 0xFF);
+    unsigned char high = static_cast<unsigned char>((unit >> 8) & 0xFF);
+    if (format == KEL_FILE_FORMAT_UTF16LE) {
+        bool ok = put_byte(file, low);
+        return put_byte(file, high) && ok;
+    }
+    bool ok = put_byte(file, high);
+    return put_byte(file, low) && ok;
+}
+
+bool kel_write_bom(FILE *file, KEL_file_format_t format, bool utf8_mark) {
+    switch (format) {
+    case KEL_FILE_FORMAT_ASCII:
+        return true;
+    case KEL_FILE_FORMAT_UTF16LE:
+    case KEL_FILE_FORMAT_UTF16BE:
+        return kel_write_utf16_unit(0xFEFF, file, format);
+    case KEL_FILE_FORMAT_UTF8:
+        if (!utf8_mark)
+            return true;
+        return std::fwrite("\xEF\xBB\xBF", 1, 3, file) == 3;
+    default:
+        return false;
+    }
+}
+
+bool kel_write_text(FILE *file, KEL_file_format_t format, int indentation, bool *at_line_start,
+                    const char *utf8, char **pending) {
+    if (file == nullptr || utf8 == nullptr || !kel_is_valid_file_format(format))
+        return false;
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8);
+    const unsigned char *end = p + std::strlen(utf8);
+    bool ok = true;
+    if (format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE) {
+        auto put = [&](std::uint32_t c) { return write_code_point(file, format, c); };
+        while (p < end)
+            ok = write_char(file, format, indentation, at_line_start, kel_utf8_next(p, end),
+                            pending, put) && ok;
+    } else {
+        // ASCII and UTF-8 journals carry the text's bytes as they are.
+        auto put = [&](std::uint32_t c) { return put_byte(file, static_cast<unsigned char>(c)); };
+        for (; p < end; ++p)
+            ok = write_char(file, format, indentation, at_line_start, *p, pending, put) && ok;
+    }
+    return ok;
+}
+
+void kel_sniff_bom(FILE *file, KEL_file_format_t *format) {
+    unsigned char bytes[3] = {0, 0, 0};
+    size_t n = std::fread(bytes, 1, 3, file);
+    if (n < 2)
+        *format = KEL_FILE_FORMAT_ASCII;
+    else if (bytes[0] == 0xFF && bytes[1] == 0xFE)
+        *format = KEL_FILE_FORMAT_UTF16LE;
+    else if (bytes[0] == 0xFE && bytes[1] == 0xFF)
+        *format = KEL_FILE_FORMAT_UTF16BE;
+    else if (n == 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        *format = KEL_FILE_FORMAT_UTF8;
+    else
+        *format = KEL_FILE_FORMAT_ASCII;
+}
+
+bool kel_is_valid_utf8(const char *line) {
+    const auto *p = reinterpret_cast<const unsigned char *>(line);
+    while (*p != 0) {
+        unsigned char b = *p++;
+        int extra;
+        if (b < 0x80)
+            continue;
+        if ((b & 0xF8) == 0xF0)
+            extra = 3;
+        else if ((b & 0xF0) == 0xE0)
+            extra = 2;
+        else if ((b & 0xE0) == 0xC0)
+            extra = 1;
+        else
+            return false;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if (*p < 0x80 || *p > 0xBF)
+                return false;
+        }
+    }
+    return true;
+}
+
+void kel_free_lines(int count, char **lines) {
+    if (lines == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        SM_free(lines[i]);
+    SM_free(lines);
+}
+
+namespace {
+
+// Lines collected while reading; freed unless handed out.
+struct LineList {
+    std::vector<char *> lines;
+    ~LineList() {
+        for (char *line : lines)
+            SM_free(line);
+    }
+    void Add(const char *bytes, size_t n) { lines.push_back(SM_string_ncopy(bytes, static_cast<int>(n))); }
+    void HandOut(int *count, char ***out) {
+        *count = static_cast<int>(lines.size());
+        *out = nullptr;
+        if (lines.empty())
+            return;
+        *out = static_cast<char **>(SM_alloc(static_cast<int>(sizeof(char *) * lines.size())));
+        for (size_t i = 0; i < lines.size(); ++i)
+            (*out)[i] = lines[i];
+        lines.clear();
+    }
+};
+
+void read_utf16_lines(FILE *file, KEL_file_format_t format, LineList &list) {
+    std::vector<unsigned short> line;
+    line.reserve(128);
+    auto add = [&]() {
+        if (!line.empty() && line.back() == 0x000D)
+            line.pop_back();
+        char *utf8 = TEXT_cs_unicode_to_utf8(line.data(), static_cast<int>(line.size()));
+        list.lines.push_back(utf8 != nullptr ? utf8 : SM_string_copy(""));
+        line.clear();
+    };
+    for (;;) {
+        int first = std::fgetc(file);
+        if (first == EOF) {
+            if (!line.empty())
+                add();
+            return;
+        }
+        int second = std::fgetc(file);
+        if (second == EOF) {
+            // A lone last byte ends the file; the line being read is kept.
+            add();
+            return;
+        }
+        unsigned unit = format == KEL_FILE_FORMAT_UTF16LE ? (first | (second << 8))
+                                                          : ((first << 8) | second);
+        if (unit == 0x000A)
+            add();
+        else
+            line.push_back(static_cast<unsigned short>(unit));
+    }
+}
+
+bool read_byte_lines(FILE *file, LineList &list) {
+    std::string line;
+    line.reserve(128);
+    bool high = false;
+    auto add = [&]() {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        list.Add(line.data(), line.size());
+        line.clear();
+    };
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+        if (c > 0x7F)
+            high = true;
+        if (c == '\n')
+            add();
+        else
+            line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty())
+        add();
+    return high;
+}
+
+bool is_java_journal(const char *path) {
+    if (path == nullptr)
+        return kel_current_backend_language() == KEL_LANGUAGE_JAVA;
+    const char *dot = std::strrchr(path, '.');
+    return dot != nullptr && std::strcmp(dot, ".java") == 0;
+}
+
+} // namespace
+
+int kel_read_lines(FILE *file, const char *path, int *count, char ***lines) {
+    *count = 0;
+    *lines = nullptr;
+    KEL_file_format_t format = KEL_FILE_FORMAT_ASCII;
+    kel_sniff_bom(file, &format);
+    if (format == KEL_FILE_FORMAT_ASCII)
+        std::fseek(file, 0, SEEK_SET);
+    else if (format != KEL_FILE_FORMAT_UTF8)
+        std::fseek(file, 2, SEEK_SET);
+    LineList list;
+    if (format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE) {
+        read_utf16_lines(file, format, list);
+        list.HandOut(count, lines);
+        return 0;
+    }
+    if (!read_byte_lines(file, list)) {
+        list.HandOut(count, lines);
+        return 0;
+    }
+    bool all_valid = true;
+    for (char *line : list.lines) {
+        if (!kel_is_valid_utf8(line)) {
+            all_valid = false;
+            break;
+        }
+    }
+    if (all_valid) {
+        list.HandOut(count, lines);
+        return 0;
+    }
+    if (format == KEL_FILE_FORMAT_UTF8 || is_java_journal(path))
+        return KEL_ERR_NOT_LEGAL_UTF8;
+    for (char *&line : list.lines) {
+        TEXT_s *text = TEXT_init_string_quiet(line);
+        if (text == nullptr)
+            return KEL_ERR_NOT_LOCALE_TEXT;
+        SM_free(line);
+        line = SM_string_copy(TEXT_ask_utf8(text));
+        TEXT_free(text);
+    }
+    list.HandOut(count, lines);
+    return 0;
+}

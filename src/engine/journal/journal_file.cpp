@@ -1,0 +1,276 @@
+#include "engine/journal/journal_file.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "basalt/error.h"
+#include "basalt/settings.h"
+#include "basalt/sm.h"
+#include "basalt/str.h"
+#include "basalt/text.h"
+#include "engine/journal/emitter.hpp"
+#include "engine/journal/journal_control.hpp"
+#include "engine/journal/journal_encoding.hpp"
+#include "engine/journal/journal_seams.hpp"
+#include "engine/journal/journal_state.hpp"
+#include "engine/journal/language_select.hpp"
+
+namespace {
+
+struct JournalFile {
+    KEL_file_format_t requested_format = KEL_FILE_FORMAT_UTF16LE;
+    KEL_file_format_t current_format = KEL_FILE_FORMAT_UTF16LE;
+    char *path = nullptr; // persistent
+    FILE *file = nullptr;
+    bool close_at_exit = false;
+    bool write_failure_noted = false;
+};
+
+JournalFile &journal() {
+    static JournalFile *state = new JournalFile;
+    return *state;
+}
+
+void close_at_exit() {
+    try {
+        kel_close_journal();
+    } catch (...) {
+        // Nothing can report an error at process exit.
+    }
+}
+
+void write_header_comment() {
+    ENV_version_t version{};
+    if (ENV_ask_version(&version) != 0)
+        version.text[0] = '\0';
+    const char *user = MACH_ask_username();
+    const char *time = ERROR_timestamp();
+    TEXT_s *header = TEXT_format_string("%s\nJournal created by %s on %s\n\n", version.text,
+                                        user != nullptr ? user : "", time != nullptr ? time : "");
+    // The header is always plain comment lines: log-line statements before
+    // the prologue would not compile.
+    if (header != nullptr)
+        kel_write_plain_comment(TEXT_ask_utf8(header));
+    TEXT_free(header);
+}
+
+// Joins lines, each followed by "\n", into a new string.
+char *join_lines(int count, char **lines) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += lines[i];
+        text += '\n';
+    }
+    return SM_string_copy(text.c_str());
+}
+
+} // namespace
+
+FILE *kel_journal_file() { return journal().file; }
+
+const char *kel_journal_path() { return journal().path; }
+
+void kel_set_requested_file_format(KEL_file_format_t format) { journal().requested_format = format; }
+
+void kel_note_journal_write_failure() {
+    JournalFile &state = journal();
+    if (state.write_failure_noted)
+        return;
+    state.write_failure_noted = true;
+    ERROR_note(__FILE__, __LINE__, "KEL - journal text could not be written to %s\n",
+               state.path != nullptr ? state.path : "<no path>");
+}
+
+bool kel_open_journal() {
+    JournalFile &state = journal();
+    state.current_format = state.requested_format;
+    kel_set_requested_language(KEL_get_journal_language());
+    if (state.path == nullptr)
+        return false;
+    if (!kel_is_valid_file_format(state.current_format)) {
+        // Refused before the file exists, so no empty journal is left behind.
+        ERROR_internal(__FILE__, __LINE__, "bad file format");
+        return false;
+    }
+    FILE *file = std::fopen(state.path, "wb+");
+    if (file == nullptr)
+        return false;
+    state.file = file;
+    state.write_failure_noted = false;
+    bool ok = kel_write_bom(file, state.current_format, kel_requested_language() != KEL_LANGUAGE_JAVA);
+    if (!(std::fflush(file) == 0 && ok))
+        kel_note_journal_write_failure();
+    kel_journal_line_number() = 1;
+    kel_emitter_reset_for_open();
+    try {
+        write_header_comment();
+        kel_language().WriteHeader();
+    } catch (...) {
+        std::fclose(state.file);
+        state.file = nullptr;
+        kel_emitter_reset_for_close();
+        throw;
+    }
+    if (!state.close_at_exit) {
+        state.close_at_exit = true;
+        std::atexit(close_at_exit);
+    }
+    return true;
+}
+
+void kel_close_journal() {
+    JournalFile &state = journal();
+    std::exception_ptr first_error;
+    auto run = [&first_error](auto step) {
+        try {
+            step();
+        } catch (...) {
+            if (!first_error)
+                first_error = std::current_exception();
+        }
+    };
+    if (state.file != nullptr) {
+        run([] { kel_autotest_print_at_close(); });
+        run([] { kel_language().WriteFooter(); });
+        std::fclose(state.file);
+        state.file = nullptr;
+        kel_emitter_reset_for_close();
+    }
+    kel_free_sel_list();
+    state.current_format = state.requested_format;
+    run([] { kel_apply_requested_language(); });
+    if (first_error)
+        std::rethrow_exception(first_error);
+}
+
+void KEL_set_journal_file(const char *path) {
+    JournalFile &state = journal();
+    char *copy = SM_string_copy_persistent(path);
+    SM_free(state.path);
+    state.path = copy;
+    if (path != nullptr && kel_autotest_enabled()) {
+        kel_autotest_set_new_log_name(path, true, "--new.xml");
+        kel_autotest_set_master_log_name(path, true, "--master.xml");
+    }
+}
+
+char *KEL_get_journal_file() { return SM_string_copy_persistent(journal().path); }
+
+KEL_file_format_t KEL_set_file_format(KEL_file_format_t format) {
+    JournalFile &state = journal();
+    const KEL_file_format_t previous = state.requested_format;
+    if (!kel_is_valid_file_format(format)) {
+        ERROR_internal(__FILE__, __LINE__, "bad file format");
+        return previous;
+    }
+    if (!kel_journal_state().IsRecording()) {
+        if (kel_autotest_enabled()) {
+            state.requested_format = KEL_FILE_FORMAT_ASCII;
+            ERROR_lprintf("KEL - File Format set to ASCII for AUTOTEST mode.\n");
+            return previous;
+        }
+        if (format != previous && kel_current_backend_language() == KEL_LANGUAGE_CPP)
+            ERROR_raise(__FILE__, __LINE__, KEL_ERR_FORMAT_FOR_LANGUAGE,
+                        "Invalid file format for journal language");
+    } else if (format != previous && kel_requested_language() == KEL_LANGUAGE_CPP) {
+        ERROR_raise(__FILE__, __LINE__, KEL_ERR_FORMAT_FOR_LANGUAGE,
+                    "Invalid file format for journal language");
+    }
+    state.requested_format = format;
+    return previous;
+}
+
+KEL_file_format_t KEL_get_file_format() { return journal().requested_format; }
+
+KEL_file_format_t KEL_get_current_file_format() { return journal().current_format; }
+
+bool KEL_is_file_format_valid_for_lang(KEL_file_format_t format, KEL_journal_language_t language) {
+    return !(language == KEL_LANGUAGE_CPP && format != KEL_FILE_FORMAT_ASCII);
+}
+
+int KEL_get_journal_format(const char *path, KEL_file_format_t *format) {
+    FILE *file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    if (file == nullptr)
+        return 1;
+    KEL_file_format_t sniffed = KEL_FILE_FORMAT_ASCII;
+    kel_sniff_bom(file, &sniffed);
+    std::fclose(file);
+    if (format != nullptr)
+        *format = sniffed;
+    return 0;
+}
+
+int KEL_read_file(const char *path, int *count, char ***lines) {
+    int ignored_count = 0;
+    char **ignored_lines = nullptr;
+    if (count == nullptr || lines == nullptr) {
+        ERROR_internal(__FILE__, __LINE__, "KEL_read_file: null result pointer");
+        count = &ignored_count;
+        lines = &ignored_lines;
+    }
+    *count = 0;
+    *lines = nullptr;
+    FILE *file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    if (file == nullptr)
+        return KEL_ERR_FILE_OPEN_FAILED;
+    int code = kel_read_lines(file, path, count, lines);
+    std::fclose(file);
+    kel_free_lines(ignored_count, ignored_lines);
+    return code;
+}
+
+int KEL_read_file_as_string(const char *path, char **text) {
+    if (text == nullptr) {
+        ERROR_internal(__FILE__, __LINE__, "KEL_read_file_as_string: null result pointer");
+        return KEL_ERR_FILE_OPEN_FAILED;
+    }
+    *text = nullptr;
+    int count = 0;
+    char **lines = nullptr;
+    int code = KEL_read_file(path, &count, &lines);
+    if (code != 0)
+        return code;
+    *text = join_lines(count, lines);
+    kel_free_lines(count, lines);
+    return 0;
+}
+
+int KEL_get_current_journal_contents_as_string(char **text) {
+    FILE *file = journal().file;
+    if (file == nullptr || text == nullptr)
+        return 0;
+    std::fflush(file);
+    long position = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    int count = 0;
+    char **lines = nullptr;
+    int code = kel_read_lines(file, nullptr, &count, &lines);
+    std::fseek(file, position, SEEK_SET);
+    if (code != 0)
+        return code;
+    *text = join_lines(count, lines);
+    kel_free_lines(count, lines);
+    return 0;
+}
+
+int KEL_write_file(const char *path, const char *text, KEL_file_format_t format) {
+    if (text == nullptr)
+        text = "";
+    if (format == KEL_FILE_FORMAT_ASCII && !STR_is_ascii(text))
+        return KEL_ERR_ASCII_NON_ASCII;
+    if (!kel_is_valid_file_format(format)) {
+        // Checked before the file is created: no empty file is left behind.
+        ERROR_internal(__FILE__, __LINE__, "bad file format");
+        return KEL_ERR_OPEN_FOR_WRITE;
+    }
+    FILE *file = path != nullptr ? std::fopen(path, "wb") : nullptr;
+    if (file == nullptr)
+        return KEL_ERR_OPEN_FOR_WRITE;
+    bool at_line_start = true;
+    bool ok = kel_write_bom(file, format, true);
+    ok = kel_write_text(file, format, 0, &at_line_start, text, nullptr) && ok;
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? 0 : KEL_ERR_OPEN_FOR_WRITE;
+}

@@ -1,0 +1,103 @@
+// The journal state: starting recording opens the journal, stopping it
+// closes it; pausing and unpausing.
+#include "engine/journal/journal_state.hpp"
+
+#include <exception>
+
+#include "engine/call/call_frames.hpp"
+#include "engine/call/engine_seams.hpp"
+#include "engine/journal/journal_file.hpp"
+#include "engine/journal/journal_seams.hpp"
+#include "engine/journal/language_select.hpp"
+
+using Orv::Kel::JournalState;
+
+JournalState &kel_journal_state() {
+    static JournalState state;
+    return state;
+}
+
+bool KEL_is_recording() {
+    const JournalState &state = kel_journal_state();
+    return state.IsRecording() && !state.IsPaused() && !state.IsInternallyPaused() &&
+           kel_current_call_records();
+}
+
+bool kel_should_write_journal() { return kel_journal_file() != nullptr && KEL_is_recording(); }
+
+bool kel_is_journal_being_written() {
+    return KEL_is_recording() || kel_journal_state() == JournalState(true, false, true);
+}
+
+bool KEL_is_replaying() { return kel_journal_state().IsReplaying(); }
+
+bool KEL_is_in_wj_call() { return kel_current_call() != nullptr; }
+
+bool KEL_is_wj_context() { return KEL_is_in_wj_call(); }
+
+void KEL_set_journal_state_compiled(bool) {}
+
+JournalState KEL_get_journal_state() { return kel_journal_state(); }
+
+JournalState KEL_set_journal_state(const JournalState &requested) {
+    JournalState &current = kel_journal_state();
+    const JournalState old = current;
+    const JournalState next = requested; // requested may alias the current state
+    if (next == old)
+        return old;
+    if (next.IsRecording() && !old.IsRecording()) {
+        current = next;
+        try {
+            kel_open_journal();
+        } catch (...) {
+            // The open has closed what it opened; no journal is left half-open.
+            current = old;
+            throw;
+        }
+        kel_reset_journal();
+    }
+    if (!next.IsRecording() && old.IsRecording()) {
+        // Closes the file while the old state is in force (so the epilogue
+        // passes the gate); with no file it still applies a language
+        // requested during the recording. On an exception the file is closed
+        // already and the new state takes effect all the same.
+        try {
+            kel_close_journal();
+        } catch (...) {
+            current = next;
+            throw;
+        }
+    }
+    current = next;
+    // The drain leaves the queue empty under the module mutex itself, so
+    // nothing another thread queues meanwhile is thrown away.
+    if (!current.IsReplaying())
+        kel_run_deferred_disposers();
+    return old;
+}
+
+JournalState KEL_pause_recording() {
+    JournalState &current = kel_journal_state();
+    if (current.IsPaused())
+        return current;
+    const JournalState old = current;
+    current.SetPaused(true);
+    return old;
+}
+
+void KEL_unpause_recording(JournalState saved) {
+    const JournalState current = kel_journal_state();
+    if (!current.IsPaused())
+        return;
+    if (saved.IsRecording() != current.IsRecording() ||
+        saved.IsReplaying() != current.IsReplaying()) {
+        // Recording or replaying changed while paused (a journal stopped or
+        // a replay ended): going back to the saved state would restart or
+        // stop a journal behind the caller's back. Only the pause ends.
+        JournalState next = current;
+        next.SetPaused(saved.IsPaused());
+        next.SetInternallyPaused(saved.IsInternallyPaused());
+        saved = next;
+    }
+    KEL_set_journal_state(saved);
+}

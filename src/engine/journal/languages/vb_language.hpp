@@ -1,0 +1,46 @@
+// The Visual Basic back-end.
+#ifndef KELCORE_ENGINE_LANGUAGES_VB_LANGUAGE_HPP
+#define KELCORE_ENGINE_LANGUAGES_VB_LANGUAGE_HPP
+
+#include "engine/journal/language_fns.hpp"
+
+namespace Orv {
+namespace Kel {
+
+class KEL_INTERNAL VbLanguageFns : public LanguageFns {
+public:
+    VbLanguageFns() : LanguageFns(".vb", KEL_LANGUAGE_VB) {}
+
+    void WriteHeader() override;
+    void WriteFooter() override;
+    void DeclareSingleton(const char *variable, const char *class_name) override;
+    char *CastExpression(const char *expression, const char *class_name) override;
+    char *PropertyGetterName(const char *property) override;
+    char *PropertyChainExpression(const char *path) override;
+    void DeclareVariable(const char *variable, const char *class_name,
+                         const char *initial) override;
+    void DeclareArray(const char *variable, const char *type_name, int count,
+                      int element_kind) override;
+    void DeclareNewObject(const char *variable, const char *class_name) override;
+    void AssignArrayElement(const char *array, int index, const char *value) override;
+    void EnumMemberExpression(const char *type_name, const char *member) override;
+    void EnumValueExpression(const char *type_name, long value) override;
+    void WriteStringLiteral(const char *text, int length) override;
+    void WriteConcatenation() override;
+    void WritePropertySet(const char *property, Argument &value) override;
+    void WriteDispose() override;
+    void WritePrintTestData(const char *variable, bool through_tagged_object) override;
+    void DeclareUndoMark(const char *variable, const char *mark_name) override;
+    void WriteDeleteUndoMark(const char *variable, const char *mark_name) override;
+    void WriteSetUndoMark(const char *variable, const char *mark_name) override;
+    void WriteUndoToMark(const char *variable, const char *mark_name) override;
+    TEXT_s *NewJournalTemplate() override;
+    void WriteIdClassValue(int value, IdClassObjectCreator *creator) override;
+    void WriteLogLine(const char *text) override;
+    void WriteHistoryModeCheck(const void *part) override;
+};
+
+} // namespace Kel
+} // namespace Orv
+
+#endif

@@ -1,0 +1,504 @@
+// The per-journal variable tables, variable names, lookups, null variables
+// and output declarations (see journal_variables.hpp).
+#include "engine/naming/journal_variables.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "basalt/error.h"
+#include "basalt/om.h"
+#include "basalt/om.hpp"
+#include "basalt/settings.h"
+#include "basalt/sm.h"
+#include "basalt/str.h"
+#include "basalt/text.h"
+#include "engine/call/call_frames.hpp"
+#include "engine/registry/class_registry_internal.hpp"
+#include "engine/journal/emitter.hpp"
+#include "engine/journal/journal_control.hpp"
+#include "engine/journal/journal_seams.hpp"
+#include "engine/journal/journal_state.hpp"
+#include "engine/journal/language_select.hpp"
+#include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/property_variables.hpp"
+#include "engine/naming/tag_event_variables.hpp"
+#include "engine/values/value_types.hpp"
+#include "kelcore/journal_state.h"
+#include "kelcore/naming.h"
+#include "kelcore/registry.hpp"
+#include "kelcore/test_print.hpp"
+
+using Orv::Kel::internal::PointerVariable;
+using Orv::Kel::internal::TagVariable;
+
+namespace {
+
+struct SmFree {
+    void operator()(char *text) const { SM_free(text); }
+};
+using SmString = std::unique_ptr<char, SmFree>;
+
+// Every table of one journal.
+struct VariableTables {
+    std::unordered_map<unsigned, TagVariable> tags;
+    std::vector<unsigned> journalled;
+    std::unordered_map<const void *, PointerVariable> pointers;
+    PointerVariable null_pointer;
+    // Keyed by the stem in lower case: the journal languages compare names
+    // without case (Visual Basic), and "Part" and "part" give one name.
+    std::unordered_map<std::string, int> counters;
+    // UTF-8 of the value to the variable.
+    std::unordered_map<std::string, std::string> known_strings;
+    std::unordered_map<std::string, std::string> call_strings;
+    std::unordered_map<unsigned, std::unique_ptr<Orv::Kel::Call>> pending;
+};
+
+VariableTables &tables() {
+    static auto *state = new VariableTables;
+    return *state;
+}
+
+// ---- the reset steps at the start of recording ----
+
+void reset_counters() { tables().counters.clear(); }
+
+// The flags of every class record that belong to one journal.
+void reset_class_flags() {
+    for (KEL_type_class_s *klass = kel_class_list(); klass != nullptr; klass = klass->next) {
+        klass->null_variable_declared = 0;
+        klass->used = 0;
+    }
+}
+
+void reset_null_entry() {
+    tables().null_pointer.name = kel_token(Orv::Kel::kTokenNull);
+    tables().null_pointer.klass = nullptr;
+}
+
+void reset_variables() {
+    tables().tags.clear();
+    tables().pointers.clear();
+}
+
+void reset_relations() {
+    kel_subobject_relation().Clear();
+    kel_builder_relation().Clear();
+    tables().pending.clear();
+    tables().journalled.clear();
+}
+
+void reset_strings() {
+    tables().known_strings.clear();
+    tables().call_strings.clear();
+    kel_reset_template_type_table();
+}
+
+const bool g_reset_registered = [] {
+    kel_add_journal_reset_step(1, reset_counters);
+    kel_add_journal_reset_step(2, reset_class_flags);
+    kel_add_journal_reset_step(3, reset_null_entry);
+    kel_add_journal_reset_step(4, reset_variables);
+    kel_add_journal_reset_step(5, reset_relations);
+    kel_add_journal_reset_step(8, reset_strings);
+    return true;
+}();
+
+std::string lower(std::string text) {
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The stem a prefix gives: first letter lower-cased, "_" after a trailing
+// digit so that the number cannot run into it ("item2_1", never "item21").
+std::string stem_of(const char *prefix) {
+    std::string stem = prefix;
+    stem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(stem[0])));
+    if (std::isdigit(static_cast<unsigned char>(stem.back())))
+        stem += '_';
+    return stem;
+}
+
+int argument_index(const Argument &argument, const Orv::Kel::Call *call) {
+    if (call == nullptr)
+        return -1;
+    for (int i = 0; i < call->ArgumentCount(); ++i) {
+        if (&call->args[static_cast<size_t>(i)] == &argument)
+            return i;
+    }
+    return -1;
+}
+
+void mark_used(KEL_type_class_s *klass) {
+    if (klass != nullptr)
+        klass->used = 1;
+}
+
+// The value of a scalar string or text output, when it has one.
+bool output_string_value(const Argument &argument, Orv::UString &value) {
+    if (argument.value == nullptr || !argument.IsScalar())
+        return false;
+    if (argument.type == Orv::Kel::kel_string_type()) {
+        const char *text = *static_cast<char *const *>(argument.value);
+        if (text == nullptr)
+            return false;
+        value = Orv::UString(text);
+        return true;
+    }
+    if (argument.type == Orv::Kel::kel_utf8_string_type()) {
+        const TEXT_s *text = *static_cast<TEXT_s *const *>(argument.value);
+        if (text == nullptr)
+            return false;
+        value = Orv::UString(text);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace Orv {
+namespace Kel {
+namespace internal {
+
+const TagVariable *tag_variable_entry(unsigned tag) {
+    auto found = tables().tags.find(tag);
+    return found != tables().tags.end() ? &found->second : nullptr;
+}
+
+bool take_tag_variable(unsigned tag, TagVariable &out) {
+    auto found = tables().tags.find(tag);
+    if (found == tables().tags.end())
+        return false;
+    out = std::move(found->second);
+    tables().tags.erase(found);
+    return true;
+}
+
+const std::vector<unsigned> &journalled_tags() { return tables().journalled; }
+
+void clear_journalled_tag(unsigned tag) {
+    std::vector<unsigned> &list = tables().journalled;
+    std::replace(list.begin(), list.end(), tag, 0u);
+}
+
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
+
+/* ---- names ---- */
+
+int kel_next_prefix_number(const char *prefix) {
+    if (prefix == nullptr || prefix[0] == '\0') {
+        if (MACH__checking_level > 0)
+            ERROR_assertion_failed(__FILE__, __LINE__, "prefix && prefix[0] != '\\0'");
+        prefix = "";
+    }
+    return ++tables().counters[lower(prefix)];
+}
+
+void kel_clear_variable_counters() { reset_counters(); }
+
+char *kel_new_variable_name(const char *prefix) {
+    if (prefix == nullptr || prefix[0] == '\0') {
+        // Reported by the counter; the name still has to be an identifier.
+        kel_next_prefix_number(prefix);
+        prefix = "object";
+    }
+    const std::string stem = stem_of(prefix);
+    if (MACH__checking_level > 0 && stem.find('.') != std::string::npos)
+        ERROR_assertion_failed(__FILE__, __LINE__, "strchr(name, '.') == NULL");
+    const int number = kel_next_prefix_number(stem.c_str());
+    return SM_string_copy_persistent((stem + std::to_string(number)).c_str());
+}
+
+char *kel_new_class_variable_name(KEL_type_class_s *klass) {
+    if (klass == nullptr || klass->full_name == nullptr) {
+        ERROR_internal(__FILE__, __LINE__, "variable name asked for no class");
+        return kel_new_variable_name("object");
+    }
+    mark_used(klass);
+    return kel_new_variable_name(kel_short_name(klass->full_name));
+}
+
+void kel_new_arg_variable_name(Argument &argument) {
+    Orv::Kel::Call *call = kel_current_call();
+    if (argument.text != nullptr) {
+        ERROR_internal(__FILE__, __LINE__, "trying to reallocate var for arg %d in %s",
+                       argument_index(argument, call),
+                       call != nullptr && call->method_name != nullptr ? call->method_name : "");
+        SM_free(argument.text);
+        argument.text = nullptr;
+    }
+    const char *prefix = nullptr;
+    if (argument.IsScalar() && argument.journal_type != nullptr)
+        prefix = argument.journal_type->short_name;
+    else if (argument.name != nullptr && argument.name[0] != '\0')
+        prefix = argument.name;
+    else if (argument.type != nullptr)
+        prefix = argument.type->type_name.c_str();
+    argument.text = kel_new_variable_name(prefix);
+    mark_used(argument.journal_type);
+}
+
+char *kel_null_variable(KEL_type_class_s *klass) {
+    if (klass == nullptr || klass->full_name == nullptr)
+        return SM_string_copy_persistent(kel_token(Orv::Kel::kTokenNull));
+    std::string name = std::string("null") + klass->full_name;
+    std::replace(name.begin(), name.end(), '.', '_');
+    if (!klass->null_variable_declared && kel_should_write_journal()) {
+        kel_language().DeclarePointerVariable(name.c_str(), klass->full_name,
+                                              kel_token(Orv::Kel::kTokenNull));
+        klass->null_variable_declared = 1;
+    }
+    return SM_string_copy_persistent(name.c_str());
+}
+
+void kel_declare_output_variable(Argument &argument, const char *initializer) {
+    kel_new_arg_variable_name(argument);
+    Orv::Kel::ArgType *type = argument.type;
+    const int token = type != nullptr ? type->token_index : -1;
+    const char *type_class_name = type != nullptr ? type->journal_class_name.c_str() : "Object";
+    Orv::Kel::LanguageFns &language = kel_language();
+    if (argument.count_ptr != nullptr || argument.count >= 0) {
+        if (MACH__checking_level > 0 && initializer != nullptr)
+            ERROR_assertion_failed(__FILE__, __LINE__, "initializer == NULL");
+        if (token < 0 && argument.journal_type != nullptr)
+            language.DeclarePointerArray(argument.text, argument.journal_type->full_name, -1);
+        else
+            language.DeclareArray(argument.text, token >= 0 ? kel_token(token) : type_class_name,
+                                  -1, 0);
+        return;
+    }
+    Orv::UString value;
+    if (output_string_value(argument, value))
+        kel_note_output_string(value, argument.text);
+    if (token >= 0)
+        language.DeclareVariable(argument.text, kel_token(token), initializer);
+    else if (argument.journal_type != nullptr)
+        language.DeclarePointerVariable(argument.text, argument.journal_type->full_name,
+                                        initializer);
+    else
+        language.DeclareVariable(argument.text, type_class_name, nullptr);
+}
+
+/* ---- lookups and table writes ---- */
+
+KEL_type_class_s *kel_journal_class_of_tag(unsigned tag) {
+    if (tag == 0 || !TAG_allocated_tag(tag))
+        return nullptr;
+    // The registry raises for objects it cannot name; here that only means
+    // the object has no journal class.
+    try {
+        return kel_class_of_tag(tag);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass, const char **warning,
+                              bool *exact) {
+    KEL_type_class_s *found_class = nullptr;
+    const char *found_warning = nullptr;
+    bool found_exact = false;
+    char *expression = kel_property_variable_of_tag(tag, &found_class);
+    if (expression != nullptr) {
+        found_exact = true;
+    } else if (tag != 0) {
+        const unsigned *selection = kel_sel_list();
+        const int count = selection != nullptr ? kel_sel_list_count() : 0;
+        for (int i = 0; i < count; ++i) {
+            if (selection[i] != tag)
+                continue;
+            // The token is a library constant with one %d for the index.
+            char *text = SM_sprintf(kel_token(Orv::Kel::kTokenSelectedObject), i);
+            expression = SM_string_copy_persistent(text);
+            SM_free(text);
+            kel_declare_singleton_once("UI", "theUI");
+            break;
+        }
+        if (expression == nullptr) {
+            if (const TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag)) {
+                expression = SM_string_copy_persistent(entry->name.c_str());
+                found_class = entry->klass;
+                found_warning = entry->warning;
+                found_exact = entry->klass != nullptr && entry->klass == kel_journal_class_of_tag(tag);
+            }
+        }
+    }
+    if (klass != nullptr)
+        *klass = found_class;
+    if (warning != nullptr)
+        *warning = found_warning;
+    if (exact != nullptr)
+        *exact = found_exact;
+    return expression;
+}
+
+void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klass,
+                          const char *warning) {
+    if (kel_journal_state().IsPaused() || !(KEL_is_recording() || KEL_test_is_printing()))
+        return;
+    // A variable for no object, or without a name, could only mislead later
+    // lookups.
+    if (name == nullptr || tag == 0)
+        return;
+    VariableTables &state = tables();
+    auto found = state.tags.find(tag);
+    if (found == state.tags.end()) {
+        state.tags[tag] = TagVariable{name, klass, warning};
+        state.journalled.push_back(tag);
+        return;
+    }
+    found->second = TagVariable{name, klass, warning};
+}
+
+void kel_set_pointer_variable(const char *name, const void *pointer, KEL_type_class_s *klass) {
+    if (!KEL_is_recording() || name == nullptr || pointer == nullptr)
+        return;
+    VariableTables &state = tables();
+    auto found = state.pointers.find(pointer);
+    if (found != state.pointers.end() && found->second.klass != klass) {
+        const char *message =
+            "ptr %p was deleted and its memory reused without recording the dispose in the journal";
+        if (MACH__checking_level <= 0)
+            ERROR_note(__FILE__, __LINE__, message, pointer);
+        else
+            ERROR_internal(__FILE__, __LINE__, message, pointer);
+        state.pointers.erase(found);
+    }
+    state.pointers[pointer] = PointerVariable{name, klass};
+}
+
+const PointerVariable *kel_pointer_variable(const void *pointer) {
+    VariableTables &state = tables();
+    if (pointer == nullptr) {
+        if (state.null_pointer.name.empty())
+            reset_null_entry();
+        return &state.null_pointer;
+    }
+    auto found = state.pointers.find(pointer);
+    return found != state.pointers.end() ? &found->second : nullptr;
+}
+
+void kel_forget_pointer_variable(const void *pointer) {
+    if (pointer != nullptr)
+        tables().pointers.erase(pointer);
+}
+
+void kel_warn_variable_use(const char *warning, const char *variable) {
+    if (warning == nullptr)
+        return;
+    // The warning names the variable at its one "%s"; the variable itself is
+    // never read as a format.
+    std::string text = nat110(warning);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, variable != nullptr ? variable : "");
+    kel_add_trailing_comment("%s", text.c_str());
+}
+
+/* ---- objects and their naming tags ---- */
+
+bool kel_class_has_subobject_attribute(KEL_type_class_s *klass) {
+    for (int depth = 0; klass != nullptr && depth < 64; klass = klass->superclass, ++depth) {
+        kel_resolve_class(klass);
+        if ((klass->attributes & KEL_CLASS_SUBOBJECT) != 0)
+            return true;
+    }
+    return false;
+}
+
+unsigned kel_naming_tag_of_object(const void *object, KEL_type_class_s *klass) {
+    if (object == nullptr)
+        return 0;
+    const auto *om_object = static_cast<const Orv::OM::Object *>(object);
+    if (Orv::OM::IsSubClass(om_object->ask_class_id(), Orv::OM::SubObjectClassId) ||
+        kel_class_has_subobject_attribute(klass))
+        return OM_ask_special_tag(om_object);
+    return OM_ask_object_tag(om_object);
+}
+
+/* ---- known strings ---- */
+
+void kel_note_output_string(const Orv::UString &value, const char *variable) {
+    if (variable != nullptr)
+        tables().call_strings[value.utf8()] = variable;
+}
+
+void kel_keep_output_strings() {
+    VariableTables &state = tables();
+    for (auto &entry : state.call_strings)
+        state.known_strings[entry.first] = std::move(entry.second);
+    state.call_strings.clear();
+}
+
+void kel_drop_output_strings() { tables().call_strings.clear(); }
+
+const char *kel_known_string_variable(const Orv::UString &value) {
+    auto found = tables().known_strings.find(value.utf8());
+    return found != tables().known_strings.end() ? found->second.c_str() : nullptr;
+}
+
+/* ---- pending property calls ---- */
+
+void kel_add_pending_property_call(unsigned result_tag, Orv::Kel::Call *call) {
+    if (call == nullptr)
+        return;
+    tables().pending[result_tag].reset(call);
+}
+
+bool kel_has_pending_property_call(unsigned result_tag) {
+    return tables().pending.count(result_tag) != 0;
+}
+
+Orv::Kel::Call *kel_take_pending_property_call(unsigned result_tag) {
+    auto found = tables().pending.find(result_tag);
+    if (found == tables().pending.end())
+        return nullptr;
+    Orv::Kel::Call *call = found->second.release();
+    tables().pending.erase(found);
+    return call;
+}
+
+void kel_drop_pending_property_call(unsigned result_tag) { tables().pending.erase(result_tag); }
+
+/* ---- exported entries ---- */
+
+char *KEL_ask_variable_of_object(unsigned tag) {
+    return kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr);
+}
+
+void KEL_associate_new_var_to_object(unsigned tag) {
+    if (tag == 0)
+        return;
+    SmString expression(kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr));
+    if (!expression)
+        return;
+    KEL_type_class_s *klass = kel_journal_class_of_tag(tag);
+    if (klass == nullptr) {
+        if (MACH__checking_level > 0)
+            ERROR_assertion_failed(__FILE__, __LINE__, "clss != NULL");
+        return;
+    }
+    // The same naming as every other variable, so that the new name cannot
+    // meet one made for another class.
+    SmString name(kel_new_class_variable_name(klass));
+    kel_set_tag_variable(name.get(), tag, klass, nullptr);
+    kel_language().DeclarePointerVariable(name.get(), klass->full_name, expression.get());
+}
+
+/* ---- the journal's seams ---- */
+
+char *kel_lookup_tag_variable(unsigned tag) {
+    return kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr);
+}
+
+void kel_declare_output_variable(Argument &argument) {
+    kel_declare_output_variable(argument, nullptr);
+}

@@ -1,0 +1,170 @@
+// The journal expression of a tag passed where a class is expected: its
+// variable (cast to the class when declared as another), a pending property
+// call run now, or code that finds it through its owners.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "basalt/error.h"
+#include "basalt/om.h"
+#include "basalt/om.hpp"
+#include "basalt/sm.h"
+#include "engine/call/call_frames.hpp"
+#include "engine/registry/class_registry_internal.hpp"
+#include "engine/call/engine_seams.hpp"
+#include "engine/journal/journal_seams.hpp"
+#include "engine/journal/journal_state.hpp"
+#include "engine/naming/journal_variables.hpp"
+#include "engine/journal/language_select.hpp"
+#include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/sid_paths.hpp"
+#include "kelcore/emitter.h"
+#include "kelcore/journal_state.h"
+#include "kelcore/registry.hpp"
+
+namespace {
+
+struct SmFree {
+    void operator()(char *text) const { SM_free(text); }
+};
+using SmString = std::unique_ptr<char, SmFree>;
+
+constexpr int kMaxChain = 64;
+
+char *persistent(const char *text) { return SM_string_copy_persistent(text); }
+
+char *null_token() { return persistent(kel_token(Orv::Kel::kTokenNull)); }
+
+bool frame_class_is_template() {
+    const Orv::Kel::Call *call = kel_current_call();
+    if (call == nullptr || call->klass == nullptr)
+        return false;
+    return call->klass->template_class != nullptr || call->klass->is_template;
+}
+
+// The topmost owner along the owner chain (the class itself when unowned).
+KEL_type_class_s *topmost_owner(KEL_type_class_s *klass) {
+    KEL_type_class_s *top = klass;
+    for (int steps = 0; top != nullptr && top->owner != nullptr && steps < kMaxChain; ++steps)
+        top = top->owner;
+    return top;
+}
+
+// Runs a property getter kept while recording was paused, so that its
+// result gets a variable now.
+void run_pending_property_call(unsigned tag) {
+    std::unique_ptr<Orv::Kel::Call> call(kel_take_pending_property_call(tag));
+    if (!call || call->callback == nullptr)
+        return;
+    const bool to_redo = (call->method_attributes & KEL_METHOD_EXCLUDED_FROM_REDO) == 0;
+    if (to_redo)
+        kel_redo_before_call(*call);
+    call->callback(*call);
+    if (to_redo)
+        kel_redo_add_call(*call, true);
+}
+
+// "<expression>.<getter>..." from the owner O down to klass.
+char *append_getter_chain(char *expression, KEL_type_class_s *klass, KEL_type_class_s *owner) {
+    Orv::Kel::LanguageFns &language = kel_language();
+    std::vector<std::string> getters; // innermost first
+    int steps = 0;
+    for (KEL_type_class_s *current = klass; current != nullptr && current != owner &&
+                                            steps < kMaxChain;
+         current = current->owner, ++steps) {
+        current->used = 1;
+        SmString getter(language.PropertyGetterName(
+            current->member_name != nullptr ? current->member_name : ""));
+        getters.push_back(getter ? getter.get() : "");
+    }
+    std::string chain;
+    for (auto it = getters.rbegin(); it != getters.rend(); ++it) {
+        if (!chain.empty())
+            chain += kel_token(Orv::Kel::kTokenMember);
+        chain += *it;
+    }
+    std::string result = expression;
+    result += kel_token(Orv::Kel::kTokenMember);
+    result += chain;
+    SM_free(expression);
+    return persistent(result.c_str());
+}
+
+} // namespace
+
+char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag) {
+    if (tag == 0) {
+        if (expected != nullptr && frame_class_is_template() &&
+            expected == KEL_lookup_class("TaggedObject"))
+            expected = nullptr;
+        return kel_null_variable(expected);
+    }
+    const bool allocated = TAG_allocated_tag(tag) != 0;
+    KEL_type_class_s *tag_class = allocated ? kel_journal_class_of_tag(tag) : nullptr;
+    KEL_type_class_s *klass = tag_class;
+    if (allocated && expected != nullptr)
+        klass = kel_find_compatible_class(tag_class, expected);
+    else if (!allocated)
+        klass = expected; // nothing to check a dead tag against
+    if (allocated && klass == nullptr) {
+        kel_report_type_check_failure(tag, expected);
+        return persistent("** type check failed **");
+    }
+    const Orv::Kel::Call *frame = kel_current_call();
+    if (!KEL_get_journal_state().IsRecording() || (frame != nullptr && !frame->record))
+        return persistent("X");
+    if (!allocated)
+        ERROR_internal(__FILE__, __LINE__, "bad tag %u passed to API routine", tag);
+
+    KEL_type_class_s *owner = topmost_owner(klass);
+    KEL_type_class_s *found_class = nullptr;
+    const char *warning = nullptr;
+    SmString expression(kel_lookup_tag_variable(tag, &found_class, &warning, nullptr));
+    if (expression && found_class == nullptr && owner != nullptr) {
+        // A selected object: typed by a cast.
+        expression.reset(kel_language().CastExpression(expression.get(), owner->full_name));
+        found_class = owner;
+    }
+    if (!expression && kel_has_pending_property_call(tag)) {
+        run_pending_property_call(tag);
+        expression.reset(kel_lookup_tag_variable(tag, &found_class, &warning, nullptr));
+    }
+
+    char *result = nullptr;
+    if (expression) {
+        if (owner == nullptr || found_class == owner || kel_is_subclass(found_class, owner)) {
+            kel_warn_variable_use(warning, expression.get());
+            result = persistent(expression.get());
+        } else {
+            Orv::Kel::LanguageFns &language = kel_language();
+            char *name = kel_new_class_variable_name(owner);
+            kel_warn_variable_use(warning, expression.get());
+            SmString cast(language.CastExpression(expression.get(), owner->full_name));
+            language.DeclarePointerVariable(name, owner->full_name, cast.get());
+            kel_set_tag_variable(name, tag, owner, nullptr);
+            result = name;
+        }
+    } else {
+        auto *object = static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
+        if (object == nullptr) {
+            ERROR_internal(__FILE__, __LINE__, "Tag %u resolves to NULL is it deleted?", tag);
+            KEL_printf("%s can not output code to find tag %u\n",
+                       kel_token(Orv::Kel::kTokenComment), tag);
+            return null_token();
+        }
+        auto *methodic = dynamic_cast<Orv::OM::MethodicObject *>(object);
+        result = methodic != nullptr ? kel_find_code_by_context_path(methodic, tag_class) : nullptr;
+        if (result == nullptr) {
+            SmString name(OM_ask_debug_object_name(object));
+            KEL_printf("%s can not output code to find %s\n", kel_token(Orv::Kel::kTokenComment),
+                       name ? name.get() : "");
+            return null_token();
+        }
+    }
+    if (owner != nullptr && owner != klass)
+        result = append_getter_chain(result, klass, owner);
+    return result;
+}
+
+// The journal's seam: any class.
+char *kel_ask_tag_expression(unsigned tag) { return kel_ask_tag_expression(nullptr, tag); }

@@ -1,0 +1,130 @@
+// Saving and restoring journal variables across tag events (see
+// tag_event_variables.hpp).
+#include "engine/naming/tag_event_variables.hpp"
+
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "basalt/error.h"
+#include "basalt/om.h"
+#include "basalt/om.hpp"
+#include "basalt/settings.h"
+#include "engine/registry/class_registry_internal.hpp"
+#include "engine/journal/journal_seams.hpp"
+#include "engine/naming/property_variables.hpp"
+#include "kelcore/language.h"
+#include "kelcore/registry.hpp"
+
+using Orv::Kel::internal::SavedBinding;
+using Orv::Kel::internal::TagVariable;
+
+namespace {
+
+struct TagEventState {
+    // Tag to its newest saved record.
+    std::unordered_map<unsigned, SavedBinding *> saved;
+};
+
+TagEventState &state() {
+    static auto *events = new TagEventState;
+    return *events;
+}
+
+void free_saved_bindings() {
+    for (auto &entry : state().saved) {
+        SavedBinding *record = entry.second;
+        while (record != nullptr) {
+            SavedBinding *older = record->older;
+            delete record;
+            record = older;
+        }
+    }
+    state().saved.clear();
+}
+
+const bool g_reset_registered = [] {
+    kel_add_journal_reset_step(6, free_saved_bindings);
+    return true;
+}();
+
+} // namespace
+
+const SavedBinding *kel_saved_binding(unsigned tag) {
+    auto found = state().saved.find(tag);
+    return found != state().saved.end() ? found->second : nullptr;
+}
+
+void kel_forget_tag(unsigned tag, bool save) {
+    if (tag == 0) {
+        if (MACH__checking_level > 0)
+            ERROR_assertion_failed(__FILE__, __LINE__, "tag != NULL");
+        return;
+    }
+    TagVariable entry;
+    if (Orv::Kel::internal::take_tag_variable(tag, entry)) {
+        KEL_type_class_s *template_class = kel_take_template_type(tag);
+        if (save) {
+            auto *record = new SavedBinding;
+            record->refcount = 1;
+            record->variable = std::move(entry);
+            record->template_class = template_class;
+            SavedBinding *&newest = state().saved[tag];
+            record->older = newest;
+            newest = record;
+        }
+    } else {
+        auto found = state().saved.find(tag);
+        if (found != state().saved.end())
+            ++found->second->refcount;
+        kel_clear_property_tag(tag);
+        // A tag number reused by a new object must not inherit the template
+        // class of the deleted one.
+        kel_forget_template_type(tag);
+    }
+    Orv::Kel::internal::clear_journalled_tag(tag);
+
+    for (unsigned sub : kel_subobject_relation().TakeRelations(tag)) {
+        if (sub != 0 && !kel_tag_has_plain_variable(sub))
+            kel_forget_tag(sub, save);
+    }
+    for (unsigned result : kel_builder_relation().TakeRelations(tag))
+        kel_drop_pending_property_call(result);
+}
+
+void kel_remove_tag_relations(unsigned tag) {
+    kel_subobject_relation().RemoveTag(tag);
+    kel_builder_relation().RemoveTag(tag);
+}
+
+bool kel_tag_has_plain_variable(unsigned tag) {
+    const TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag);
+    if (entry == nullptr)
+        return false;
+    const bool has_dot = entry->name.find('.') != std::string::npos;
+    const bool has_arrow = entry->name.find("->") != std::string::npos;
+    if (!has_dot && !has_arrow)
+        return true;
+    return has_arrow && !has_dot && KEL_get_journal_language() != KEL_LANGUAGE_CPP;
+}
+
+const SavedBinding *kel_restore_saved_binding(unsigned tag) {
+    auto found = state().saved.find(tag);
+    if (found == state().saved.end())
+        return nullptr;
+    SavedBinding *record = found->second;
+    if (record->refcount-- != 1)
+        return record;
+    kel_set_tag_variable(record->variable.name.c_str(), tag, record->variable.klass, nullptr);
+    // The tag event is no internally paused call, so the association is
+    // made directly rather than through KEL_AssociateTemplateTypeClass,
+    // which only records during one.
+    if (record->template_class != nullptr)
+        kel_set_template_type(tag, record->template_class);
+    if (record->older != nullptr)
+        found->second = record->older;
+    else
+        state().saved.erase(found);
+    delete record;
+    return nullptr;
+}

@@ -1,0 +1,78 @@
+// The shared value types, one per kind of scalar value, made in a fixed
+// order and kept for the process.
+#include <string>
+
+#include "engine/naming/naming_seam.hpp"
+#include "engine/values/value_types.hpp"
+
+namespace Orv {
+namespace Kel {
+
+namespace {
+
+struct SharedTypes {
+    ArgTypeTag *tag;
+    ArgTypeDouble *double_type;
+    ArgTypeInt *int_type;
+    ArgTypeBoolean *boolean;
+    ArgTypeString *string;
+    ArgTypeUtf8String *utf8_string;
+    ArgTypeTransientPtr *transient_ptr;
+    ArgTypeObjectPtr *object_ptr;
+    ArgTypeVariant *variant;
+};
+
+// Made on first need (normally by the module initialisation), so that no
+// caller ever finds a missing type.
+const SharedTypes &shared() {
+    static const SharedTypes *types = [] {
+        auto *made = new SharedTypes;
+        made->tag = new ArgTypeTag;
+        made->double_type = new ArgTypeDouble;
+        made->int_type = new ArgTypeInt;
+        made->boolean = new ArgTypeBoolean;
+        made->string = new ArgTypeString;
+        made->utf8_string = new ArgTypeUtf8String;
+        made->transient_ptr = new ArgTypeTransientPtr;
+        made->object_ptr = new ArgTypeObjectPtr;
+        made->variant = new ArgTypeVariant;
+        return made;
+    }();
+    return *types;
+}
+
+} // namespace
+
+void kel_create_value_type_singletons() { shared(); }
+ArgTypeTag *kel_tag_type() { return shared().tag; }
+ArgTypeDouble *kel_double_type() { return shared().double_type; }
+ArgTypeInt *kel_int_type() { return shared().int_type; }
+ArgTypeBoolean *kel_boolean_type() { return shared().boolean; }
+ArgTypeString *kel_string_type() { return shared().string; }
+ArgTypeUtf8String *kel_utf8_string_type() { return shared().utf8_string; }
+ArgTypeTransientPtr *kel_transient_ptr_type() { return shared().transient_ptr; }
+ArgTypeObjectPtr *kel_object_ptr_type() { return shared().object_ptr; }
+ArgTypeVariant *kel_variant_type() { return shared().variant; }
+
+} // namespace Kel
+} // namespace Orv
+
+Orv::Kel::ArgType *kel_string_arg_type() { return Orv::Kel::kel_string_type(); }
+
+Orv::Kel::ArgType *kel_tag_arg_type() { return Orv::Kel::kel_tag_type(); }
+
+Orv::Kel::ArgType *kel_lookup_or_create_arg_type(const char *name) {
+    const std::string wanted = name != nullptr ? name : "";
+    for (Orv::Kel::ArgType *type = Orv::Kel::ArgType::Head(); type != nullptr; type = type->next) {
+        if (type->journal_class_name == wanted)
+            return type;
+    }
+    return new Orv::Kel::ArgTypeStruct(wanted.c_str(), nullptr);
+}
+
+Orv::Kel::ArgType *kel_pointer_arg_type(KEL_type_class_s *klass) {
+    kel_vt_complete_class(klass);
+    if (klass != nullptr && klass->transient)
+        return Orv::Kel::kel_transient_ptr_type();
+    return Orv::Kel::kel_object_ptr_type();
+}

@@ -1,0 +1,128 @@
+// The readable text of a variant, for logs and test output.
+#include <cstdio>
+#include <string>
+
+#include "basalt/error.h"
+#include "basalt/sm.h"
+#include "engine/naming/naming_seam.hpp"
+#include "engine/values/variant_internal.hpp"
+#include "kelcore/variant.hpp"
+
+namespace {
+
+void append_format(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+void append_format(std::string &out, const char *format, ...) {
+    char buffer[64];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(buffer, static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n)
+                                                                  : sizeof buffer - 1);
+}
+
+// "[class, name]" of a tag. Tag 0 and dead tags have neither.
+std::string tag_description(unsigned tag) {
+    char class_name[32];
+    kel_vt_object_class_name(tag, class_name, sizeof class_name);
+    char *object_name = tag != 0 ? kel_vt_object_name(tag) : nullptr;
+    std::string text = "[";
+    text += class_name;
+    text += ", ";
+    if (object_name != nullptr)
+        text += object_name;
+    text += "]";
+    SM_free(object_name);
+    return text;
+}
+
+const char *string_or_null(const char *s) { return s != nullptr ? s : "(null)"; }
+
+bool append_text(std::string &out, const KEL_variant_s &variant);
+
+bool append_array(std::string &out, const KEL_variant_s &variant) {
+    const int type = variant.type & KEL_variant_element_mask;
+    const int n = variant.value.array != nullptr ? kel_variant_count(variant) : 0;
+    switch (type) {
+    case KEL_variant_int:
+        out += "int array: ";
+        for (int i = 0; i < n; ++i)
+            append_format(out, " %d", variant.value.ints[i]);
+        return true;
+    case KEL_variant_double:
+        out += "double array: ";
+        for (int i = 0; i < n; ++i)
+            append_format(out, " %g", variant.value.doubles[i]);
+        return true;
+    case KEL_variant_logical:
+        out += "logical array: ";
+        for (int i = 0; i < n; ++i)
+            (out += " ") += kel_string_of_logical(variant.value.logicals[i] != 0);
+        return true;
+    case KEL_variant_string:
+        out += "string array: ";
+        for (int i = 0; i < n; ++i)
+            (out += " ") += string_or_null(variant.value.strings[i]);
+        return true;
+    case KEL_variant_tag:
+        out += "tag array: ";
+        for (int i = 0; i < n; ++i)
+            (out += " ") += tag_description(variant.value.tags[i]);
+        return true;
+    case KEL_variant_variant:
+        out += "variant array: ";
+        for (int i = 0; i < n; ++i) {
+            out += " ";
+            if (!append_text(out, variant.value.variants[i]))
+                return false;
+        }
+        return true;
+    default:
+        ERROR_internal(__FILE__, __LINE__, "bad variant type %d", variant.type);
+        return false;
+    }
+}
+
+bool append_text(std::string &out, const KEL_variant_s &variant) {
+    if ((variant.type & KEL_variant_array) != 0)
+        return append_array(out, variant);
+    switch (variant.type) {
+    case KEL_variant_int:
+        append_format(out, "int: %d", variant.value.int_value);
+        return true;
+    case KEL_variant_double:
+        append_format(out, "double: %g", variant.value.double_value);
+        return true;
+    case KEL_variant_logical:
+        (out += "logical: ") += kel_string_of_logical(variant.value.logical_value != 0);
+        return true;
+    case KEL_variant_string:
+        (out += "string: ") += string_or_null(variant.value.string_value);
+        return true;
+    case KEL_variant_tag:
+        (out += "tag: ") += tag_description(variant.value.tag_value);
+        return true;
+    case KEL_variant_null:
+        out += "null";
+        return true;
+    case KEL_variant_variant:
+        ERROR_internal(__FILE__, __LINE__, "KEL_variant_variant can only be used with arrays");
+        return false;
+    default:
+        ERROR_internal(__FILE__, __LINE__, "bad variant type %d", variant.type);
+        return false;
+    }
+}
+
+} // namespace
+
+char *KEL_ask_string_of_variant(const KEL_variant_s *variant) {
+    if (variant == nullptr)
+        return SM_string_copy("NULL");
+    std::string text;
+    if (!append_text(text, *variant))
+        return nullptr;
+    return SM_string_copy(text.c_str());
+}
