@@ -50,13 +50,13 @@ std::vector<std::string> ListedClasses() {
 TEST_F(PropertyFramework, OwnersAreFoundByFullAndShortName) {
     const std::vector<std::string> before = ListedClasses();
     CountOwner owner;
-    PropertyMapper::RegisterPropertyOwner("KelTestNamespace.Subspace.Tagged2", &owner);
-    EXPECT_EQ(PropertyMapper::GetPropertyOwner("KelTestNamespace.Subspace.Tagged2"), &owner);
-    EXPECT_EQ(PropertyMapper::GetPropertyOwner("Tagged2"), &owner);
+    PropertyMapper::RegisterPropertyOwner("PropertyTests.Counted", &owner);
+    EXPECT_EQ(PropertyMapper::GetPropertyOwner("PropertyTests.Counted"), &owner);
+    EXPECT_EQ(PropertyMapper::GetPropertyOwner("Counted"), &owner);
     basalt_test::ClearSyslog();
     std::vector<std::string> expected = before;
-    expected.push_back("KelTestNamespace.Subspace.Tagged2");
-    expected.push_back("Tagged2");
+    expected.push_back("PropertyTests.Counted");
+    expected.push_back("Counted");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ListedClasses(), expected);
     EXPECT_NE(basalt_test::SyslogText().find("There are " + std::to_string(expected.size()) +
