@@ -1,35 +1,39 @@
-// Implementations of the KELTEST test classes' bound methods.
+// Implementations of the bound methods of the KELTEST sub-object and tagged
+// classes (by pointer for the OM++ family, by tag for the plain one).
 //
 // Every subject is verified before use, at every checking level: a tag or
 // pointer from a caller or a journal that names no live object of the class
-// would otherwise run a virtual operation on the wrong memory.
+// would otherwise run a virtual operation on the wrong memory. A dead object
+// or tag, or one of another class, raises the object manager's error
+// (OM_ERROR_NO_OBJECT, OM_ERROR_WRONG_CLASS), which the binding turns into
+// the call's status; a null output raises 3520011.
 #include <climits>
 #include <new>
 
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
-#include "kelcore/keltest_wjx.hpp"
-
-namespace {
+#include "bindings/keltest_checks.hpp"
+#include "bindings/wj_kel_test_namespace_omppsubobject_kel.hpp"
+#include "bindings/wj_kel_test_namespace_ompptagged_kel.hpp"
+#include "bindings/wj_kel_test_namespace_subobject_kel.hpp"
+#include "bindings/wj_kel_test_namespace_tagged_kel.hpp"
 
 using Orv::KELTEST_subobject;
 using Orv::KELTEST_subobject_ompp;
 using Orv::KELTEST_tagged_object;
 using Orv::KELTEST_tagged_ompp_object;
+using Orv::Kel::KelTestChecks::Checked;
+using Orv::Kel::KelTestChecks::ObjectOfTag;
+using Orv::Kel::KelTestChecks::Require;
+
+namespace {
 
 KELTEST_tagged_object *tagged_of(unsigned tag) {
-    OM_check_tag_class(__FILE__, __LINE__, tag, Orv::KELTEST_tagged_objectClassId);
-    return static_cast<KELTEST_tagged_object *>(
-        static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag)));
-}
-
-template <class T> T *checked(T *object, int class_id) {
-    OM_check_object_class(__FILE__, __LINE__, object, class_id);
-    return object;
+    return ObjectOfTag<KELTEST_tagged_object>(tag, Orv::KELTEST_tagged_objectClassId);
 }
 
 KELTEST_tagged_ompp_object *checked(KELTEST_tagged_ompp_object *object) {
-    return checked(object, Orv::KELTEST_tagged_ompp_objectClassId);
+    return Checked(object, Orv::KELTEST_tagged_ompp_objectClassId);
 }
 
 // A block of n copies of the sub-object pointer (none for n <= 0).
@@ -56,13 +60,12 @@ template <class V, class L> int position_in(V value, int n, L list) {
 }
 
 template <class S> int sub_get_id(S *object, int class_id, int *id) {
-    *id = checked(object, class_id)->get_id();
+    Require(id, "id");
+    *id = Checked(object, class_id)->get_id();
     return 0;
 }
 
 } // namespace
-
-extern "C" {
 
 int WJX_KELTEST_OMPPSubobject_get_id(KELTEST_subobject_ompp *object, int *id) {
     return sub_get_id(object, Orv::KELTEST_subobject_omppClassId, id);
@@ -75,37 +78,44 @@ int WJX_KELTEST_SUBOBJECT_get_id(KELTEST_subobject *object, int *id) {
 // ---- by pointer ---------------------------------------------------------------
 
 int WJX_KELTEST_OMPP_TAGGED_get_id(KELTEST_tagged_ompp_object *object, int *id) {
+    Require(id, "id");
     *id = checked(object)->get_id();
     return 0;
 }
 
 int WJX_KELTEST_OMPP_TAGGED_get_subobject(KELTEST_tagged_ompp_object *object,
                                           KELTEST_subobject_ompp **out) {
+    Require(out, "obj");
     *out = checked(object)->get_subobject();
     return 0;
 }
 
 int WJX_KELTEST_OMPP_TAGGED_get_subobjects(KELTEST_tagged_ompp_object *object, int n,
                                            KELTEST_subobject_ompp ***out) {
+    Require(out, "obj");
     *out = copies(checked(object)->get_subobject(), n);
     return 0;
 }
 
 int WJX_KELTEST_OMPP_TAGGED_owns_subobject(KELTEST_tagged_ompp_object *object,
                                            KELTEST_subobject_ompp *subobject, bool *result) {
+    Require(result, "result");
     *result = subobject == checked(object)->get_subobject();
     return 0;
 }
 
 int WJX_KELTEST_OMPP_TAGGED_owns_one_of(KELTEST_tagged_ompp_object *object, int n,
-                                        const KELTEST_subobject_ompp **list, int *index) {
+                                        const KELTEST_subobject_ompp *const *list, int *index) {
+    Require(index, "index");
     *index = -1;
     *index = position_in(checked(object)->get_subobject(), n, list);
     return 0;
 }
 
+// The tags are compared with the special tag of the object's sub-object.
 int WJX_KELTEST_OMPP_TAGGED_owns_one_of2(KELTEST_tagged_ompp_object *object, int n,
                                          const unsigned *tags, int *index) {
+    Require(index, "index");
     *index = -1;
     unsigned special = OM_ask_special_tag(checked(object)->get_subobject());
     if (special != 0)
@@ -114,6 +124,7 @@ int WJX_KELTEST_OMPP_TAGGED_owns_one_of2(KELTEST_tagged_ompp_object *object, int
 }
 
 int WJX_KELTEST_OMPP_TAGGED_get_subobject_id(KELTEST_tagged_ompp_object *object, int *id) {
+    Require(id, "id");
     *id = checked(object)->get_subobject_id();
     return 0;
 }
@@ -126,33 +137,39 @@ int WJX_KELTEST_OMPP_TAGGED_new_subobject(KELTEST_tagged_ompp_object *object) {
 // ---- by tag ---------------------------------------------------------------------
 
 int WJX_KELTEST_TAGGED_get_subobject(unsigned tag, KELTEST_subobject **out) {
+    Require(out, "obj");
     *out = tagged_of(tag)->get_subobject();
     return 0;
 }
 
 int WJX_KELTEST_TAGGED_get_subobjects(unsigned tag, int n, KELTEST_subobject ***out) {
+    Require(out, "obj");
     *out = copies(tagged_of(tag)->get_subobject(), n);
     return 0;
 }
 
 int WJX_KELTEST_TAGGED_owns_subobject(unsigned tag, KELTEST_subobject *subobject, bool *result) {
+    Require(result, "result");
     *result = subobject == tagged_of(tag)->get_subobject();
     return 0;
 }
 
 int WJX_KELTEST_TAGGED_owns_one_of(unsigned tag, int n, KELTEST_subobject *const *list,
                                    int *index) {
+    Require(index, "index");
     *index = -1;
     *index = position_in(tagged_of(tag)->get_subobject(), n, list);
     return 0;
 }
 
 int WJX_KELTEST_TAGGED_get_id(unsigned tag, int *id) {
+    Require(id, "id");
     *id = tagged_of(tag)->get_id();
     return 0;
 }
 
 int WJX_KELTEST_TAGGED_get_subobject_id(unsigned tag, int *id) {
+    Require(id, "id");
     *id = tagged_of(tag)->get_subobject_id();
     return 0;
 }
@@ -161,5 +178,3 @@ int WJX_KELTEST_TAGGED_new_subobject(unsigned tag) {
     tagged_of(tag)->new_subobject();
     return 0;
 }
-
-} // extern "C"

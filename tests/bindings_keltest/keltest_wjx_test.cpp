@@ -9,7 +9,10 @@
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "kelcore/keltest_wjx.hpp"
+#include "bindings/wj_kel_test_namespace_omppsubobject_kel.hpp"
+#include "bindings/wj_kel_test_namespace_ompptagged_kel.hpp"
+#include "bindings/wj_kel_test_namespace_subobject_kel.hpp"
+#include "bindings/wj_kel_test_namespace_tagged_kel.hpp"
 
 namespace {
 
