@@ -11,7 +11,6 @@
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "basalt/text.h"
-#include "engine/naming/naming_seam.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/marshal.hpp"
 #include "kelcore/registry.hpp"

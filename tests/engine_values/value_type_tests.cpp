@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "basalt/exception.hpp"
+#include "basalt/om.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "engine/journal/journal_seams.hpp"
 #include "basalt/testing_om.h"
 #include "engine/naming/journal_variables.hpp"
-#include "basalt/om.h"
 #include "engine/values/value_types.hpp"
 #include "kelcore/marshal.hpp"
 #include "kelcore/registry.hpp"

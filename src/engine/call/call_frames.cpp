@@ -8,8 +8,9 @@
 
 #include "basalt/callback.h"
 #include "basalt/error.h"
-#include "engine/registry/class_registry_internal.hpp"
 #include "engine/call/engine_seams.hpp"
+#include "engine/registry/class_registry_internal.hpp"
+#include "engine/values/string_substitutions.hpp"
 #include "kelcore/journal_state.h"
 
 using Orv::Kel::Call;
@@ -171,7 +172,7 @@ void kel_pop_call() {
         return;
     }
     stack.frames[stack.depth - 1].Reset();
-    kel_clear_frame_substitutions(stack.depth - 1);
+    kel_drop_string_substitutions(stack.depth - 1);
     --stack.depth;
     if (stack.depth == 0)
         stack.word = KEL_LANGUAGE_NONE;

@@ -10,13 +10,14 @@
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "engine/call/call_frames.hpp"
-#include "engine/registry/chained_hash_map.hpp"
-#include "engine/registry/class_registry_internal.hpp"
 #include "engine/call/deferred_disposers.hpp"
 #include "engine/call/engine_seams.hpp"
+#include "engine/call/statement_writer.hpp"
 #include "engine/journal/language_fns.hpp"
 #include "engine/journal/language_select.hpp"
-#include "engine/call/statement_writer.hpp"
+#include "engine/naming/journal_variables.hpp"
+#include "engine/registry/chained_hash_map.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 #include "kelcore/journal_state.h"
 
 using Orv::Kel::Call;
@@ -193,7 +194,7 @@ void KEL_this(unsigned tag) {
         ERROR_internal(__FILE__, __LINE__, "NULL tag for \"this\"");
     kel_check_tag_type(tag, call->klass);
     if (KEL_is_recording())
-        replace_subject_expression(*call, kel_subject_expression_for_tag(call->klass, tag));
+        replace_subject_expression(*call, kel_ask_tag_expression(call->klass, tag));
     call->subject_tag = tag;
 }
 
@@ -205,7 +206,7 @@ void KEL_this_ptr(void *object) {
     if (call->klass != nullptr && call->klass->transient)
         replace_subject_expression(*call, kel_subject_expression_for_pointer(object));
     else
-        KEL_this(kel_object_tag_for_class(object, call->klass));
+        KEL_this(kel_naming_tag_of_object(object, call->klass));
 }
 
 void KEL_this_implicit() {
@@ -214,7 +215,7 @@ void KEL_this_implicit() {
         return;
     unsigned tag = kel_singleton_tag(call->klass);
     if (KEL_is_recording())
-        replace_subject_expression(*call, kel_subject_expression_for_tag(call->klass, tag));
+        replace_subject_expression(*call, kel_ask_tag_expression(call->klass, tag));
     call->subject_tag = tag;
     call->implicit = 1;
 }

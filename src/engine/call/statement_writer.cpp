@@ -6,13 +6,15 @@
 #include "basalt/sm.h"
 #include "basalt/str.h"
 #include "basalt/text.h"
-#include "engine/registry/class_registry_internal.hpp"
-#include "engine/journal/emitter.hpp"
 #include "engine/call/engine_seams.hpp"
-#include "engine/journal/journal_seams.hpp"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/journal_variables.hpp"
+#include "engine/naming/property_variables.hpp"
+#include "engine/registry/class_registry_internal.hpp"
+#include "kelcore/autotest.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/registry.hpp"
@@ -119,7 +121,7 @@ void write_trailer(const Call &call, int code, int mode) {
                    code);
         break;
     case kTryCatch:
-        if (kel_autotest_enabled() && code != kExpectedUnderAutotest)
+        if (Orv::Kel::Autotest::IsEnabled() && code != kExpectedUnderAutotest)
             KEL_printf("%s\n", kel_token(Orv::Kel::kTokenUnexpectedSuccess));
         kel_decrease_indent();
         // The catch token is a library constant with one %d for the code.
@@ -229,7 +231,7 @@ void write_statement(LanguageFns &language, Call &call, int code) {
         language.WriteDispose();
         // A failed dispose leaves the object alive, and its variable with it.
         if (code == 0)
-            kel_forget_disposed_pointer(call.subject_ptr);
+            kel_forget_pointer_variable(call.subject_ptr);
     } else {
         Orv::Kel::JournalRedirect redirect;
         if (cast_result)
@@ -270,7 +272,7 @@ void kel_write_call_statement(Call &call, int code) {
     if (code == 0)
         kel_check_history_mode();
     write_statement(kel_language(), call, code);
-    kel_write_changed_part_variables_seam();
+    kel_write_changed_part_variables();
     kel_finish_output_strings(code == 0);
 }
 

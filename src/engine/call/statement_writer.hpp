@@ -6,11 +6,17 @@
 
 #include "kelcore/call.hpp"
 #include "kelcore/export.h"
+#include "kelcore/records.hpp"
 
 // Writes the journal text of the finished call (everything between the redo
 // hand-over and the callbacks); writes nothing unless the text gate is open.
 // The journal indentation is the same on return as on entry, also when a
 // step throws.
 KEL_INTERNAL void kel_write_call_statement(Orv::Kel::Call &call, int code);
+
+// The back-ends' writers of one argument of a statement: an input written as
+// code, an output (after an error, its null form).
+KEL_INTERNAL void kel_write_in_argument(Argument &argument);
+KEL_INTERNAL void kel_write_out_argument(Argument &argument, bool after_error);
 
 #endif

@@ -11,6 +11,7 @@
 #include "basalt/threading.hpp"
 #include "engine/call/engine_seams.hpp"
 #include "engine/call/module_mutex.hpp"
+#include "engine/naming/journal_variables.hpp"
 #include "engine/naming/tag_event_variables.hpp"
 
 using Orv::System::Threading::MutexHolder;
@@ -66,18 +67,18 @@ void handle_event(TAG_event_t event, unsigned tag) {
     switch (event) {
     case TAG_EVENT_CREATED:
         // A tag number given anew must not inherit the old object's variable.
-        kel_forget_tag_variable(tag, false);
+        kel_forget_tag(tag, false);
         break;
     case TAG_EVENT_DELETED:
         kel_redo_tag_deleted(tag);
         // Forgetting comes first: it still follows the tag's own sub-object
         // list, which leaving the relation maps then removes.
-        kel_forget_tag_variable(tag, true);
+        kel_forget_tag(tag, true);
         kel_remove_tag_relations(tag);
-        kel_drop_pending_call_of_tag(tag);
+        kel_drop_pending_property_call(tag);
         break;
     case TAG_EVENT_RESTORED:
-        kel_restore_tag_variable(tag);
+        kel_restore_saved_binding(tag);
         break;
     default:
         break;

@@ -13,10 +13,11 @@
 #include "basalt/text.h"
 #include "engine/journal/journal_encoding.hpp"
 #include "engine/journal/journal_file.hpp"
-#include "engine/journal/journal_seams.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "kelcore/autotest.hpp"
+#include "kelcore/test_print.hpp"
 
 namespace {
 
@@ -54,7 +55,7 @@ void write_to_journal(const char *text) {
 void write_comment_lines(const char *text, bool allow_log_lines) {
     if (text == nullptr || *text == '\0')
         return;
-    const bool log_lines = allow_log_lines && kel_autotest_xml_stream_active();
+    const bool log_lines = allow_log_lines && Orv::Kel::Autotest::IsEnabled() && KEL_IsAutotestXMLStreamActive();
     const char *marker = kel_token(Orv::Kel::kTokenComment);
     const char *p = text;
     while (*p != '\0') {

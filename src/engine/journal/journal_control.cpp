@@ -4,7 +4,7 @@
 #include "basalt/cfi.h"
 #include "basalt/sm.h"
 #include "basalt/sys.h"
-#include "engine/journal/journal_seams.hpp"
+#include "kelcore/autotest.hpp"
 
 int KEL_om_write_checking_enable_cb_reason = 0;
 int KEL_om_write_checking_disable_cb_reason = 0;
@@ -78,7 +78,7 @@ int KEL_is_ui_present() { return control().ui_present ? 1 : 0; }
 
 void KEL_set_ui_present() { control().ui_present = true; }
 
-bool KEL_is_watching_update() { return kel_autotest_monitoring_update(); }
+bool KEL_is_watching_update() { return Orv::Kel::Autotest::IsMonitoringUpdate(); }
 
 void KEL_set_exception_undo_mark(int mark) { control().exception_undo_mark = mark; }
 

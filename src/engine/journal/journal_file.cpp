@@ -16,6 +16,7 @@
 #include "engine/journal/journal_seams.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
+#include "kelcore/autotest.hpp"
 
 namespace {
 
@@ -150,9 +151,9 @@ void KEL_set_journal_file(const char *path) {
     char *copy = SM_string_copy_persistent(path);
     SM_free(state.path);
     state.path = copy;
-    if (path != nullptr && kel_autotest_enabled()) {
-        kel_autotest_set_new_log_name(path, true, "--new.xml");
-        kel_autotest_set_master_log_name(path, true, "--master.xml");
+    if (path != nullptr && Orv::Kel::Autotest::IsEnabled()) {
+        Orv::Kel::Autotest::SetNewXMLFilename(path, true, "--new.xml");
+        Orv::Kel::Autotest::SetMasterXMLFilename(path, true, "--master.xml");
     }
 }
 
@@ -166,7 +167,7 @@ KEL_file_format_t KEL_set_file_format(KEL_file_format_t format) {
         return previous;
     }
     if (!kel_journal_state().IsRecording()) {
-        if (kel_autotest_enabled()) {
+        if (Orv::Kel::Autotest::IsEnabled()) {
             state.requested_format = KEL_FILE_FORMAT_ASCII;
             ERROR_lprintf("KEL - File Format set to ASCII for AUTOTEST mode.\n");
             return previous;

@@ -5,9 +5,9 @@
 #include <exception>
 
 #include "engine/call/call_frames.hpp"
-#include "engine/call/engine_seams.hpp"
+#include "engine/call/deferred_disposers.hpp"
 #include "engine/journal/journal_file.hpp"
-#include "engine/journal/journal_seams.hpp"
+#include "engine/journal/journal_reset.hpp"
 #include "engine/journal/language_select.hpp"
 
 using Orv::Kel::JournalState;

@@ -8,10 +8,14 @@
 #include "basalt/sm.h"
 #include "basalt/text.h"
 #include "engine/call/call_frames.hpp"
+#include "engine/call/statement_writer.hpp"
 #include "engine/journal/journal_file.hpp"
-#include "engine/journal/journal_seams.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/journal_variables.hpp"
+#include "kelcore/autotest.hpp"
 #include "kelcore/emitter.h"
+#include "kelcore/test_print.hpp"
+#include "kelcore/types.hpp"
 
 namespace {
 bool raw_pathname = false;
@@ -36,19 +40,19 @@ void write_log_name(LanguageFns &language, const char *name) {
 // The new log name; when autotest was switched on after the journal path was
 // set there is none yet, so it is derived from the path now.
 char *new_log_name() {
-    char *name = kel_autotest_new_log_name();
+    char *name = Orv::Kel::Autotest::GetNewXMLFilename();
     if (name == nullptr && kel_journal_path() != nullptr) {
-        kel_autotest_set_new_log_name(kel_journal_path(), true, "--new.xml");
-        name = kel_autotest_new_log_name();
+        Orv::Kel::Autotest::SetNewXMLFilename(kel_journal_path(), true, "--new.xml");
+        name = Orv::Kel::Autotest::GetNewXMLFilename();
     }
     return name;
 }
 
 char *master_log_name() {
-    char *name = kel_autotest_master_log_name();
+    char *name = Orv::Kel::Autotest::GetMasterXMLFilename();
     if (name == nullptr && kel_journal_path() != nullptr) {
-        kel_autotest_set_master_log_name(kel_journal_path(), true, "--master.xml");
-        name = kel_autotest_master_log_name();
+        Orv::Kel::Autotest::SetMasterXMLFilename(kel_journal_path(), true, "--master.xml");
+        name = Orv::Kel::Autotest::GetMasterXMLFilename();
     }
     return name;
 }
@@ -80,33 +84,33 @@ LanguageFns::LanguageFns(const char *extension, KEL_journal_language_t language)
 LanguageFns::~LanguageFns() = default;
 
 void LanguageFns::WriteSetTestOutput(const char *call, const char *end) {
-    if (kel_autotest_enabled()) {
+    if (Orv::Kel::Autotest::IsEnabled()) {
         char *new_name = new_log_name();
         KEL_printf("%s(", call);
         write_log_name(*this, new_name);
         KEL_printf(", %d)%s\n", 2, end);
         const char *path = kel_journal_path();
-        kel_autotest_set_master_log_name(path, false, "--master.xml");
-        char *master_name = kel_autotest_master_log_name();
+        Orv::Kel::Autotest::SetMasterXMLFilename(path, false, "--master.xml");
+        char *master_name = Orv::Kel::Autotest::GetMasterXMLFilename();
         // A master log that cannot be opened must not leave the journal
         // half-opened: the failure is noted and the journal goes on.
         try {
             if (master_name != nullptr)
-                kel_autotest_set_output_file(master_name, 2);
+                KEL_test_set_output_file(master_name, 2);
         } catch (const std::exception &error) {
             ERROR_note(__FILE__, __LINE__, "KEL - test output %s not opened: %s\n",
                        master_name, error.what());
         }
         SM_free(new_name);
         SM_free(master_name);
-        kel_autotest_set_master_log_name(path, true, "--master.xml");
+        Orv::Kel::Autotest::SetMasterXMLFilename(path, true, "--master.xml");
     }
     m_historyWarning = false;
 }
 
 void LanguageFns::WriteCompareTestOutput(const char *close_call, const char *compare_call,
                                          const char *end) {
-    if (!kel_autotest_enabled())
+    if (!Orv::Kel::Autotest::IsEnabled())
         return;
     KEL_printf("%s()%s\n", close_call, end);
     char *master_name = master_log_name();
@@ -197,14 +201,15 @@ void LanguageFns::WriteArguments(bool after_error, bool every_output) {
 void kel_write_id_class_value(int value, Orv::Kel::IdClassObjectCreator *creator) {
     if (!kel_current_call_records())
         return;
-    const unsigned owner = kel_id_class_owning_object(creator);
-    // An owner without a variable is found by code, or written as the null
-    // keyword; a null text is never formatted.
+    // A missing creator writes the null object with an empty call rather than
+    // crash the statement. An owner without a variable is found by code, or
+    // written as the null keyword; a null text is never formatted.
+    const unsigned owner = creator != nullptr ? creator->GetCreatorOwningObject() : 0;
     char *variable = kel_lookup_tag_variable(owner);
     if (variable == nullptr)
-        variable = kel_ask_tag_expression(owner);
-    const char *method = kel_id_class_method(creator);
-    char *arguments = kel_id_class_method_args(creator, value);
+        variable = kel_ask_tag_expression(nullptr, owner);
+    const char *method = creator != nullptr ? creator->GetCreatorMethod() : nullptr;
+    char *arguments = creator != nullptr ? creator->GetCreatorMethodArgs(value) : nullptr;
     KEL_printf("%s.%s(%s)", variable != nullptr ? variable : kel_token(Orv::Kel::kTokenNull),
                method != nullptr ? method : "", arguments != nullptr ? arguments : "");
     SM_free(variable);

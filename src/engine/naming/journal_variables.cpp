@@ -18,15 +18,15 @@
 #include "basalt/str.h"
 #include "basalt/text.h"
 #include "engine/call/call_frames.hpp"
-#include "engine/registry/class_registry_internal.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_control.hpp"
-#include "engine/journal/journal_seams.hpp"
+#include "engine/journal/journal_reset.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/naming/property_variables.hpp"
 #include "engine/naming/tag_event_variables.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/naming.h"
@@ -493,12 +493,48 @@ void KEL_associate_new_var_to_object(unsigned tag) {
     kel_language().DeclarePointerVariable(name.get(), klass->full_name, expression.get());
 }
 
-/* ---- the journal's seams ---- */
+/* ---- plain answers for the call and value stages ---- */
 
-char *kel_lookup_tag_variable(unsigned tag) {
-    return kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr);
+const char *kel_tag_variable_name(unsigned tag) {
+    const TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag);
+    return entry != nullptr ? entry->name.c_str() : nullptr;
 }
 
-void kel_declare_output_variable(Argument &argument) {
-    kel_declare_output_variable(argument, nullptr);
+const char *kel_pointer_variable_name(const void *pointer) {
+    // The table answers a fixed entry for null; here null has no variable.
+    if (pointer == nullptr)
+        return nullptr;
+    const PointerVariable *entry = kel_pointer_variable(pointer);
+    return entry != nullptr ? entry->name.c_str() : nullptr;
+}
+
+KEL_type_class_s *kel_pointer_variable_class(const void *pointer) {
+    const PointerVariable *entry = kel_pointer_variable(pointer);
+    return entry != nullptr ? entry->klass : nullptr;
+}
+
+char *kel_subject_expression_for_pointer(const void *pointer) {
+    if (pointer == nullptr)
+        return SM_string_copy_persistent(kel_token(Orv::Kel::kTokenNull));
+    const PointerVariable *entry = kel_pointer_variable(pointer);
+    return entry != nullptr ? SM_string_copy_persistent(entry->name.c_str()) : nullptr;
+}
+
+void kel_finish_output_strings(bool keep) {
+    if (keep)
+        kel_keep_output_strings();
+    kel_drop_output_strings();
+}
+
+const char *kel_debug_session_variable() {
+    // The lookup hands out a new string each time; the last answer is kept
+    // here so that callers need not free it.
+    static auto *last = new std::string;
+    KEL_type_class_s *klass = kel_find_class("DebugSession", false, true);
+    const unsigned tag = klass != nullptr ? kel_singleton_tag(klass) : 0;
+    SmString variable(tag != 0 ? kel_lookup_tag_variable(tag) : nullptr);
+    if (!variable)
+        return nullptr;
+    *last = variable.get();
+    return last->c_str();
 }

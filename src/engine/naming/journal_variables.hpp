@@ -70,15 +70,17 @@ KEL_INTERNAL void kel_new_arg_variable_name(Argument &argument);
 KEL_INTERNAL char *kel_null_variable(KEL_type_class_s *klass);
 // Declares the variable of an output argument (named afresh) before the
 // statement is written.
-KEL_INTERNAL void kel_declare_output_variable(Argument &argument, const char *initializer);
+KEL_INTERNAL void kel_declare_output_variable(Argument &argument,
+                                              const char *initializer = nullptr);
 
 // ---- lookups and table writes ----
 
 // The variable or expression naming a tag, first hit of: the session's
 // property variables, the selection list, the tag table. Persistent, or
 // null. Any of the outs may be null.
-KEL_INTERNAL char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass,
-                                           const char **warning, bool *exact);
+KEL_INTERNAL char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass = nullptr,
+                                           const char **warning = nullptr,
+                                           bool *exact = nullptr);
 // Only while recording (or printing autotest output) and not paused.
 KEL_INTERNAL void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klass,
                                        const char *warning);
@@ -87,6 +89,20 @@ KEL_INTERNAL void kel_set_pointer_variable(const char *name, const void *pointer
 // The entry of a pointer, the fixed null entry for null, or null.
 KEL_INTERNAL const Orv::Kel::internal::PointerVariable *kel_pointer_variable(const void *pointer);
 KEL_INTERNAL void kel_forget_pointer_variable(const void *pointer);
+// The variable the tag table holds for a tag, or null (not a copy; valid
+// until the table changes).
+KEL_INTERNAL const char *kel_tag_variable_name(unsigned tag);
+// The variable recorded for a transient object's pointer, or null for a
+// null pointer and a pointer without one (not a copy).
+KEL_INTERNAL const char *kel_pointer_variable_name(const void *pointer);
+// The class recorded with a transient object's variable, or null.
+KEL_INTERNAL KEL_type_class_s *kel_pointer_variable_class(const void *pointer);
+// The subject expression of a transient object: its variable, the null
+// token for null, or null when it has none. Persistent.
+KEL_INTERNAL char *kel_subject_expression_for_pointer(const void *pointer);
+// The journal variable of the debug-session singleton, or null (not a copy;
+// valid until the next call).
+KEL_INTERNAL const char *kel_debug_session_variable();
 // Writes a replay warning about a variable as a trailing comment.
 KEL_INTERNAL void kel_warn_variable_use(const char *warning, const char *variable);
 
@@ -113,6 +129,9 @@ KEL_INTERNAL KEL_type_class_s *kel_journal_class_of_tag(unsigned tag);
 KEL_INTERNAL void kel_note_output_string(const Orv::UString &value, const char *variable);
 KEL_INTERNAL void kel_keep_output_strings();
 KEL_INTERNAL void kel_drop_output_strings();
+// At the end of a call: its output strings become known values (keep) or are
+// dropped.
+KEL_INTERNAL void kel_finish_output_strings(bool keep);
 // The variable holding an earlier output string of that value, or null.
 KEL_INTERNAL const char *kel_known_string_variable(const Orv::UString &value);
 

@@ -10,14 +10,13 @@
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "engine/call/call_frames.hpp"
-#include "engine/registry/class_registry_internal.hpp"
 #include "engine/call/engine_seams.hpp"
-#include "engine/journal/journal_seams.hpp"
 #include "engine/journal/journal_state.hpp"
-#include "engine/naming/journal_variables.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/journal_variables.hpp"
 #include "engine/naming/sid_paths.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/registry.hpp"
@@ -165,6 +164,3 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag) {
         result = append_getter_chain(result, klass, owner);
     return result;
 }
-
-// The journal's seam: any class.
-char *kel_ask_tag_expression(unsigned tag) { return kel_ask_tag_expression(nullptr, tag); }

@@ -10,9 +10,9 @@
 #include "basalt/om.h"
 #include "basalt/om.hpp"
 #include "basalt/settings.h"
-#include "engine/registry/class_registry_internal.hpp"
-#include "engine/journal/journal_seams.hpp"
+#include "engine/journal/journal_reset.hpp"
 #include "engine/naming/property_variables.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 #include "kelcore/language.h"
 #include "kelcore/registry.hpp"
 

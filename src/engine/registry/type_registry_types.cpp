@@ -6,10 +6,10 @@
 
 #include "basalt/error.h"
 #include "basalt/sm.h"
+#include "engine/journal/journal_reset.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 #include "engine/registry/hash_table.hpp"
-#include "engine/journal/journal_seams.hpp"
 #include "engine/registry/type_registry_types.hpp"
-#include "engine/naming/naming_seam.hpp"
 
 using Orv::Kel::ArgTypeEnum;
 using Orv::Kel::ArgTypeIdClass;
@@ -254,7 +254,7 @@ KEL_type_class_s *KEL_create_idclass(const char *full_name,
         ERROR_internal(__FILE__, __LINE__, "id class %s created without a creator", full_name);
         return nullptr;
     }
-    KEL_type_class_s *klass = kel_vt_create_id_class_record(full_name);
+    KEL_type_class_s *klass = kel_create_class_record(full_name, "Object", false);
     if (klass == nullptr)
         return nullptr;
     if (g_id_classes == nullptr)
@@ -274,7 +274,7 @@ ArgTypeIdClass *kel_find_id_class_type(KEL_type_class_s *klass) {
         ERROR_internal(__FILE__, __LINE__, "IDClassType %s not found", "(null)");
         return nullptr;
     }
-    kel_vt_complete_class(klass);
+    kel_resolve_class(klass);
     if (g_id_classes == nullptr || g_id_classes->empty()) {
         ERROR_internal(__FILE__, __LINE__, "argTypeIdClassVector should not be NULL");
         return nullptr;

@@ -6,9 +6,9 @@
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
-#include "engine/registry/hash_table.hpp"
 #include "engine/journal/language_select.hpp"
-#include "engine/naming/naming_seam.hpp"
+#include "engine/registry/hash_table.hpp"
+#include "engine/values/redo_steps.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/emitter.h"
 

@@ -4,9 +4,10 @@
 #include "basalt/error.h"
 #include "basalt/text.h"
 #include "engine/call/call_frames.hpp"
-#include "engine/values/marshalling_internal.hpp"
+#include "engine/naming/journal_variables.hpp"
 #include "engine/registry/type_registry_types.hpp"
-#include "engine/naming/naming_seam.hpp"
+#include "engine/values/marshalling_internal.hpp"
+#include "engine/values/string_substitutions.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/marshal.hpp"
 
@@ -147,7 +148,7 @@ void search_substitutions(Argument *arg, const char *locale_string) {
     if (arg == nullptr || locale_string == nullptr)
         return;
     Call *call = kel_current_call();
-    kel_vt_search_substitutions(*call, call->ArgumentCount() - 1, locale_string);
+    kel_search_string_substitutions(*call, call->ArgumentCount() - 1, locale_string);
 }
 
 } // namespace
@@ -288,7 +289,7 @@ void KEL_in_variant(const KEL_variant_s *value, const char *name) {
     if ((value->type & KEL_variant_array) != 0)
         arg->text = kel_write_variant_as_array(*value, name);
     else if (value->type == KEL_variant_tag)
-        arg->text = kel_vt_tag_expression(nullptr, value->value.tag_value);
+        arg->text = kel_ask_tag_expression(nullptr, value->value.tag_value);
 }
 void KEL_in_variant_array(int count, const KEL_variant_s *values, const char *name) {
     write_if_recording(append_input_array(__func__, kel_variant_type(), count, values, name),

@@ -5,8 +5,8 @@
 #include "basalt/sm.h"
 #include "engine/call/call_frames.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/journal_variables.hpp"
 #include "engine/values/marshalling_internal.hpp"
-#include "engine/naming/naming_seam.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/marshal.hpp"
@@ -34,10 +34,10 @@ void *object_at(const void *value, int i) { return static_cast<void *const *>(va
 // else the expression of its tag.
 char *pointer_text(KEL_type_class_s *klass, ArgType *type, void *object, int position) {
     if (type != Orv::Kel::kel_transient_ptr_type())
-        return kel_vt_tag_expression(klass, kel_vt_object_tag(object, klass));
+        return kel_ask_tag_expression(klass, kel_naming_tag_of_object(object, klass));
     if (object == nullptr)
         return SM_string_copy_persistent(kel_token(Orv::Kel::kTokenNull));
-    if (const char *variable = kel_vt_pointer_variable(object))
+    if (const char *variable = kel_pointer_variable_name(object))
         return SM_string_copy_persistent(variable);
     KEL_comment("The system could not find a variable to use for argument number %d\n"
                 "This may be because of previous exceptions",
@@ -79,7 +79,7 @@ void in_tag(const char *entry, KEL_type_class_s *klass, const unsigned *value, c
     if (!has_value(entry, value, name))
         return;
     if (Argument *arg = append(entry, kel_tag_arg_type(), ARG_IN, value, name, klass))
-        arg->text = kel_vt_tag_expression(klass, *value);
+        arg->text = kel_ask_tag_expression(klass, *value);
 }
 
 void in_tag_array(const char *entry, KEL_type_class_s *klass, int count, const unsigned *values,
@@ -227,7 +227,7 @@ void KEL_in_pathname(const char *path, const char *name) {
     // written: its first lookup declares it, and that line must stand
     // before the statement rather than inside it.
     write_if_recording(kel_append_argument(__func__, spec),
-                       [](Argument &) { kel_vt_debug_session_variable(); });
+                       [](Argument &) { kel_debug_session_variable(); });
 }
 
 void KEL_in_function(const QXOpen::BaseCallback *, const char *) {}

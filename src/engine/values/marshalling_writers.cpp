@@ -10,8 +10,9 @@
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/journal_variables.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/marshalling_internal.hpp"
-#include "engine/naming/naming_seam.hpp"
 #include "engine/values/value_types.hpp"
 #include "engine/values/variant_internal.hpp"
 #include "kelcore/emitter.h"
@@ -25,14 +26,14 @@ const char *token(int index) { return kel_token(index); }
 // Declares arg's fresh variable as an array of type_name; answers the
 // element count.
 int declare_array(Argument &arg, const char *type_name, int element_kind) {
-    kel_vt_new_arg_variable_name(arg);
+    kel_new_arg_variable_name(arg);
     const int n = kel_value_count(arg);
     kel_language().DeclareArray(arg.text, type_name, n, element_kind);
     return n;
 }
 
 int declare_pointer_array(Argument &arg, const char *class_name) {
-    kel_vt_new_arg_variable_name(arg);
+    kel_new_arg_variable_name(arg);
     const int n = kel_value_count(arg);
     kel_language().DeclarePointerArray(arg.text, class_name, n);
     return n;
@@ -154,8 +155,8 @@ void kel_write_tag_array(Argument &arg) {
     const int n = declare_pointer_array(arg, klass != nullptr ? klass->full_name : "QXObject");
     for (int i = 0; i < n; ++i) {
         const unsigned tag = elements<unsigned>(arg)[i];
-        kel_vt_check_tag_type(tag, klass);
-        assign_owned_text(arg.text, i, kel_vt_tag_expression(klass, tag));
+        kel_check_tag_type(tag, klass);
+        assign_owned_text(arg.text, i, kel_ask_tag_expression(klass, tag));
     }
 }
 
@@ -166,12 +167,12 @@ void kel_write_ptr_array(Argument &arg) {
     for (int i = 0; i < n; ++i) {
         void *object = elements<void *>(arg)[i];
         if (!transient) {
-            const unsigned tag = kel_vt_object_tag(object, klass);
-            kel_vt_check_tag_type(tag, klass);
-            assign_owned_text(arg.text, i, kel_vt_tag_expression(klass, tag));
+            const unsigned tag = kel_naming_tag_of_object(object, klass);
+            kel_check_tag_type(tag, klass);
+            assign_owned_text(arg.text, i, kel_ask_tag_expression(klass, tag));
             continue;
         }
-        const char *variable = object != nullptr ? kel_vt_pointer_variable(object) : nullptr;
+        const char *variable = object != nullptr ? kel_pointer_variable_name(object) : nullptr;
         if (variable == nullptr && object != nullptr) {
             KEL_comment("The system could not find a variable to initialize the following "
                         "array element\nThis may be because of previous exceptions");
@@ -228,7 +229,7 @@ void kel_write_variant_array(Argument &arg) {
         if ((variants[i].type & KEL_variant_array) != 0)
             remembered[i] = kel_write_variant_as_array(variants[i], arg.name);
         else if (variants[i].type == KEL_variant_tag)
-            remembered[i] = kel_vt_tag_expression(nullptr, variants[i].value.tag_value);
+            remembered[i] = kel_ask_tag_expression(nullptr, variants[i].value.tag_value);
     }
     for (int i = 0; i < n; ++i) {
         element_line(arg.text, i, [&] {
@@ -242,7 +243,7 @@ void kel_write_variant_array(Argument &arg) {
 }
 
 void kel_write_struct(Argument &arg, KEL_type_struct_s *type) {
-    kel_vt_new_arg_variable_name(arg);
+    kel_new_arg_variable_name(arg);
     LanguageFns &language = kel_language();
     if (type->field_count < 4 && type->constructor_syntax) {
         language.DeclareNewObject(arg.text, type->name);
@@ -274,7 +275,7 @@ void kel_struct_field_assignments(const KEL_type_struct_s *type, const char *pre
             std::string nested = std::string(prefix) + "." + identifier;
             kel_struct_field_assignments(field->struct_type, nested.c_str(), at);
         } else if (field->enum_type == nullptr && field->basic_type == KEL_basic_object) {
-            char *expression = kel_vt_tag_expression(field->klass, tag_at(at));
+            char *expression = kel_ask_tag_expression(field->klass, tag_at(at));
             KEL_printf("%s.%s = %s%s\n", prefix, identifier, expression,
                        token(kTokenStatementEnd));
             SM_free(expression);

@@ -7,8 +7,10 @@
 #include "basalt/om.hpp"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
-#include "engine/naming/naming_seam.hpp"
+#include "engine/naming/journal_variables.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/debug_print.hpp"
+#include "engine/values/redo_steps.hpp"
 #include "engine/values/value_types.hpp"
 
 namespace Orv {
@@ -39,7 +41,7 @@ bool found_through_sid(unsigned tag) {
 
 // Gives element index of an output array of objects its indexed name.
 void name_array_element(const Argument &arg, int index, unsigned tag, int n) {
-    if (kel_vt_tag_variable(tag) != nullptr)
+    if (kel_tag_variable_name(tag) != nullptr)
         return;
     const char *warning = nullptr;
     if (n != 1 && (arg.attribute & KEL_PARAMETER_NAME_ELEMENTS_BY_PLACE) == 0) {
@@ -48,7 +50,7 @@ void name_array_element(const Argument &arg, int index, unsigned tag, int n) {
         warning = kReplayWarning;
     }
     char *name = kel_element_name(arg.text, index);
-    kel_vt_set_tag_variable(name, tag, arg.journal_type, warning);
+    kel_set_tag_variable(name, tag, arg.journal_type, warning);
     SM_free(name);
 }
 
@@ -99,16 +101,16 @@ void ArgTypeTag::DeclareOutput(Argument &arg) {
         return;
     if (arg.IsScalar()) {
         if (MACH__checking_level > 0)
-            kel_vt_check_tag_type(tags[0], arg.journal_type);
+            kel_check_tag_type(tags[0], arg.journal_type);
         // A call that produced no object binds nothing.
         if (tags[0] != 0)
-            kel_vt_set_tag_variable(arg.text, tags[0], arg.journal_type, nullptr);
+            kel_set_tag_variable(arg.text, tags[0], arg.journal_type, nullptr);
         return;
     }
     const int n = kel_value_count(arg);
     for (int i = 0; i < n; ++i) {
         if (MACH__checking_level > 0)
-            kel_vt_check_tag_type(tags[i], arg.journal_type);
+            kel_check_tag_type(tags[i], arg.journal_type);
         name_array_element(arg, i, tags[i], n);
     }
 }
@@ -165,14 +167,14 @@ void ArgTypeObjectPtr::DeclareOutput(Argument &arg) {
     if (objects == nullptr || arg.text == nullptr)
         return;
     if (arg.IsScalar()) {
-        unsigned tag = kel_vt_object_tag(objects[0], arg.journal_type);
+        unsigned tag = kel_naming_tag_of_object(objects[0], arg.journal_type);
         if (tag != 0)
-            kel_vt_set_tag_variable(arg.text, tag, arg.journal_type, nullptr);
+            kel_set_tag_variable(arg.text, tag, arg.journal_type, nullptr);
         return;
     }
     const int n = kel_value_count(arg);
     for (int i = 0; i < n; ++i)
-        name_array_element(arg, i, kel_vt_object_tag(objects[i], arg.journal_type), n);
+        name_array_element(arg, i, kel_naming_tag_of_object(objects[i], arg.journal_type), n);
 }
 
 void ArgTypeObjectPtr::MapRecordedOutput(Argument &recorded, Argument &replayed,
@@ -208,7 +210,7 @@ void ArgTypeObjectPtr::CollectTags(Argument &arg, int direction, RecordContext &
     for (int i = 0; i < n; ++i) {
         if (objects[i] == nullptr)
             continue;
-        unsigned tag = kel_vt_object_tag(objects[i], arg.journal_type);
+        unsigned tag = kel_naming_tag_of_object(objects[i], arg.journal_type);
         if (direction == ARG_OUT)
             kel_vt_add_output_tag(context, tag);
         else
@@ -224,7 +226,7 @@ void ArgTypeTransientPtr::DeclareOutput(Argument &arg) {
         if (objects[0] == nullptr)
             return;
         kel_check_persistent_pointer(objects[0]);
-        kel_vt_set_pointer_variable(arg.text, objects[0], arg.journal_type);
+        kel_set_pointer_variable(arg.text, objects[0], arg.journal_type);
         return;
     }
     const int n = kel_value_count(arg);
@@ -233,7 +235,7 @@ void ArgTypeTransientPtr::DeclareOutput(Argument &arg) {
             continue;
         char *name = kel_element_name(arg.text, i);
         kel_check_persistent_pointer(objects[i]);
-        kel_vt_set_pointer_variable(name, objects[i], arg.journal_type);
+        kel_set_pointer_variable(name, objects[i], arg.journal_type);
         SM_free(name);
     }
 }

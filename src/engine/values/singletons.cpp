@@ -2,7 +2,7 @@
 // order and kept for the process.
 #include <string>
 
-#include "engine/naming/naming_seam.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/value_types.hpp"
 
 namespace Orv {
@@ -71,7 +71,7 @@ Orv::Kel::ArgType *kel_lookup_or_create_arg_type(const char *name) {
 }
 
 Orv::Kel::ArgType *kel_pointer_arg_type(KEL_type_class_s *klass) {
-    kel_vt_complete_class(klass);
+    kel_resolve_class(klass);
     if (klass != nullptr && klass->transient)
         return Orv::Kel::kel_transient_ptr_type();
     return Orv::Kel::kel_object_ptr_type();

@@ -11,11 +11,13 @@
 #include "basalt/om.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "basalt/text.h"
 #include "engine/call/call_frames.hpp"
-#include "engine/registry/class_registry_internal.hpp"
-#include "engine/journal/journal_seams.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/journal_variables.hpp"
+#include "engine/registry/class_registry_internal.hpp"
+#include "engine/values/value_types.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/property_framework.hpp"
 
@@ -270,7 +272,7 @@ void kel_drop_string_substitutions(int depth) {
 void kel_write_substituted_string(const Orv::Kel::StringSubstitutions &substitutions,
                                   KelTagExpressionFn expression_of) {
     if (expression_of == nullptr)
-        expression_of = kel_lookup_tag_variable;
+        expression_of = [](unsigned tag) { return kel_lookup_tag_variable(tag); };
     Orv::Kel::LanguageFns &language = kel_language();
     const char *original =
         substitutions.GetOriginalString() != nullptr ? substitutions.GetOriginalString() : "";
@@ -350,4 +352,40 @@ char *kel_rebuild_substituted_string(const Orv::Kel::StringSubstitutions &substi
     if (tracing_redo())
         ERROR_lprintf("String modified from \"%s\" to \"%s\"\n", original, result.c_str());
     return SM_string_copy(result.c_str());
+}
+
+namespace {
+
+// The substitutions kept for argument index, when they were found in the
+// string that argument holds now.
+const Orv::Kel::StringSubstitutions *current_substitutions(const Orv::Kel::Call &call, int index) {
+    const Orv::Kel::StringSubstitutions *found = kel_string_substitutions_of(call, index);
+    if (found == nullptr || found->GetOriginalString() == nullptr || index < 0 ||
+        index >= call.ArgumentCount())
+        return nullptr;
+    const Argument &argument = call.args[static_cast<size_t>(index)];
+    if (argument.value == nullptr || !argument.IsScalar())
+        return nullptr;
+    if (argument.type == Orv::Kel::kel_utf8_string_type()) {
+        char *locale = TEXT_to_locale(static_cast<const TEXT_s *>(argument.value));
+        const bool same = locale != nullptr && std::strcmp(locale, found->GetOriginalString()) == 0;
+        TEXT_free_locale(locale);
+        return same ? found : nullptr;
+    }
+    if (argument.type == Orv::Kel::kel_string_type())
+        return std::strcmp(static_cast<const char *>(argument.value), found->GetOriginalString()) == 0
+                   ? found
+                   : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
+bool kel_has_string_substitutions(const Orv::Kel::Call &call, int index) {
+    return current_substitutions(call, index) != nullptr;
+}
+
+void kel_write_string_substitutions(const Orv::Kel::Call &call, int index) {
+    if (const Orv::Kel::StringSubstitutions *found = current_substitutions(call, index))
+        kel_write_substituted_string(*found);
 }

@@ -24,6 +24,12 @@ KEL_INTERNAL void kel_search_string_substitutions(Orv::Kel::Call &call, int inde
 // The substitutions kept for argument index of the frame, or null.
 KEL_INTERNAL const Orv::Kel::StringSubstitutions *
 kel_string_substitutions_of(const Orv::Kel::Call &call, int index);
+// True when the frame keeps substitutions for argument index that were found
+// in the string the argument holds now.
+KEL_INTERNAL bool kel_has_string_substitutions(const Orv::Kel::Call &call, int index);
+// Writes the string of argument index as a concatenation of literals and
+// object expressions (nothing when it has no current substitutions).
+KEL_INTERNAL void kel_write_string_substitutions(const Orv::Kel::Call &call, int index);
 // Forgets what frame depth (0 the outermost) kept; run when it is popped.
 KEL_INTERNAL void kel_drop_string_substitutions(int depth);
 

@@ -10,8 +10,10 @@
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/journal_variables.hpp"
 #include "engine/values/debug_print.hpp"
-#include "engine/naming/naming_seam.hpp"
+#include "engine/values/redo_steps.hpp"
+#include "engine/values/string_substitutions.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/emitter.h"
 
@@ -70,13 +72,13 @@ template <typename Kind> void write_value(const Argument &arg) {
         KEL_printf("%s", kel_token(kTokenNull));
         return;
     }
-    if (const char *variable = kel_vt_known_string_variable(Kind::Unicode(value))) {
+    if (const char *variable = kel_known_string_variable(Kind::Unicode(value))) {
         KEL_printf("%s", variable);
         return;
     }
     const Call &call = *kel_current_call();
-    if (kel_vt_has_substitutions(call, n)) {
-        kel_vt_write_concatenation(call, n);
+    if (kel_has_string_substitutions(call, n)) {
+        kel_write_string_substitutions(call, n);
         return;
     }
     Kind::WriteLiteral(value);
@@ -194,7 +196,7 @@ int string_size() {
 
 void kel_write_pathname(const char *path) {
     using namespace Orv::Kel;
-    const char *session = kel_vt_debug_session_variable();
+    const char *session = kel_debug_session_variable();
     char *member = kel_language().MemberIdentifier("ModifyOriginalPath");
     KEL_printf("%s%s%s(", session != nullptr ? session : kel_token(kTokenNull),
                kel_token(kTokenMember), member != nullptr ? member : "ModifyOriginalPath");

@@ -10,7 +10,7 @@
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/registry/type_registry_types.hpp"
-#include "engine/naming/naming_seam.hpp"
+#include "engine/values/redo_steps.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/emitter.h"
 

@@ -1,11 +1,14 @@
 // The readable text of a variant, for logs and test output.
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "basalt/error.h"
+#include "basalt/om.h"
 #include "basalt/sm.h"
-#include "engine/naming/naming_seam.hpp"
+#include "bindings/wj_iomname_kel.hpp"
 #include "engine/values/variant_internal.hpp"
+#include "kelcore/registry.h"
 #include "kelcore/variant.hpp"
 
 namespace {
@@ -23,11 +26,43 @@ void append_format(std::string &out, const char *format, ...) {
                                                                   : sizeof buffer - 1);
 }
 
+// The journal class name of a tag's object into buffer (emptied first);
+// empty for tag 0, a dead tag or a name that does not fit.
+void object_class_name(unsigned tag, char *buffer, size_t size) {
+    buffer[0] = '\0';
+    if (tag == 0)
+        return;
+    // A dead tag raises; its description is simply empty.
+    try {
+        KEL_ask_object_class_name(tag, static_cast<int>(size), buffer);
+    } catch (const std::exception &) {
+        buffer[0] = '\0';
+    }
+}
+
+// The name of a tag's object as a new storage-manager string, or null.
+char *object_name_of(unsigned tag) {
+    // A dead tag has no object to ask.
+    if (tag == 0 || !TAG_allocated_tag(tag))
+        return nullptr;
+    char *name = nullptr;
+    try {
+        if (WJX_OM_get_object_name(tag, &name) != 0) {
+            SM_free(name);
+            return nullptr;
+        }
+    } catch (const std::exception &) {
+        SM_free(name);
+        return nullptr;
+    }
+    return name;
+}
+
 // "[class, name]" of a tag. Tag 0 and dead tags have neither.
 std::string tag_description(unsigned tag) {
     char class_name[32];
-    kel_vt_object_class_name(tag, class_name, sizeof class_name);
-    char *object_name = tag != 0 ? kel_vt_object_name(tag) : nullptr;
+    object_class_name(tag, class_name, sizeof class_name);
+    char *object_name = tag != 0 ? object_name_of(tag) : nullptr;
     std::string text = "[";
     text += class_name;
     text += ", ";

@@ -4,7 +4,7 @@
 #include "basalt/sm.h"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/languages/token_tables.hpp"
-#include "engine/naming/naming_seam.hpp"
+#include "engine/naming/journal_variables.hpp"
 #include "engine/values/value_types.hpp"
 #include "engine/values/variant_internal.hpp"
 #include "kelcore/emitter.h"
@@ -67,7 +67,7 @@ void kel_write_variant_value(const KEL_variant_s &variant) {
         kel_write_string_literal(variant.value.string_value);
         break;
     case KEL_variant_tag: {
-        char *expression = kel_vt_tag_expression(nullptr, variant.value.tag_value);
+        char *expression = kel_ask_tag_expression(nullptr, variant.value.tag_value);
         KEL_printf("%s", expression);
         SM_free(expression);
         break;

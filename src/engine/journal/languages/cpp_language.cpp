@@ -10,14 +10,17 @@
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "engine/call/call_frames.hpp"
+#include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_seams.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
 #include "engine/journal/languages/history_messages.hpp"
 #include "engine/journal/languages/token_tables.hpp"
-#include "engine/registry/class_registry_internal.hpp"
+#include "engine/naming/journal_variables.hpp"
 #include "engine/naming/property_variables.hpp"
+#include "engine/registry/class_registry_internal.hpp"
+#include "kelcore/autotest.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/types.hpp"
 
@@ -61,7 +64,7 @@ char *owner_variable(IdClassObjectCreator *creator) {
     const unsigned owner = creator->GetCreatorOwningObject();
     char *variable = kel_lookup_tag_variable(owner);
     if (variable == nullptr)
-        variable = kel_ask_tag_expression(owner);
+        variable = kel_ask_tag_expression(nullptr, owner);
     if (variable == nullptr)
         variable = SM_string_copy_persistent(kel_token(kTokenNull));
     return variable;
@@ -84,7 +87,7 @@ void CppLanguageFns::WriteHeader() {
     KEL_printf("{\n");
     kel_increase_indent();
     KEL_printf("Session *theSession = Session::GetSession();\n");
-    if (kel_autotest_enabled()) {
+    if (Orv::Kel::Autotest::IsEnabled()) {
         KEL_printf("Session::UndoMarkId validateUndoMarkId;\n");
         KEL_printf("Session::UndoMarkId autotestUpdateUndoMarkId;\n");
     }
@@ -101,7 +104,7 @@ void CppLanguageFns::WriteFooter() {
     WriteCompareTestOutput("theSession->CloseTestOutput", "theSession->CompareTestOutput", ";");
     kel_decrease_indent();
     KEL_printf("}\n");
-    if (kel_autotest_enabled()) {
+    if (Orv::Kel::Autotest::IsEnabled()) {
         KEL_printf("\nextern int main(int argc, char* argv[])\n");
         KEL_printf("{\n");
         KEL_printf("    try\n");
@@ -153,7 +156,7 @@ void CppLanguageFns::WriteIncludes() {
         std::replace(name.begin(), name.end(), '.', '_');
         names.push_back(name);
     }
-    if (kel_autotest_enabled())
+    if (Orv::Kel::Autotest::IsEnabled())
         names.emplace_back("LogFile");
     names.insert(names.end(), m_extraHeaders.begin(), m_extraHeaders.end());
     m_extraHeaders.clear();

@@ -4,9 +4,11 @@
 
 #include "basalt/sm.h"
 #include "basalt/text.h"
+#include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_seams.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
+#include "kelcore/autotest.hpp"
 
 std::string kel_cs_type_name(const char *class_name) {
     if (class_name == nullptr)
@@ -40,7 +42,7 @@ void CsLanguageFns::WriteHeader() {
     KEL_printf("{\n");
     kel_increase_indent();
     KEL_printf("Session theSession = Session.GetSession();\n");
-    if (kel_autotest_enabled()) {
+    if (Orv::Kel::Autotest::IsEnabled()) {
         KEL_printf("Session.UndoMarkId validateUndoMarkId;\n");
         KEL_printf("Session.UndoMarkId autotestUpdateUndoMarkId;\n");
     }

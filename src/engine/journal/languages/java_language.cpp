@@ -7,16 +7,18 @@
 #include "basalt/error.h"
 #include "basalt/sm.h"
 #include "engine/call/call_frames.hpp"
-#include "engine/registry/class_registry_internal.hpp"
+#include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_seams.hpp"
-#include "engine/naming/journal_variables.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
 #include "engine/journal/languages/cpp_language.hpp"
 #include "engine/journal/languages/history_messages.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/journal_variables.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/value_types.hpp"
+#include "kelcore/autotest.hpp"
 #include "kelcore/types.hpp"
 
 namespace {
@@ -119,7 +121,7 @@ char *owner_variable(IdClassObjectCreator *creator) {
     const unsigned owner = creator->GetCreatorOwningObject();
     char *variable = kel_lookup_tag_variable(owner);
     if (variable == nullptr)
-        variable = kel_ask_tag_expression(owner);
+        variable = kel_ask_tag_expression(nullptr, owner);
     if (variable == nullptr)
         variable = SM_string_copy_persistent(kel_token(kTokenNull));
     return variable;
@@ -175,7 +177,7 @@ void JavaLanguageFns::WriteHeader() {
                "java.rmi.RemoteException\n{\n");
     kel_increase_indent();
     KEL_printf("Session theSession = (Session)SessionFactory.get(\"Session\");\n");
-    if (kel_autotest_enabled()) {
+    if (Orv::Kel::Autotest::IsEnabled()) {
         KEL_printf("int validateUndoMarkId;\n");
         KEL_printf("int autotestUpdateUndoMarkId;\n");
     }

@@ -6,9 +6,11 @@
 
 #include "basalt/sm.h"
 #include "basalt/text.h"
+#include "engine/call/statement_writer.hpp"
 #include "engine/journal/journal_encoding.hpp"
 #include "engine/journal/journal_seams.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
+#include "kelcore/autotest.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/journal_file.h"
 
@@ -134,7 +136,7 @@ void VbLanguageFns::WriteHeader() {
     KEL_printf("Module QXJournal\n");
     KEL_printf("Sub Main\n\n");
     KEL_printf("Dim theSession As Session = Session.GetSession()\n");
-    if (kel_autotest_enabled()) {
+    if (Orv::Kel::Autotest::IsEnabled()) {
         KEL_printf("Dim validateUndoMarkId As Session.UndoMarkId\n");
         KEL_printf("Dim autotestUpdateUndoMarkId As Session.UndoMarkId\n");
     }
