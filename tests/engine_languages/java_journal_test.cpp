@@ -135,7 +135,7 @@ protected:
         argument.mode = mode;
         argument.name = name;
         if (class_name != nullptr) {
-            argument.type = kel_tag_arg_type();
+            argument.type = Orv::Kel::kel_tag_type();
             argument.journal_type = KEL_create_class(class_name, nullptr);
         } else {
             argument.type = Orv::Kel::kel_int_type();

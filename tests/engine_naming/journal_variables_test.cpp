@@ -66,7 +66,7 @@ protected:
     std::string Output(const char *klass, unsigned tag, const char *initial) {
         Argument arg;
         arg.mode = ARG_OUT;
-        arg.type = kel_tag_arg_type();
+        arg.type = Orv::Kel::kel_tag_type();
         arg.journal_type = Class(klass);
         arg.value = &tag;
         kel_declare_output_variable(arg, initial);

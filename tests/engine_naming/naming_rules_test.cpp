@@ -32,7 +32,7 @@ std::string ClassName(const char *klass) { return Take(kel_new_class_variable_na
 std::string ArgName(const char *name, KEL_type_class_s *klass, bool array) {
     Argument arg;
     arg.mode = ARG_OUT;
-    arg.type = kel_tag_arg_type();
+    arg.type = Orv::Kel::kel_tag_type();
     arg.journal_type = klass;
     arg.name = name;
     arg.count = array ? 0 : -1;
@@ -81,7 +81,7 @@ TEST_F(VariableNames, ArgumentWithANameAlreadyIsReportedAndRenamed) {
     Start(KEL_LANGUAGE_VB);
     Argument arg;
     arg.mode = ARG_OUT;
-    arg.type = kel_tag_arg_type();
+    arg.type = Orv::Kel::kel_tag_type();
     arg.name = "body";
     arg.text = SM_string_copy_persistent("old");
     basalt_test::ClearReports();

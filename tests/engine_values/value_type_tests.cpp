@@ -216,8 +216,6 @@ TEST(SharedValueTypes, AreMadeInTheirOrderWithTheirNames) {
     EXPECT_EQ(names, (std::vector<std::string>{
                          "Object/-1/Object", "Double/3/", "Integer/2/", "Boolean/5/", "String/4/",
                          "String/4/", "Object/-1/Object", "Object/-1/Object", "variant/-1/Object"}));
-    EXPECT_EQ(kel_string_arg_type(), Orv::Kel::kel_string_type());
-    EXPECT_EQ(kel_tag_arg_type(), Orv::Kel::kel_tag_type());
 }
 
 TEST(SharedValueTypes, LookupOrCreateFindsByJournalClassName) {

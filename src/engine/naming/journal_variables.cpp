@@ -65,8 +65,6 @@ VariableTables &tables() {
 
 // ---- the reset steps at the start of recording ----
 
-void reset_counters() { tables().counters.clear(); }
-
 // The flags of every class record that belong to one journal.
 void reset_class_flags() {
     for (KEL_type_class_s *klass = kel_class_list(); klass != nullptr; klass = klass->next) {
@@ -99,7 +97,7 @@ void reset_strings() {
 }
 
 const bool g_reset_registered = [] {
-    kel_add_journal_reset_step(1, reset_counters);
+    kel_add_journal_reset_step(1, kel_clear_variable_counters);
     kel_add_journal_reset_step(2, reset_class_flags);
     kel_add_journal_reset_step(3, reset_null_entry);
     kel_add_journal_reset_step(4, reset_variables);
@@ -202,7 +200,7 @@ int kel_next_prefix_number(const char *prefix) {
     return ++tables().counters[lower(prefix)];
 }
 
-void kel_clear_variable_counters() { reset_counters(); }
+void kel_clear_variable_counters() { tables().counters.clear(); }
 
 char *kel_new_variable_name(const char *prefix) {
     if (prefix == nullptr || prefix[0] == '\0') {

@@ -70,8 +70,6 @@ bool is_part_kind(int kind) { return kind == internal::kWorkPart || kind == inte
 
 void reset_part_variable_names() { state().part_variables.clear(); }
 
-void reset_properties() { kel_remove_property_variables(); }
-
 // A journal that starts paused still needs the session's names, so the
 // properties are noted whatever the pause flags say; the lines they need
 // are written once the text gate opens.
@@ -84,7 +82,7 @@ void reset_singletons() { state().singletons.clear(); }
 
 const bool g_reset_registered = [] {
     kel_add_journal_reset_step(1, reset_part_variable_names);
-    kel_add_journal_reset_step(6, reset_properties);
+    kel_add_journal_reset_step(6, kel_remove_property_variables);
     kel_add_journal_reset_step(7, note_properties_again);
     kel_add_journal_reset_step(8, reset_singletons);
     return true;

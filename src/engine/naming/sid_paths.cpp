@@ -94,7 +94,7 @@ bool run_tag_property_accessor(KEL_type_class_s *klass, unsigned tag, const char
     }
     Argument out;
     out.mode = ARG_OUT;
-    out.type = kel_tag_arg_type();
+    out.type = Orv::Kel::kel_tag_type();
     out.name = "result";
     out.value = result;
     frame.args.push_back(std::move(out));

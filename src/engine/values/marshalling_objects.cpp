@@ -78,7 +78,7 @@ void write_if_recording(Argument *arg, void (*write)(Argument &)) {
 void in_tag(const char *entry, KEL_type_class_s *klass, const unsigned *value, const char *name) {
     if (!has_value(entry, value, name))
         return;
-    if (Argument *arg = append(entry, kel_tag_arg_type(), ARG_IN, value, name, klass))
+    if (Argument *arg = append(entry, Orv::Kel::kel_tag_type(), ARG_IN, value, name, klass))
         arg->text = kel_ask_tag_expression(klass, *value);
 }
 
@@ -87,7 +87,7 @@ void in_tag_array(const char *entry, KEL_type_class_s *klass, int count, const u
     count = kel_checked_count(count);
     if (count > 0 && !has_value(entry, values, name))
         return;
-    write_if_recording(append(entry, kel_tag_arg_type(), ARG_IN, values, name, klass, count),
+    write_if_recording(append(entry, Orv::Kel::kel_tag_type(), ARG_IN, values, name, klass, count),
                        kel_write_tag_array);
 }
 
@@ -142,21 +142,21 @@ void KEL_in_tag_array(KEL_type_class_s *klass, int count, const unsigned *values
 }
 void KEL_out_tag(KEL_type_class_s *klass, const unsigned *value, const char *name) {
     if (has_value(__func__, value, name))
-        append(__func__, kel_tag_arg_type(), ARG_OUT, value, name, klass);
+        append(__func__, Orv::Kel::kel_tag_type(), ARG_OUT, value, name, klass);
 }
 void KEL_out_tag_array(KEL_type_class_s *klass, int *count, unsigned **values, const char *name,
                        KEL_ParameterAttribute attribute) {
     if (has_value(__func__, count, name) && has_value(__func__, values, name))
-        append(__func__, kel_tag_arg_type(), ARG_OUT, values, name, klass, -1, count, attribute);
+        append(__func__, Orv::Kel::kel_tag_type(), ARG_OUT, values, name, klass, -1, count, attribute);
 }
 void KEL_result_tag(KEL_type_class_s *klass, const unsigned *value, const char *name) {
     if (has_value(__func__, value, name))
-        mark_result(append(__func__, kel_tag_arg_type(), ARG_OUT, value, name, klass), klass);
+        mark_result(append(__func__, Orv::Kel::kel_tag_type(), ARG_OUT, value, name, klass), klass);
 }
 void KEL_result_tag_array(KEL_type_class_s *klass, int *count, unsigned **values,
                           const char *name, KEL_ParameterAttribute attribute) {
     if (has_value(__func__, count, name) && has_value(__func__, values, name))
-        mark_result(append(__func__, kel_tag_arg_type(), ARG_OUT, values, name, klass, -1, count,
+        mark_result(append(__func__, Orv::Kel::kel_tag_type(), ARG_OUT, values, name, klass, -1, count,
                            attribute),
                     nullptr);
 }
@@ -219,7 +219,7 @@ void KEL_in_pathname(const char *path, const char *name) {
     // mapping call with the path as a literal) is written with the
     // statement, so no character of the path can become journal code.
     KelArgumentSpec spec;
-    spec.type = kel_string_arg_type();
+    spec.type = Orv::Kel::kel_string_type();
     spec.value = path;
     spec.name = name;
     spec.attribute = kel_attribute_pathname;

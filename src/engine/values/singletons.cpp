@@ -57,10 +57,6 @@ ArgTypeVariant *kel_variant_type() { return shared().variant; }
 } // namespace Kel
 } // namespace Orv
 
-Orv::Kel::ArgType *kel_string_arg_type() { return Orv::Kel::kel_string_type(); }
-
-Orv::Kel::ArgType *kel_tag_arg_type() { return Orv::Kel::kel_tag_type(); }
-
 Orv::Kel::ArgType *kel_lookup_or_create_arg_type(const char *name) {
     const std::string wanted = name != nullptr ? name : "";
     for (Orv::Kel::ArgType *type = Orv::Kel::ArgType::Head(); type != nullptr; type = type->next) {

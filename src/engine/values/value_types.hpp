@@ -209,8 +209,6 @@ KEL_INTERNAL ArgTypeVariant *kel_variant_type();
 } // namespace Kel
 } // namespace Orv
 
-KEL_INTERNAL Orv::Kel::ArgType *kel_string_arg_type();
-KEL_INTERNAL Orv::Kel::ArgType *kel_tag_arg_type();
 // The first value type whose journal class name is name, else a new struct
 // type known only by that name.
 KEL_INTERNAL Orv::Kel::ArgType *kel_lookup_or_create_arg_type(const char *name);
