@@ -66,7 +66,7 @@ int WJX_KELTEST_POINTER_SUBCLASS_dispose(WJ_KELTEST_pointer_object_s *object) {
 
 int WJX_KELTEST_POINTER_get_subclass_name(void *object, char **name) {
     Require(name, "name");
-    *name = SM_string_copy(live_object(object)->subclass ? "KelTestPointerSubclass"
-                                                         : "KelTestPointer");
+    *name =
+        SM_string_copy(live_object(object)->subclass ? "KelTestPointerSubclass" : "KelTestPointer");
     return 0;
 }

@@ -26,9 +26,9 @@ namespace Kel {
 
 namespace {
 
+using KelTestChecks::CheckedAs;
 using Orv::OM::Object;
 using Orv::Property::Value;
-using KelTestChecks::CheckedAs;
 
 // One readable property: the name lists use, the other name it answers to
 // (both without regard to case), and the value of an object (or of none).
@@ -246,14 +246,14 @@ constexpr KelPropertyTable kTagged2Table = kel_table(kTagged2Properties);
 
 // The named owners. The public constructor registers the owner under the
 // class name; the protected one (for derived owners) and the copy do not.
-#define KEL_OWNER_CONSTRUCTORS(Owner)                                                             \
-public:                                                                                           \
-    explicit Owner(const char *class_name) {                                                      \
-        PropertyMapper::RegisterPropertyOwner(class_name, this);                                  \
-    }                                                                                             \
-    Owner(const Owner &other) = default;                                                          \
-                                                                                                  \
-protected:                                                                                        \
+#define KEL_OWNER_CONSTRUCTORS(Owner)                                                              \
+public:                                                                                            \
+    explicit Owner(const char *class_name) {                                                       \
+        PropertyMapper::RegisterPropertyOwner(class_name, this);                                   \
+    }                                                                                              \
+    Owner(const Owner &other) = default;                                                           \
+                                                                                                   \
+protected:                                                                                         \
     Owner() = default;
 
 class KelTestNamespace_OMPPSubobjectPropertyOwner

@@ -69,9 +69,9 @@ int WJX_KELTEST_TAGGED2_divide_by_10(unsigned tag, int input, double *result) {
 
 int WJX_KELTEST_OMPPTAGGED2C_divide_by_30(unsigned tag, int input, double *result) {
     Require(result, "result");
-    *result = ObjectOfTag<KELTEST_tagged2c_ompp_object>(tag,
-                                                        Orv::KELTEST_tagged2c_ompp_objectClassId)
-                  ->divide_by_30(input);
+    *result =
+        ObjectOfTag<KELTEST_tagged2c_ompp_object>(tag, Orv::KELTEST_tagged2c_ompp_objectClassId)
+            ->divide_by_30(input);
     return 0;
 }
 

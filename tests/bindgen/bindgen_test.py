@@ -147,6 +147,22 @@ class Generated(unittest.TestCase):
                       "int XWJX_BG_get_kind(void *subject, char **kind) {",
                       "return WJX_BG_get_kind(static_cast<BgHandle *>(subject), kind);")
 
+    def test_subobject_class_prints_from_a_pointer_slot(self):
+        self.contains(
+            "wj_kel_test_namespace_omppsubobject_kel.cpp",
+            "Orv::KELTEST_subobject_ompp *object = "
+            "*static_cast<Orv::KELTEST_subobject_ompp **>(slot);",
+            "unsigned subject = OM_ask_special_tag(object);",
+            "return WJX_KELTEST_OMPPSubobject_get_id(object, value);",
+            "Bind::PrintSubobjects(&subject, variable);",
+            'Bind::PrintTagOfClass(static_cast<unsigned>(subject), "TaggedObject");')
+        # Its owner is printed from a tag slot and reached by pointer.
+        self.contains(
+            "wj_kel_test_namespace_ompptagged_kel.cpp",
+            "unsigned subject = *static_cast<unsigned *>(slot);",
+            "static_cast<Orv::KELTEST_tagged_ompp_object *>(TAG_ask_pointer_of_tag(subject))",
+            "Bind::PrintSubobjects(slot, variable);")
+
 
 class Refused(unittest.TestCase):
     CASES = {
@@ -170,6 +186,9 @@ class Refused(unittest.TestCase):
                        '[[method]]\njournal="M"\nstem="m"\n'
                        'params=[{kind="callback", adapter="X", name="cb"}]\n',
                        "no [[adapter]] 'X'"),
+        "subobject_without_type": ('[class]\nname="A"\ntoken="A"\nparent="TaggedObject"\n'
+                                   'attribute=1\n',
+                                   "a sub-object class needs 'object_type'"),
         "bad_toml": ("[class\n", "a.toml"),
     }
 

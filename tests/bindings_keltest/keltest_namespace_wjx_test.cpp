@@ -39,7 +39,9 @@ template <class Call> int CodeOf(Call call) {
     return 0;
 }
 
-unsigned TagOf(OM::Object *object) { return OM_ask_object_tag(object); }
+unsigned TagOf(OM::Object *object) {
+    return OM_ask_object_tag(object);
+}
 
 TEST(KeltestTagged2ByTag, AnswersForTheClassAndItsSubclasses) {
     unsigned t2 = TagOf(KELTEST_tagged2_objectFactory::make_one(42));
@@ -78,10 +80,14 @@ TEST_P(KeltestTagged2BadTag, RefusedWithTheObjectManagersError) {
         unsigned tag;
     } cases[] = {
         {"NegateAndAddId on a plain tagged object", OM_ERROR_WRONG_CLASS,
-         [](unsigned t, int *i, double *) { return WJX_KELTEST_TAGGED2_negate_and_add_id(t, 1, i); },
+         [](unsigned t, int *i, double *) {
+             return WJX_KELTEST_TAGGED2_negate_and_add_id(t, 1, i);
+         },
          tagged},
         {"NegateAndAddId on tag 0", OM_ERROR_NO_OBJECT,
-         [](unsigned t, int *i, double *) { return WJX_KELTEST_TAGGED2_negate_and_add_id(t, 1, i); },
+         [](unsigned t, int *i, double *) {
+             return WJX_KELTEST_TAGGED2_negate_and_add_id(t, 1, i);
+         },
          0},
         {"DivideBy10 on a tagged2 object", OM_ERROR_WRONG_CLASS,
          [](unsigned t, int *, double *x) { return WJX_KELTEST_TAGGED2_divide_by_10(t, 1, x); },
@@ -90,10 +96,14 @@ TEST_P(KeltestTagged2BadTag, RefusedWithTheObjectManagersError) {
          [](unsigned t, int *, double *x) { return WJX_KELTEST_TAGGED2_divide_by_10(t, 1, x); },
          dead},
         {"DivideBy30 on an OM++ tagged2b object", OM_ERROR_WRONG_CLASS,
-         [](unsigned t, int *, double *x) { return WJX_KELTEST_OMPPTAGGED2C_divide_by_30(t, 1, x); },
+         [](unsigned t, int *, double *x) {
+             return WJX_KELTEST_OMPPTAGGED2C_divide_by_30(t, 1, x);
+         },
          t2b_ompp},
         {"DivideBy30 on a plain tagged2 object", OM_ERROR_WRONG_CLASS,
-         [](unsigned t, int *, double *x) { return WJX_KELTEST_OMPPTAGGED2C_divide_by_30(t, 1, x); },
+         [](unsigned t, int *, double *x) {
+             return WJX_KELTEST_OMPPTAGGED2C_divide_by_30(t, 1, x);
+         },
          t2},
     };
     for (const Case &c : cases)
