@@ -1,5 +1,7 @@
 // Transient test objects: ordinary heap objects (not object-manager
-// objects) that the test fixture hands to managed callers.
+// objects) that the test fixture hands to managed callers. The caller owns
+// an object until its Dispose deletes it; disposing of one twice is the
+// caller's error.
 #ifndef KELCORE_KELTEST_TRANSIENT_HPP
 #define KELCORE_KELTEST_TRANSIENT_HPP
 
