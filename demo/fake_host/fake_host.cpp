@@ -1,8 +1,13 @@
 #include "fake_host/fake_host.hpp"
 
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
 #include "basalt/om.h"
 #include "basalt/om.hpp"
 #include "basalt/testing_om.h"
+#include "kelcore/host_hooks.hpp"
 #include "kelcore/module.h"
 #include "kelcore/session_tags.h"
 
@@ -36,5 +41,123 @@ Orv::OM::Object *ObjectOf(unsigned tag) {
 }
 
 void DeleteObject(unsigned tag) { OM_delete_object(ObjectOf(tag)); }
+
+namespace {
+
+struct HookState {
+    std::set<unsigned> parts;
+    std::set<unsigned> dependent;
+    bool history_mode = true;
+    bool in_update = false;
+    bool throw_from_hooks = false;
+    int last_mark = 0;
+    std::vector<int> marks;
+    std::vector<std::string> undo_log;
+};
+
+HookState g_hooks;
+
+void maybe_throw(const char *hook) {
+    if (g_hooks.throw_from_hooks)
+        throw std::runtime_error(std::string("fake host: ") + hook + " failed");
+}
+
+unsigned tag_of(const void *object) {
+    return OM_ask_object_tag(static_cast<const Orv::OM::Object *>(object));
+}
+
+bool is_part(const void *object) {
+    maybe_throw("IsPart");
+    return g_hooks.parts.count(tag_of(object)) != 0;
+}
+
+bool is_history_mode_dependent(const void *object) {
+    maybe_throw("IsHistoryModeDependent");
+    return g_hooks.dependent.count(tag_of(object)) != 0;
+}
+
+int get_history_mode(unsigned tag, bool *history_mode) {
+    maybe_throw("GetHistoryMode");
+    if (g_hooks.parts.count(tag) == 0)
+        return 1;
+    *history_mode = g_hooks.history_mode;
+    return 0;
+}
+
+bool is_in_update() {
+    maybe_throw("IsInUpdate");
+    return g_hooks.in_update;
+}
+
+int set_mark() {
+    maybe_throw("SetMark");
+    const int mark = ++g_hooks.last_mark;
+    g_hooks.marks.push_back(mark);
+    g_hooks.undo_log.push_back("set " + std::to_string(mark));
+    return mark;
+}
+
+void undo_to_mark(int mark) {
+    maybe_throw("UndoToMark");
+    g_hooks.undo_log.push_back("undo " + std::to_string(mark));
+    auto it = std::find(g_hooks.marks.begin(), g_hooks.marks.end(), mark);
+    if (it != g_hooks.marks.end())
+        g_hooks.marks.erase(it + 1, g_hooks.marks.end());
+}
+
+void delete_mark(int mark) {
+    maybe_throw("DeleteMark");
+    g_hooks.undo_log.push_back("delete " + std::to_string(mark));
+    auto it = std::find(g_hooks.marks.begin(), g_hooks.marks.end(), mark);
+    if (it != g_hooks.marks.end())
+        g_hooks.marks.erase(it);
+}
+
+void set_all_hooks(bool installed) {
+    using namespace Orv::Kel;
+    Modeling::InitIsPartFunction(installed ? is_part : nullptr);
+    Modeling::InitIsHistoryModeDependentFunction(installed ? is_history_mode_dependent : nullptr);
+    Modeling::InitGetHistoryModeFunction(installed ? get_history_mode : nullptr);
+    Undo::InitSetMarkFunction(installed ? set_mark : nullptr);
+    Undo::InitUndoToMarkFunction(installed ? undo_to_mark : nullptr);
+    Undo::InitDeleteMarkFunction(installed ? delete_mark : nullptr);
+    Update::InitIsInUpdateFunction(installed ? is_in_update : nullptr);
+}
+
+} // namespace
+
+void InstallHooks() {
+    g_hooks = HookState();
+    set_all_hooks(true);
+}
+
+void RemoveHooks() {
+    set_all_hooks(false);
+    g_hooks = HookState();
+}
+
+void SetPart(unsigned tag, bool part) {
+    if (part)
+        g_hooks.parts.insert(tag);
+    else
+        g_hooks.parts.erase(tag);
+}
+
+void SetHistoryModeDependent(unsigned tag, bool dependent) {
+    if (dependent)
+        g_hooks.dependent.insert(tag);
+    else
+        g_hooks.dependent.erase(tag);
+}
+
+void SetHistoryMode(bool history) { g_hooks.history_mode = history; }
+
+void SetInUpdate(bool in_update) { g_hooks.in_update = in_update; }
+
+void SetHooksThrow(bool throw_from_hooks) { g_hooks.throw_from_hooks = throw_from_hooks; }
+
+std::vector<int> UndoMarks() { return g_hooks.marks; }
+
+std::vector<std::string> UndoLog() { return g_hooks.undo_log; }
 
 } // namespace fake_host

@@ -1,8 +1,12 @@
 // A small stand-in for the host application: it starts the library the way
-// the host does and makes objects of the object manager that carry a
-// journal class name. Used by the demo and by the tests.
+// the host does, makes objects of the object manager that carry a journal
+// class name, and answers the library's modeling, undo and update questions
+// through hooks it installs. Used by the demo and by the tests.
 #ifndef KELCORE_DEMO_FAKE_HOST_FAKE_HOST_HPP
 #define KELCORE_DEMO_FAKE_HOST_FAKE_HOST_HPP
+
+#include <string>
+#include <vector>
 
 namespace Orv {
 namespace OM {
@@ -25,6 +29,32 @@ unsigned NewObject(const char *journal_class);
 Orv::OM::Object *ObjectOf(unsigned tag);
 // Deletes the object of a tag (the object manager reports the event).
 void DeleteObject(unsigned tag);
+
+// ---- host hooks ----
+// Installs the modeling, undo and update hooks below into the library's
+// hook holders, with their state emptied (no parts, no dependent objects,
+// history mode on, no marks, not in update, nothing throws). RemoveHooks
+// takes every hook out again.
+void InstallHooks();
+void RemoveHooks();
+
+// Modeling: the objects (by tag) that are parts, those whose creation
+// depends on the history mode, and the history mode of every part.
+void SetPart(unsigned tag, bool part);
+void SetHistoryModeDependent(unsigned tag, bool dependent);
+void SetHistoryMode(bool history);
+// Update: whether an update is running.
+void SetInUpdate(bool in_update);
+// While set, every hook throws std::runtime_error instead of answering.
+void SetHooksThrow(bool throw_from_hooks);
+
+// Undo: a stack of marks numbered from 1. Setting a mark pushes it;
+// undoing to a mark drops the marks set after it (the mark stays); deleting
+// a mark removes it. Undoing to or deleting a mark that is not on the stack
+// changes nothing.
+std::vector<int> UndoMarks();
+// Every undo hook call in order: "set 3", "undo 3", "delete 3".
+std::vector<std::string> UndoLog();
 
 } // namespace fake_host
 
