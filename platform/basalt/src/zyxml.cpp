@@ -14,8 +14,7 @@
 #include <atomic>
 #include <climits>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,11 +90,14 @@ xmlParserInputPtr refuse_entity(void *, const xmlChar *, const xmlChar *) {
 void skip_external_subset(void *, const xmlChar *, const xmlChar *, const xmlChar *) {}
 
 bool read_file(const char *path, std::string *text) {
-    std::ifstream in(path, std::ios::binary);
+    std::unique_ptr<FILE, int (*)(FILE *)> in(std::fopen(path, "rb"), std::fclose);
     if (!in)
         return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    char block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0)
+        text->append(block, got);
+    return !std::ferror(in.get());
 }
 
 template <typename T> bool present(T *p, const char *what) {

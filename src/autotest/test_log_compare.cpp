@@ -1,0 +1,192 @@
+// Comparing a new XML test log with its master log: the line-numbered
+// copies, the parser, the walk over the two trees, and the verdict raised
+// from what the walk reported.
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "autotest/test_log_compare.hpp"
+#include "basalt/error.h"
+#include "basalt/exception.hpp"
+#include "kelcore/test_compare.hpp"
+
+namespace Orv {
+namespace Kel {
+namespace internal {
+
+namespace {
+
+const int kel_compare_error = 3520033;
+
+// How a child is known when two lists of children differ in length: its
+// type, its variable name (or value) and its journal line.
+struct ChildKey {
+    std::string type;
+    std::string label;
+    int line;
+
+    bool operator==(const ChildKey &other) const {
+        return line == other.line && type == other.type && label == other.label;
+    }
+};
+
+struct ChildKeyHash {
+    std::size_t operator()(const ChildKey &key) const {
+        std::size_t h = 0;
+        for (const char c : key.label)
+            h = h * 27 + static_cast<unsigned char>(c);
+        return h + static_cast<std::size_t>(key.line);
+    }
+};
+
+// Children by key; children with equal keys are handed out in order, each
+// once.
+using ChildMap = std::unordered_map<ChildKey, std::deque<LogNode>, ChildKeyHash>;
+
+ChildKey kel_child_key(LogNode child) {
+    const char *type = kel_attribute(child, "type", true);
+    const char *value = kel_attribute(child, "value", true);
+    const char *variable = kel_context_variable(child);
+    return ChildKey{type, variable ? variable : value, kel_context_line(child)};
+}
+
+ChildMap kel_map_children(const std::vector<LogNode> &children) {
+    ChildMap map;
+    for (const LogNode &child : children)
+        map[kel_child_key(child)].push_back(child);
+    return map;
+}
+
+// The mapped node of a child's key, taken out of the map; null when none.
+LogNode kel_take_child(ChildMap *map, LogNode child) {
+    auto found = map->find(kel_child_key(child));
+    if (found == map->end() || found->second.empty())
+        return LogNode{};
+    const LogNode node = found->second.front();
+    found->second.pop_front();
+    return node;
+}
+
+struct ParserDestroy {
+    void operator()(ZYXML_parser_t *parser) const { pvtbl_zyxml.destroy_parser(parser); }
+};
+
+// The document element of a copy parsed by the parser.
+ZYXML_node_t *kel_parse_copy(ZYXML_parser_t *parser, const std::string &copy) {
+    const int status = pvtbl_zyxml.parse_file(parser, copy.c_str(), 0, 2);
+    ZYXML_node_t *root = status == 0 ? pvtbl_zyxml.document_element(parser) : nullptr;
+    if (root == nullptr) {
+        const char *message = pvtbl_zyxml.last_error(parser);
+        ERROR_raise(__FILE__, __LINE__, kel_compare_error, "Failed to parse %s, status %d, msg %s",
+                    copy.c_str(), status, message ? message : "");
+    }
+    return root;
+}
+
+// Copies, parses and walks the two logs; the copies are removed by the
+// caller's holder however this ends.
+void kel_compare_logs(const char *master, const char *newlog, LineNumberedCopies *copies) {
+    std::string master_encoding, new_encoding;
+    const std::string master_copy = copies->make(master, &master_encoding);
+    const std::string new_copy = copies->make(newlog, &new_encoding);
+
+    const int init = ZYXML_init();
+    if (init != 0)
+        ERROR_raise(__FILE__, __LINE__, kel_compare_error,
+                    "Failed to load ZYXML library - status %d\n", init);
+    int status = 0;
+    std::unique_ptr<ZYXML_parser_t, ParserDestroy> parser(pvtbl_zyxml.create_parser(&status, 0, 0));
+    if (status != 0 || !parser)
+        ERROR_raise(__FILE__, __LINE__, kel_compare_error,
+                    "Failed to initialize XML parser status %d\n", status);
+
+    const LogDocument master_document(kel_is_latin1_name(master_encoding));
+    const LogDocument new_document(kel_is_latin1_name(new_encoding));
+    const LogNode master_root{kel_parse_copy(parser.get(), master_copy), &master_document};
+    const LogNode new_root{kel_parse_copy(parser.get(), new_copy), &new_document};
+    kel_test_compare_nodes(master_root, new_root);
+}
+
+// The three report flags are clear again however a comparison ends.
+struct FlagsClearedAtExit {
+    ~FlagsClearedAtExit() { kel_compare_flags() = CompareFlags{}; }
+};
+
+} // namespace
+
+void kel_test_compare_nodes(LogNode master, LogNode fresh) {
+    if (kel_node_is(master, "object")) {
+        kel_test_compare_objects(master, fresh, nullptr);
+        return;
+    }
+    const std::vector<LogNode> children_m = kel_element_children(master);
+    const std::vector<LogNode> children_n = kel_element_children(fresh);
+    if (children_n.size() < children_m.size()) {
+        ChildMap map = kel_map_children(children_n);
+        std::vector<LogNode> missing;
+        for (const LogNode &child : children_m) {
+            const LogNode mapped = kel_take_child(&map, child);
+            if (mapped.node != nullptr)
+                kel_test_compare_nodes(child, mapped);
+            else
+                missing.push_back(child);
+        }
+        if (!missing.empty())
+            kel_report_missing(master, missing);
+    } else if (children_n.size() > children_m.size()) {
+        ChildMap map = kel_map_children(children_m);
+        std::vector<LogNode> extra;
+        for (const LogNode &child : children_n) {
+            const LogNode mapped = kel_take_child(&map, child);
+            if (mapped.node != nullptr)
+                kel_test_compare_nodes(mapped, child);
+            else
+                extra.push_back(child);
+        }
+        if (!extra.empty())
+            kel_report_extra(master, extra);
+    } else {
+        for (std::size_t i = 0; i < children_m.size(); ++i)
+            kel_test_compare_nodes(children_m[i], children_n[i]);
+    }
+}
+
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
+
+void KEL_test_compare_output(const char *master, const char *newlog) {
+    using namespace Orv::Kel::internal;
+    const std::string rule(47, '=');
+    ERROR_lprintf("%s\n", rule.c_str());
+    ERROR_lprintf("Comparing files %s and %s\n", master ? master : "(null)",
+                  newlog ? newlog : "(null)");
+
+    CompareFlags &flags = kel_compare_flags();
+    flags = CompareFlags{};
+    const FlagsClearedAtExit clear_flags;
+    std::optional<Orv::Error::Severe> held;
+    {
+        LineNumberedCopies copies;
+        try {
+            kel_compare_logs(master, newlog, &copies);
+        } catch (const std::exception &error) {
+            held.emplace(Orv::Error::Severe::Convert(error));
+            held->addLocation(__FILE__, __LINE__);
+        }
+    }
+    if (held)
+        held->reThrow();
+    if (flags.differences)
+        ERROR_raise(__FILE__, __LINE__, kel_compare_error, "XML comparison failed");
+    ERROR_lprintf("No differences found\n");
+    ERROR_lprintf("%s\n", rule.c_str());
+    // Extra objects in the new log are reported but do not fail the test.
+    if (flags.missing)
+        ERROR_raise(__FILE__, __LINE__, kel_compare_error,
+                    "Nodes in the master XML file are missing from the log XML file");
+}

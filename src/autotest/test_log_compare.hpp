@@ -1,0 +1,164 @@
+// The comparison of a new XML test log with its master log: the nodes of the
+// two parsed logs, the attribute lookups, the reports written to the system
+// log, and the rules that decide whether two nodes match.
+#ifndef KELCORE_SRC_AUTOTEST_TEST_LOG_COMPARE_HPP
+#define KELCORE_SRC_AUTOTEST_TEST_LOG_COMPARE_HPP
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "basalt/zyxml.h"
+#include "kelcore/export.h"
+
+namespace Orv {
+namespace Kel {
+namespace internal {
+
+// ---- the parsed logs ----
+
+// One parsed log. The rules compare texts as the bytes the log holds, not
+// as its declaration says to read them: a master written before the
+// declaration named the encoding the bytes are really in still matches a
+// new log that names it. The parser reads a log declared as Latin-1 byte by
+// byte into code points below 256, which give back those bytes.
+class LogDocument {
+public:
+    explicit LogDocument(bool latin1) : m_latin1(latin1) {}
+    LogDocument(const LogDocument &) = delete;
+    LogDocument &operator=(const LogDocument &) = delete;
+
+    // A text of this log's parser as the bytes of the log (null stays null).
+    const char *text(const char *parsed) const;
+
+private:
+    bool m_latin1;
+    mutable std::unordered_map<const char *, std::string> m_bytes;
+};
+
+// Whether an encoding name of an XML declaration names Latin-1.
+bool kel_is_latin1_name(const std::string &name);
+
+// A node of one of the two logs.
+struct LogNode {
+    ZYXML_node_t *node = nullptr;
+    const LogDocument *document = nullptr;
+
+    bool operator==(const LogNode &other) const { return node == other.node; }
+    bool operator!=(const LogNode &other) const { return node != other.node; }
+};
+
+struct LogAttribute {
+    const char *name;
+    const char *value;
+};
+
+const char *kel_node_name(LogNode node);
+bool kel_node_is(LogNode node, const char *name);
+// The parent element; a node without one gives a node whose node is null.
+LogNode kel_parent(LogNode node);
+// Element children in document order (text, comments and the like skipped).
+std::vector<LogNode> kel_element_children(LogNode node);
+std::vector<LogAttribute> kel_attributes(LogNode node);
+
+// ---- attribute lookups ----
+
+// Both absent, or both present and identical byte for byte.
+bool kel_texts_equal(const char *a, const char *b);
+bool kel_text_begins(const char *text, const char *prefix);
+// atoi without its undefined overflow: out-of-range numbers are clamped.
+int kel_atoi(const char *text);
+
+// The value of the node's first attribute of that name, or null; a required
+// one that is missing is a parse error.
+const char *kel_attribute(LogNode node, const char *name, bool required);
+// The attribute of the node's first element child of that name.
+const char *kel_child_attribute(LogNode node, const char *child, const char *name, bool required);
+// The variable name of an "object" node's (last) context, null when empty.
+const char *kel_context_variable(LogNode node);
+// The line number of an "object" node's (last) context, 0 without one.
+int kel_context_line(LogNode node);
+
+// ---- reports ----
+
+// Whether differences, extra and missing children were reported: clear when
+// a comparison starts and when it ends.
+struct CompareFlags {
+    bool differences = false;
+    bool extra = false;
+    bool missing = false;
+};
+CompareFlags &kel_compare_flags();
+
+// printf into a string; the format is always a literal of the caller.
+std::string kel_format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// "\nNodes differ : <reason>\n".
+std::string kel_differ_reason(const std::string &reason);
+// "\nNodes differ : original value <vm>, new value <vn>\n".
+std::string kel_differ_values(const char *vm, const char *vn);
+
+void kel_write_path(LogNode node);
+void kel_report_difference(LogNode master, LogNode fresh, const std::string &text);
+void kel_report_node_error(LogNode fresh, const std::string &message);
+// Reports the node and raises 3520033 "Error parsing XML file".
+[[noreturn]] void kel_report_parse_error(LogNode node, const std::string &message);
+void kel_report_missing(LogNode master, const std::vector<LogNode> &children);
+void kel_report_extra(LogNode master, const std::vector<LogNode> &children);
+
+// ---- the walk and the rules ----
+
+void kel_test_compare_nodes(LogNode master, LogNode fresh);
+void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_type);
+void kel_test_compare_methods(LogNode master, LogNode fresh);
+void kel_test_compare_results(LogNode master, LogNode fresh);
+void kel_test_compare_arrays(LogNode master, LogNode fresh);
+void kel_test_compare_structs(LogNode master, LogNode fresh);
+// Whether two double values match; their nodes give the tolerances.
+bool kel_test_compare_doubles(LogNode master, const char *vm, LogNode fresh, const char *vn);
+// Whether two values of a type other than "double" match (master node for
+// the tolerance of six-number values).
+bool kel_test_values_match(const char *type, LogNode master, const char *vm, const char *vn);
+
+// ---- values as text ----
+
+// A number read like "%lf" (leading white space skipped); false when nothing
+// converts.
+bool kel_scan_double(const char *text, double *value, const char **end = nullptr);
+// Six numbers read like "%lf %lf %lf %lf %lf %lf".
+bool kel_scan_six_numbers(const char *text, double values[6]);
+KEL_INTERNAL double kel_tolerance_floor(double value, double tolerance);
+KEL_INTERNAL bool kel_numbers_match(double a, double b, double tolerance, bool absolute);
+KEL_INTERNAL bool kel_string_values_match(const char *vm, const char *vn);
+KEL_INTERNAL bool kel_is_parameter_text(const char *text);
+KEL_INTERNAL bool kel_is_sys_field_text(const char *text);
+KEL_INTERNAL bool kel_is_measurement_text(const char *text);
+
+// ---- line-numbered copies ----
+
+// One line of a log as its copy holds it: an element start tag at the end
+// of the line gets xml_line_number="<number>". The line may end in "\n",
+// "\r\n" or nothing (the last line of a file).
+KEL_INTERNAL std::string kel_number_xml_line(const std::string &line, long long number);
+
+// The copies of one comparison; every copy made is removed when this ends.
+class LineNumberedCopies {
+public:
+    LineNumberedCopies() = default;
+    LineNumberedCopies(const LineNumberedCopies &) = delete;
+    LineNumberedCopies &operator=(const LineNumberedCopies &) = delete;
+    ~LineNumberedCopies();
+
+    // Copies the log to "<log>_xln" and answers the copy's name and the
+    // encoding its XML declaration names (empty when it names none). A log
+    // or copy that cannot be opened, read or written raises 3520033.
+    std::string make(const char *log, std::string *declared_encoding);
+
+private:
+    std::vector<std::string> m_made;
+};
+
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
+
+#endif

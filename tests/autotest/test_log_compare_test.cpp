@@ -1,0 +1,468 @@
+// Comparing a new test log with its master log: a golden round trip through
+// the library's own writers, one change of each kind with the system-log
+// lines it gives, the walk over children of unequal lists, and logs that
+// cannot be compared.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "basalt/om.hpp"
+#include "basalt/sm.h"
+#include "compare_fixture.hpp"
+#include "kelcore/keltest_classes.hpp"
+#include "kelcore/test_print.hpp"
+
+namespace {
+
+const std::string kOpenRule = std::string(47, '=') + "\n";
+const std::string kRule = std::string(89, '=') + "\n";
+
+// What one replay of the session printed; each member is one kind of change.
+struct Session {
+    int t2_i = 7;
+    double t1_d = 2.5;
+    const char *handle = "HANDLE R-1001";
+    int sizes = 2;
+    bool corner_y = true;
+    bool with_t2 = true;
+    bool with_t3 = false;
+};
+
+class CompareOutput : public CompareLogsTest {
+protected:
+    void SetUp() override {
+        CompareLogsTest::SetUp();
+        basalt_test::SetUserName("qa");
+        basalt_test::SetNodeName("bench7");
+        basalt_test::SetOs("Linux", "6.1.0");
+        basalt_test::SetVersionString("QX 2306.1");
+        basalt_test::SetPatchText("P17");
+        basalt_test::SetDateString("05-Mar-2024 09:15:00");
+        label_.emplace("ZYII_BUILD_LABEL", "build_42");
+        dms_.emplace("DMS_CLIENT", nullptr);
+    }
+    void TearDown() override {
+        KEL_test_close_output_file();
+        CompareLogsTest::TearDown();
+    }
+
+    // The three test objects of the session and a feature known by its
+    // handle, as the objects of a recording and of its replay.
+    void MakeObjects(const Session &session) {
+        t1_ = Orv::KELTEST_tagged2_objectFactory::make_one(1);
+        t2_ = Orv::KELTEST_tagged2_objectFactory::make_one(2);
+        t3_ = Orv::KELTEST_tagged2_objectFactory::make_one(3);
+        ASSERT_NE(t1_, nullptr);
+        ASSERT_NE(t2_, nullptr);
+        ASSERT_NE(t3_, nullptr);
+        t1_->set_attributes(4, session.t1_d);
+        t2_->set_attributes(session.t2_i, 0.25);
+        t3_->set_attributes(9, 0.5);
+        auto *feature = static_cast<basalt_test::SidObject *>(
+            OM_create_object(basalt_test::SidObjectClassId()));
+        ASSERT_NE(feature, nullptr);
+        feature->config().has_journal_class = true;
+        feature->config().journal_class = "Feature";
+        feature->config().has_sid = true;
+        feature->config().sid = session.handle;
+        feature_ = OM_ask_object_tag(feature);
+    }
+
+    // The print function of the class: its getters, one method each.
+    static void PrintTagged2(Orv::KELTEST_tagged2_object *object, const char *variable, int line) {
+        KEL_test_print_tag_start(OM_ask_object_tag(object), variable, line);
+        KEL_test_print_method_start("GetType");
+        KEL_test_print_param_enum("ObjType.TypeTwo", "result", KEL_TEST_PRINT_RESULT);
+        KEL_test_print_method_end("GetType");
+        KEL_test_print_method_start("GetId");
+        KEL_test_print_param_int(object->get_id(), "id", KEL_TEST_PRINT_RESULT);
+        KEL_test_print_method_end("GetId");
+        int i = 0;
+        double d = 0;
+        object->get_attributes(&i, &d);
+        KEL_test_print_method_start("GetAttributes");
+        KEL_test_print_param_int(i, "i", KEL_TEST_PRINT_OUTPUT);
+        KEL_test_print_param_double(d, "d", KEL_TEST_PRINT_OUTPUT);
+        KEL_test_print_method_end("GetAttributes");
+    }
+
+    // A log of the session: t1 with its custom part, then t2 and t3.
+    void WriteSession(const std::string &name, const Session &session) {
+        MakeObjects(session);
+        KEL_test_set_output_file(Path(name).c_str(), 2);
+        PrintTagged2(t1_, "t1", 3);
+        KEL_test_print_method_start("GetFeature");
+        KEL_test_print_param_tag(feature_, "feature", KEL_TEST_PRINT_RESULT);
+        KEL_test_print_method_end("GetFeature");
+        const double sizes[] = {1.5, 2.5, 3.5};
+        KEL_test_print_method_start("GetSizes");
+        KEL_test_print_param_double_array(sizes, session.sizes, "sizes", KEL_TEST_PRINT_RESULT);
+        KEL_test_print_method_end("GetSizes");
+        KEL_test_print_method_start("GetCorner");
+        KEL_test_print_struct_start("Point", KEL_TEST_PRINT_RESULT);
+        KEL_test_print_param_int(1, "x", KEL_TEST_PRINT_ELEMENT);
+        if (session.corner_y)
+            KEL_test_print_param_int(2, "y", KEL_TEST_PRINT_ELEMENT);
+        KEL_test_print_struct_end("Point", KEL_TEST_PRINT_RESULT);
+        KEL_test_print_method_end("GetCorner");
+        KEL_test_print_tag_end();
+        if (session.with_t2) {
+            PrintTagged2(t2_, "t2", 5);
+            KEL_test_print_tag_end();
+        }
+        if (session.with_t3) {
+            PrintTagged2(t3_, "t3", 6);
+            KEL_test_print_tag_end();
+        }
+        KEL_test_close_output_file();
+    }
+
+    std::string Opening(const std::string &master, const std::string &fresh) const {
+        return kOpenRule + "Comparing files " + Path(master) + " and " + Path(fresh) + "\n";
+    }
+
+    Orv::KELTEST_tagged2_object *t1_ = nullptr;
+    Orv::KELTEST_tagged2_object *t2_ = nullptr;
+    Orv::KELTEST_tagged2_object *t3_ = nullptr;
+    unsigned feature_ = 0;
+    std::optional<basalt_test::ScopedEnv> label_;
+    std::optional<basalt_test::ScopedEnv> dms_;
+};
+
+const char kNoDifferences[] = "No differences found\n";
+const std::string kDifferences = kRule + "Differences found in XML comparison\n" + kRule;
+const char kFailed[] = "XML comparison failed";
+const char kMissing[] = "Nodes in the master XML file are missing from the log XML file";
+
+// A test object's line with its context, at an indentation.
+std::string ObjectLines(int indent, const char *variable, int journal_line, int line) {
+    const std::string pad(indent, ' ');
+    return pad + "<object type=\"KelTestNamespace.Subspace.Tagged2\" value=\"None\" " +
+           "xml_line_number=\"" + std::to_string(line) + "\" />\n" + pad + " <context " +
+           "variable_name=\"" + variable + "\" line_number=\"" + std::to_string(journal_line) +
+           "\" xml_line_number=\"" + std::to_string(line + 1) + "\" />\n";
+}
+
+// The path of a test object: its lines, then its context and methods.
+std::string ObjectPath(const char *variable, int journal_line, int line) {
+    const std::string context = std::string("variable_name=\"") + variable + "\" line_number=\"" +
+                                std::to_string(journal_line) + "\" xml_line_number=\"" +
+                                std::to_string(line + 1) + "\"";
+    return ObjectLines(0, variable, journal_line, line) + "  <context " + context + " />\n" +
+           "  <method name=\"GetType\" xml_line_number=\"" + std::to_string(line + 2) + "\" />\n" +
+           "  <method name=\"GetId\" xml_line_number=\"" + std::to_string(line + 7) + "\" />\n" +
+           "  <method name=\"GetAttributes\" xml_line_number=\"" + std::to_string(line + 12) +
+           "\" />\n";
+}
+
+// The document of the master log of the session with its two objects.
+const std::string kMasterDocument = "<document xml_line_number=\"14\" />\n" +
+                                    ObjectLines(2, "t1", 3, 15) + ObjectLines(2, "t2", 5, 62);
+
+TEST_F(CompareOutput, ALogOfTheSessionMatchesItsReplay) {
+    WriteSession("s--master.xml", Session{});
+    basalt_test::ResetObjects();
+    WriteSession("s--new.xml", Session{});
+    const CompareOutcome outcome = Compare("s--master.xml", "s--new.xml");
+    EXPECT_FALSE(outcome.raised) << outcome.message;
+    EXPECT_EQ(outcome.log, Opening("s--master.xml", "s--new.xml") + kNoDifferences + kOpenRule);
+}
+
+TEST_F(CompareOutput, EachKindOfChangeGivesItsReport) {
+    Session value;
+    value.t2_i = 8;
+    Session missing;
+    missing.with_t2 = false;
+    Session extra;
+    extra.with_t3 = true;
+    Session longer;
+    longer.sizes = 3;
+    Session no_y;
+    no_y.corner_y = false;
+    Session inside;
+    inside.t1_d = 2.5000015;
+    Session outside;
+    outside.t1_d = 2.5000025;
+    Session handle;
+    handle.handle = "HANDLE R-2002";
+
+    const std::string t1 = ObjectLines(0, "t1", 3, 15);
+    const std::string t2 = ObjectLines(0, "t2", 5, 62);
+    const std::string success = std::string(kNoDifferences) + kOpenRule;
+    const struct {
+        const char *what;
+        Session fresh;
+        const char *raised;
+        std::string report; // after the opening lines
+    } cases[] = {
+        {"a value", value, kFailed,
+         kDifferences +
+             "\nNodes differ : original value 7, new value 8\n"
+             "Difference: (line numbers are in the new file)\n" +
+             t2 +
+             "  <method name=\"GetAttributes\" xml_line_number=\"74\" />\n"
+             "    <output name=\"i\" number=\"1\" xml_line_number=\"75\" />\n"
+             "      <object type=\"int\" value=\"7\" xml_line_number=\"76\" /> *** changed to *** "
+             "<object type=\"int\" value=\"8\" xml_line_number=\"76\" />\n" +
+             t2 +
+             "  <method name=\"GetAttributes\" xml_line_number=\"74\" />\n"
+             "    <output name=\"i\" number=\"1\" xml_line_number=\"75\" />\n"},
+        {"a missing object", missing, kMissing,
+         kRule + "Child nodes from master XML file are missing in the log XML file\n" + kRule +
+             "Original node from master file:\n" + kMasterDocument + "From master file:\n" +
+             ObjectPath("t2", 5, 62) + success},
+        {"an extra object", extra, nullptr,
+         kRule + "Extra child nodes found in XML comparison\n" + kRule +
+             "Original node from master file:\n" + kMasterDocument + "From new file:\n" +
+             ObjectPath("t3", 6, 84) + success},
+        {"an array length", longer, kFailed,
+         kDifferences +
+             "\nNodes differ : Different number of array elements original 2 new 3\n"
+             "Difference: (line numbers are in the new file)\n" +
+             t1 +
+             "  <method name=\"GetSizes\" xml_line_number=\"40\" />\n"
+             "    <result xml_line_number=\"41\" />\n"
+             "      <array type=\"double\" xml_line_number=\"42\" /> *** changed to *** "
+             "<array type=\"double\" xml_line_number=\"42\" />\n" +
+             t1 +
+             "  <method name=\"GetSizes\" xml_line_number=\"40\" />\n"
+             "    <result xml_line_number=\"41\" />\n"},
+        {"a struct field", no_y, nullptr,
+         "Struct element only in master:\n" + t1 +
+             "  <method name=\"GetCorner\" xml_line_number=\"48\" />\n"
+             "    <result xml_line_number=\"49\" />\n"
+             "      <struct type=\"Point\" xml_line_number=\"50\" />\n"
+             "        <elem name=\"y\" xml_line_number=\"54\" />\n"
+             "          <object type=\"int\" value=\"2\" xml_line_number=\"55\" />\n" +
+             success},
+        {"a double inside its tolerance", inside, nullptr, success},
+        {"a double outside its tolerance", outside, kFailed,
+         kDifferences +
+             "\nNodes differ : original value 2.5, new value 2.5000025\n"
+             "Difference: (line numbers are in the new file)\n" +
+             t1 +
+             "  <method name=\"GetAttributes\" xml_line_number=\"27\" />\n"
+             "    <output name=\"d\" number=\"2\" xml_line_number=\"31\" />\n"
+             "      <object type=\"double\" value=\"2.5\" xml_line_number=\"32\" /> *** changed "
+             "to *** <object type=\"double\" value=\"2.5000025\" xml_line_number=\"32\" />\n" +
+             t1 +
+             "  <method name=\"GetAttributes\" xml_line_number=\"27\" />\n"
+             "    <output name=\"d\" number=\"2\" xml_line_number=\"31\" />\n"},
+        {"a handle of a replay", handle, nullptr, success},
+    };
+    WriteSession("s--master.xml", Session{});
+    for (const auto &c : cases) {
+        basalt_test::ResetObjects();
+        WriteSession("s--new.xml", c.fresh);
+        const CompareOutcome outcome = Compare("s--master.xml", "s--new.xml");
+        if (c.raised) {
+            EXPECT_EQ(outcome.message, c.raised) << c.what;
+            EXPECT_EQ(outcome.code, 3520033) << c.what;
+        } else {
+            EXPECT_FALSE(outcome.raised) << c.what << ": " << outcome.message;
+        }
+        EXPECT_EQ(outcome.log, Opening("s--master.xml", "s--new.xml") + c.report) << c.what;
+    }
+}
+
+// Objects at the document level, as the printing passes write them.
+std::string TopObject(const char *type, const char *value, const char *variable, int line) {
+    return std::string("<object type=\"") + type + "\" value=\"" + value + "\" >\n" +
+           "  <context variable_name=\"" + variable + "\" line_number=\"" + std::to_string(line) +
+           "\" />\n</object>\n\n";
+}
+
+TEST_F(CompareOutput, EqualChildrenAreMatchedOnceEach) {
+    // The same object printed twice at one journal line, then once.
+    const std::string twice = TopObject("A", "x", "a1", 4) + TopObject("A", "x", "a1", 4);
+    Write("m.xml", Log(twice + TopObject("B", "y", "b1", 5)));
+    Write("n.xml", Log(TopObject("A", "x", "a1", 4)));
+    CompareOutcome outcome = Compare("m.xml", "n.xml");
+    EXPECT_EQ(outcome.message, kMissing);
+    const std::string::size_type from = outcome.log.find("From master file:\n");
+    ASSERT_NE(from, std::string::npos) << outcome.log;
+    const std::string both_missing =
+        "From master file:\n"
+        "<object type=\"A\" value=\"x\" xml_line_number=\"7\" />\n"
+        " <context variable_name=\"a1\" line_number=\"4\" xml_line_number=\"8\" />\n"
+        "  <context variable_name=\"a1\" line_number=\"4\" xml_line_number=\"8\" />\n"
+        "From master file:\n"
+        "<object type=\"B\" value=\"y\" xml_line_number=\"11\" />\n"
+        " <context variable_name=\"b1\" line_number=\"5\" xml_line_number=\"12\" />\n"
+        "  <context variable_name=\"b1\" line_number=\"5\" xml_line_number=\"12\" />\n";
+    EXPECT_EQ(outcome.log.substr(from), both_missing + kNoDifferences + kOpenRule);
+
+    // Extra objects alone do not fail, and are matched once each too.
+    outcome = Compare("n.xml", "m.xml");
+    EXPECT_FALSE(outcome.raised) << outcome.message;
+    EXPECT_NE(outcome.log.find("From new file:\n<object type=\"A\" value=\"x\" "
+                               "xml_line_number=\"7\" />\n"),
+              std::string::npos)
+        << outcome.log;
+}
+
+TEST_F(CompareOutput, ChildrenOfUnequalListsNeedTheirKeys) {
+    Write("m.xml", Log("<object type=\"A\" />\n<object type=\"A\" />\n"));
+    Write("n.xml", Log("<object type=\"A\" />\n"));
+    const CompareOutcome outcome = Compare("m.xml", "n.xml");
+    EXPECT_EQ(outcome.message, "Error parsing XML file");
+    EXPECT_EQ(outcome.log, Opening("m.xml", "n.xml") +
+                               "\nNODE ERROR: Node has no attribute named \"value\"\n"
+                               "<object type=\"A\" xml_line_number=\"3\" />\n");
+}
+
+TEST_F(CompareOutput, AFailedComparisonLeavesNothingForTheNext) {
+    Write("m.xml", Log(TopObject("int", "1", "a", 1)));
+    Write("n.xml", Log(TopObject("int", "2", "a", 1) + TopObject("int", "3", "b", 2)));
+    EXPECT_EQ(Compare("m.xml", "n.xml").message, kFailed);
+    Write("bad.xml", "<document>\n<object");
+    EXPECT_TRUE(Compare("m.xml", "bad.xml").raised);
+    const CompareOutcome again = Compare("m.xml", "m.xml");
+    EXPECT_FALSE(again.raised) << again.message;
+    EXPECT_EQ(again.log, Opening("m.xml", "m.xml") + kNoDifferences + kOpenRule);
+}
+
+TEST_F(CompareOutput, LogsThatCannotBeOpened) {
+    Write("m.xml", Log(TopObject("int", "1", "a", 1)));
+    ASSERT_EQ(mkdir(Path("dir.xml").c_str(), 0700), 0);
+    const struct {
+        const char *master;
+        const char *fresh;
+        std::string unopened;
+    } cases[] = {
+        {"none.xml", "m.xml", Path("none.xml")},
+        {"m.xml", "none.xml", Path("none.xml")}, // the master's copy is removed again
+        {"dir.xml", "m.xml", Path("dir.xml")},
+        {"m.xml", "dir.xml", Path("dir.xml")},
+    };
+    for (const auto &c : cases) {
+        basalt_test::ClearReports();
+        const CompareOutcome outcome = Compare(c.master, c.fresh);
+        EXPECT_EQ(outcome.code, 3520033) << c.unopened;
+        EXPECT_EQ(outcome.message, "could not open " + c.unopened);
+        const std::vector<basalt_test::Report> reports = basalt_test::Reports();
+        ASSERT_EQ(reports.size(), 1u) << c.unopened;
+        EXPECT_EQ(reports[0].kind, basalt_test::ReportKind::Internal);
+        EXPECT_EQ(reports[0].text, "could not open " + c.unopened);
+        EXPECT_EQ(outcome.log.find(kNoDifferences), std::string::npos);
+    }
+    // Nor is a copy that cannot be made.
+    ASSERT_EQ(mkdir(Path("m.xml_xln").c_str(), 0700), 0);
+    const CompareOutcome outcome = Compare("m.xml", "m.xml");
+    EXPECT_EQ(outcome.message, "could not open " + Path("m.xml_xln"));
+    EXPECT_EQ(rmdir(Path("m.xml_xln").c_str()), 0);
+}
+
+TEST_F(CompareOutput, ACopyIsMadeAfreshNeverThroughALink) {
+    const std::string body = TopObject("int", "1", "a", 1);
+    Write("m.xml", Log(body));
+    Write("n.xml", Log(body));
+    Write("victim", "keep me");
+    ASSERT_EQ(symlink(Path("victim").c_str(), Path("n.xml_xln").c_str()), 0);
+    const CompareOutcome outcome = Compare("m.xml", "n.xml");
+    EXPECT_FALSE(outcome.raised) << outcome.message;
+    EXPECT_EQ(Read(Path("victim")), "keep me");
+}
+
+TEST_F(CompareOutput, MalformedAndHostileLogsAreParseErrors) {
+    Write("m.xml", Log(TopObject("int", "1", "a", 1)));
+    std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE document [\n<!ENTITY l0 \"ha\">\n";
+    for (int i = 1; i <= 12; ++i)
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"" + std::string("&l") +
+                  std::to_string(i - 1) + ";&l" + std::to_string(i - 1) + ";&l" +
+                  std::to_string(i - 1) + ";&l" + std::to_string(i - 1) + ";\">\n";
+    laughs += "]>\n<document>\n<object type=\"int\" value=\"&l12;\" >\n</object>\n</document>\n";
+    const struct {
+        const char *what;
+        std::string text;
+        const char *why; // in the parser's message
+    } cases[] = {
+        {"malformed", "<?xml version=\"1.0\"?>\n<document>\n<object type=\"int\" value=\"1\" >\n",
+         ""},
+        {"an unclosed attribute", Log("<object type=\"int\" value=\"1 />\n"), ""},
+        // Refused by the parser's bound on entity expansion, not by the copy.
+        {"billions of laughs", laughs, "entity"},
+        {"an external entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE document [\n<!ENTITY x SYSTEM \"file:///etc/passwd\">"
+         "\n]>\n<document>\n<object type=\"int\" value=\"&x;\" >\n</object>\n</document>\n",
+         "external entity"},
+        {"a huge value",
+         Log("<object type=\"int\" value=\"" + std::string(11000000, '7') + "\" />\n"), ""},
+        {"a lying declaration", Log(TopObject("string", "caf\xE9", "a", 1), "UTF-8"), "UTF-8"},
+        {"no document element", "<?xml version=\"1.0\"?>\n", ""},
+    };
+    for (const auto &c : cases) {
+        Write("n.xml", c.text);
+        const CompareOutcome outcome = Compare("m.xml", "n.xml");
+        EXPECT_EQ(outcome.code, 3520033) << c.what;
+        const std::string head = "Failed to parse " + Path("n.xml") + "_xln, status ";
+        EXPECT_EQ(outcome.message.compare(0, head.size(), head), 0)
+            << c.what << ": " << outcome.message;
+        EXPECT_NE(outcome.message.find(c.why), std::string::npos) << outcome.message;
+        EXPECT_EQ(outcome.log.find(kNoDifferences), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(CompareOutput, TheXmlLibraryOrItsParserCannotBeSetUp) {
+    Write("m.xml", Log(TopObject("int", "1", "a", 1)));
+    basalt_test::SetZyxmlInitStatus(17);
+    EXPECT_EQ(Compare("m.xml", "m.xml").message, "Failed to load ZYXML library - status 17\n");
+    basalt_test::SetZyxmlInitStatus(0);
+    basalt_test::SetParserCreateStatus(9);
+    EXPECT_EQ(Compare("m.xml", "m.xml").message, "Failed to initialize XML parser status 9\n");
+    basalt_test::SetParserCreateStatus(0);
+    EXPECT_FALSE(Compare("m.xml", "m.xml").raised);
+}
+
+TEST_F(CompareOutput, TextsAreComparedAsTheBytesTheLogsHold) {
+    // Logs that hold UTF-8 text, declared as Latin-1 by an older writer and
+    // as UTF-8 by a newer one, compare alike; a real difference is still
+    // one, and is reported in the logs' own bytes.
+    const std::string body = TopObject("string",
+                                       "Gr\xC3\xBC\xC3\x9F"
+                                       "e",
+                                       "a", 1);
+    Write("old.xml", Log(body, "iso-8859-1"));
+    Write("new.xml", Log(body, "UTF-8"));
+    Write("other.xml", Log(TopObject("string",
+                                     "Gr\xC3\xBC\xC3\x9F"
+                                     "en",
+                                     "a", 1),
+                           "UTF-8"));
+    Write("latin.xml", Log(TopObject("string",
+                                     "Gr\xFC\xDF"
+                                     "e",
+                                     "a", 1),
+                           "ISO-8859-1"));
+    EXPECT_FALSE(Compare("old.xml", "new.xml").raised);
+    EXPECT_FALSE(Compare("new.xml", "old.xml").raised);
+    EXPECT_FALSE(Compare("latin.xml", "latin.xml").raised);
+    const CompareOutcome outcome = Compare("old.xml", "other.xml");
+    EXPECT_EQ(outcome.message, kFailed);
+    EXPECT_NE(outcome.log.find("original value Gr\xC3\xBC\xC3\x9F"
+                               "e, new value Gr\xC3\xBC\xC3\x9F"
+                               "en\n"),
+              std::string::npos)
+        << outcome.log;
+}
+
+TEST_F(CompareOutput, AMasterWithCrLfLineEndsGetsItsLineNumbers) {
+    std::string crlf;
+    for (char c : Log(TopObject("int", "1", "a", 1)))
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    Write("m.xml", crlf);
+    Write("n.xml", Log(TopObject("int", "2", "a", 1)));
+    const CompareOutcome outcome = Compare("m.xml", "n.xml");
+    EXPECT_EQ(outcome.message, kFailed);
+    // The master's object line, its context, and the new object.
+    EXPECT_NE(outcome.log.find("<object type=\"int\" value=\"1\" xml_line_number=\"3\" />"
+                               " <context variable_name=\"a\" line_number=\"1\" "
+                               "xml_line_number=\"4\" />\n *** changed to *** "
+                               "<object type=\"int\" value=\"2\" xml_line_number=\"3\" />\n"),
+              std::string::npos)
+        << outcome.log;
+}
+
+} // namespace
