@@ -348,6 +348,13 @@ TEST_F(CompareOutput, LogsThatCannotBeOpened) {
         EXPECT_EQ(reports[0].text, "could not open " + c.unopened);
         EXPECT_EQ(outcome.log.find(kNoDifferences), std::string::npos);
     }
+    // Internal errors that raise end the comparison the same way.
+    basalt_test::SetInternalErrorMode(basalt_test::ErrorMode::Throw);
+    const CompareOutcome thrown = Compare("m.xml", "none.xml");
+    basalt_test::SetInternalErrorMode(basalt_test::ErrorMode::Return);
+    EXPECT_EQ(thrown.code, basalt_test::kInternalErrorCode);
+    EXPECT_EQ(thrown.message, "could not open " + Path("none.xml"));
+
     // Nor is a copy that cannot be made.
     ASSERT_EQ(mkdir(Path("m.xml_xln").c_str(), 0700), 0);
     const CompareOutcome outcome = Compare("m.xml", "m.xml");
