@@ -11,7 +11,9 @@
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "compare_fixture.hpp"
+#include "kelcore/file_initializer.hpp"
 #include "kelcore/keltest_classes.hpp"
+#include "kelcore/registry.hpp"
 #include "kelcore/test_print.hpp"
 
 namespace {
@@ -265,6 +267,40 @@ TEST_F(CompareOutput, EachKindOfChangeGivesItsReport) {
         }
         EXPECT_EQ(outcome.log, Opening("s--master.xml", "s--new.xml") + c.report) << c.what;
     }
+}
+
+// Logs printed by the print functions of the test classes, as the printing
+// passes call them: each object of the journal with its variable and line.
+TEST_F(CompareOutput, LogsOfThePrintFunctionsOfTheTestClasses) {
+    Orv::Kel::FileInitializer::Initialize("Tagged2");
+    const KEL_type_class_s *klass = KEL_lookup_class("Tagged2");
+    ASSERT_TRUE(klass != nullptr && klass->test_print_fn != nullptr);
+    auto print = [&](const std::string &name, bool replay_makes_a_2b) {
+        unsigned t1 = OM_ask_object_tag(Orv::KELTEST_tagged2_objectFactory::make_one(1));
+        unsigned t2 = replay_makes_a_2b
+                          ? OM_ask_object_tag(Orv::KELTEST_tagged2b_objectFactory::make_one(2))
+                          : OM_ask_object_tag(Orv::KELTEST_tagged2_objectFactory::make_one(2));
+        KEL_test_set_output_file(Path(name).c_str(), 2);
+        klass->test_print_fn(&t1, "t1", 3);
+        klass->test_print_fn(&t2, "t2", 4);
+        KEL_test_close_output_file();
+    };
+    print("p--master.xml", false);
+    print("p--new.xml", false);
+    CompareOutcome outcome = Compare("p--master.xml", "p--new.xml");
+    EXPECT_FALSE(outcome.raised) << outcome.message << "\n" << outcome.log;
+
+    print("p--new.xml", true);
+    outcome = Compare("p--master.xml", "p--new.xml");
+    EXPECT_EQ(outcome.message, kFailed);
+    const std::string::size_type first = outcome.log.find("\nNodes differ : ");
+    ASSERT_NE(first, std::string::npos) << outcome.log;
+    EXPECT_EQ(outcome.log.substr(first, outcome.log.find('\n', first + 1) + 1 - first),
+              "\nNodes differ : Different node types\n");
+    EXPECT_NE(outcome.log.find("\nNodes differ : original value ObjType.TypeTwo, new value "
+                               "ObjType.TypeTwoB\n"),
+              std::string::npos)
+        << outcome.log;
 }
 
 // Objects at the document level, as the printing passes write them.
