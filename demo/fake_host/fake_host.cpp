@@ -27,9 +27,13 @@ void Start() {
     KEL_set_static_session_tags(g_session, g_part_collection, 0, 0, 0);
 }
 
-unsigned SessionTag() { return g_session; }
+unsigned SessionTag() {
+    return g_session;
+}
 
-unsigned PartCollectionTag() { return g_part_collection; }
+unsigned PartCollectionTag() {
+    return g_part_collection;
+}
 
 unsigned NewObject(const char *journal_class) {
     basalt_test::SidObject *object = basalt_test::MakeSidObject(journal_class);
@@ -40,7 +44,9 @@ Orv::OM::Object *ObjectOf(unsigned tag) {
     return static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
 }
 
-void DeleteObject(unsigned tag) { OM_delete_object(ObjectOf(tag)); }
+void DeleteObject(unsigned tag) {
+    OM_delete_object(ObjectOf(tag));
+}
 
 namespace {
 
@@ -150,14 +156,24 @@ void SetHistoryModeDependent(unsigned tag, bool dependent) {
         g_hooks.dependent.erase(tag);
 }
 
-void SetHistoryMode(bool history) { g_hooks.history_mode = history; }
+void SetHistoryMode(bool history) {
+    g_hooks.history_mode = history;
+}
 
-void SetInUpdate(bool in_update) { g_hooks.in_update = in_update; }
+void SetInUpdate(bool in_update) {
+    g_hooks.in_update = in_update;
+}
 
-void SetHooksThrow(bool throw_from_hooks) { g_hooks.throw_from_hooks = throw_from_hooks; }
+void SetHooksThrow(bool throw_from_hooks) {
+    g_hooks.throw_from_hooks = throw_from_hooks;
+}
 
-std::vector<int> UndoMarks() { return g_hooks.marks; }
+std::vector<int> UndoMarks() {
+    return g_hooks.marks;
+}
 
-std::vector<std::string> UndoLog() { return g_hooks.undo_log; }
+std::vector<std::string> UndoLog() {
+    return g_hooks.undo_log;
+}
 
 } // namespace fake_host

@@ -11,7 +11,6 @@
 #include "basalt/testing.h"
 #include "engine/call/call_frames.hpp"
 #include "engine/registry/class_registry_internal.hpp"
-#include "engine/call/engine_seams.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/file_initializer.hpp"
 #include "kelcore/registry.hpp"

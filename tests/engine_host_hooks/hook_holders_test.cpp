@@ -100,9 +100,8 @@ TEST_F(HookHolders, UndoHooksKeepAStackOfMarks) {
     Undo::DeleteMark(first);
     EXPECT_TRUE(fake_host::UndoMarks().empty());
     Undo::DeleteMark(second); // long gone: nothing changes
-    EXPECT_EQ(fake_host::UndoLog(),
-              (std::vector<std::string>{"set 1", "set 2", "set 3", "undo 1", "delete 1",
-                                        "delete 2"}));
+    EXPECT_EQ(fake_host::UndoLog(), (std::vector<std::string>{"set 1", "set 2", "set 3", "undo 1",
+                                                              "delete 1", "delete 2"}));
     EXPECT_TRUE(basalt_test::Reports().empty());
 }
 

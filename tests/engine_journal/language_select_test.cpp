@@ -203,8 +203,8 @@ TEST_F(BackEndSlots, DeclarationsAndExpressions) {
               "theSession.DeleteUndoMark(m, Nothing)\ntheSession.UndoToMark(m, \"n\")\n"
               "m = theSession.SetUndoMark(Session.MarkVisibility.Invisible, Nothing)\n");
     EXPECT_EQ(In(KEL_LANGUAGE_VB, [](L &l) { l.WriteHistoryModeCheck(nullptr); }),
-              "If workPart.Preferences.Modeling.GetHistoryMode Then\n    Throw(New Exception(\"Create or "
-              "edit of a Feature was recorded in History-Free Mode but playback is in History "
+              "\nIf Not workPart.Preferences.Modeling.GetHistoryMode Then\n    Throw(New Exception(\"Create or "
+              "edit of a Feature was recorded in History Mode but playback is in History-Free "
               "Mode.\"))\nEnd If\n\n");
 
     EXPECT_EQ(In(KEL_LANGUAGE_CS, [](L &l) { l.DeclareVariable("f", "Features.Feature", "x"); }),
@@ -218,9 +218,9 @@ TEST_F(BackEndSlots, DeclarationsAndExpressions) {
               "Session.UndoMarkId m = theSession.SetUndoMark(Session.MarkVisibility.Invisible, "
               "null);\n<null>.Dispose();");
     EXPECT_EQ(In(KEL_LANGUAGE_CS, [](L &l) { l.WriteHistoryModeCheck(nullptr); }),
-              "if ( workPart.Preferences.Modeling.GetHistoryMode() )\n{\n    throw new "
-              "Exception(\"Create or edit of a Feature was recorded in History-Free Mode but "
-              "playback is in History Mode.\");\n}\n\n");
+              "\nif ( !workPart.Preferences.Modeling.GetHistoryMode() )\n{\n    throw new "
+              "Exception(\"Create or edit of a Feature was recorded in History Mode but "
+              "playback is in History-Free Mode.\");\n}\n\n");
 
     KEL_set_journal_state(Orv::Kel::JournalState());
     KEL_set_journal_language(KEL_LANGUAGE_VB);

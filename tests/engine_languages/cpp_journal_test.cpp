@@ -81,11 +81,13 @@ TEST_F(CppJournal, HistoryCheckIncludesThePreferenceHeadersOnce) {
     kel_language().WriteHistoryModeCheck(nullptr);
     const std::string bytes = StopJournal();
 
+    // No host hook: the history mode is taken as on.
     const std::string check =
-        "  if ( workPart->Preferences()->Modeling()->GetHistoryMode() )\n"
+        "  \n"
+        "  if ( !workPart->Preferences()->Modeling()->GetHistoryMode() )\n"
         "  {\n"
         "      throw QXException::Create(\"Create or edit of a Feature was recorded in "
-        "History-Free Mode but playback is in History Mode.\");\n"
+        "History Mode but playback is in History-Free Mode.\");\n"
         "  }\n"
         "  \n";
     EXPECT_EQ(bytes, WithCrLf(std::string(kHeaderComment) + kFixedIncludes +

@@ -193,12 +193,12 @@ const StatementCase kStatements[] = {
      "theSession->LogFile()->WriteLine(\"say \\\"hi\\\"\\n\");\n",
      "theSession.logFile().writeLine(\"say \\\"hi\\\"\\n\");\n"},
     {"WriteHistoryModeCheck", [](LanguageFns &l) { l.WriteHistoryModeCheck(nullptr); },
-     "if ( workPart->Preferences()->Modeling()->GetHistoryMode() )\n{\n"
-     "    throw QXException::Create(\"Create or edit of a Feature was recorded in History-Free "
-     "Mode but playback is in History Mode.\");\n}\n\n",
-     "if ( workPart.preferences().modeling().getHistoryMode() )\n{\n"
-     "    throw QXException.create(\"Create or edit of a Feature was recorded in History-Free "
-     "Mode but playback is in History Mode.\");\n}\n\n"},
+     "\nif ( !workPart->Preferences()->Modeling()->GetHistoryMode() )\n{\n"
+     "    throw QXException::Create(\"Create or edit of a Feature was recorded in History "
+     "Mode but playback is in History-Free Mode.\");\n}\n\n",
+     "\nif ( !workPart.preferences().modeling().getHistoryMode() )\n{\n"
+     "    throw QXException.create(\"Create or edit of a Feature was recorded in History "
+     "Mode but playback is in History-Free Mode.\");\n}\n\n"},
     {"WriteIdClassValue",
      [](LanguageFns &l) {
          ColorCreator creator("Colors.Find", "Colors.ColorManager");

@@ -1,5 +1,5 @@
 // Steps of the wrapped-call road that belong to subsystems not built yet:
-// the redo journal, the host's result checks and the autotest printer. Each
+// the redo journal and the autotest printer. Each
 // is a plain function named for what it will do and does nothing today; the
 // work that builds the subsystem replaces the function with the real call.
 #ifndef KELCORE_ENGINE_CALL_ENGINE_SEAMS_HPP
@@ -15,13 +15,6 @@ KEL_INTERNAL void kel_redo_before_call(Orv::Kel::Call &call);
 KEL_INTERNAL bool kel_redo_is_redoing();
 KEL_INTERNAL void kel_redo_add_call(Orv::Kel::Call &call, bool replayed);
 KEL_INTERNAL void kel_redo_tag_deleted(unsigned tag);
-
-// Host checks: the history-mode check written before the statement of a
-// successful call, the type-check failure report, and the end-of-call hook
-// of the builders' commit methods.
-KEL_INTERNAL void kel_check_history_mode();
-KEL_INTERNAL void kel_report_type_check_failure(unsigned tag, KEL_type_class_s *expected);
-KEL_INTERNAL void kel_check_builder_result_name(int code);
 
 // Autotest: the per-call set and list of objects reported modified are
 // emptied at the start of a call; at its end they are printed (validation

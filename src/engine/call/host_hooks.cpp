@@ -29,13 +29,17 @@ void report_missing_hook(const char *text) {
 
 } // namespace
 
-void Modeling::InitIsPartFunction(IsPartFunction fn) { m_doIsPart = fn; }
+void Modeling::InitIsPartFunction(IsPartFunction fn) {
+    m_doIsPart = fn;
+}
 
 void Modeling::InitIsHistoryModeDependentFunction(IsHistoryModeDependentFunction fn) {
     m_doIsHistoryModeDependent = fn;
 }
 
-void Modeling::InitGetHistoryModeFunction(GetHistoryModeFunction fn) { m_doGetHistoryMode = fn; }
+void Modeling::InitGetHistoryModeFunction(GetHistoryModeFunction fn) {
+    m_doGetHistoryMode = fn;
+}
 
 bool Modeling::IsPart(const void *object) {
     if (m_doIsPart == nullptr) {
@@ -64,11 +68,17 @@ bool Modeling::GetHistoryMode(const void *part) {
     return history_mode;
 }
 
-void Undo::InitSetMarkFunction(SetMarkFunction fn) { m_doSetMarkFunction = fn; }
+void Undo::InitSetMarkFunction(SetMarkFunction fn) {
+    m_doSetMarkFunction = fn;
+}
 
-void Undo::InitUndoToMarkFunction(UndoToMarkFunction fn) { m_doUndoToMarkFunction = fn; }
+void Undo::InitUndoToMarkFunction(UndoToMarkFunction fn) {
+    m_doUndoToMarkFunction = fn;
+}
 
-void Undo::InitDeleteMarkFunction(DeleteMarkFunction fn) { m_doDeleteMarkFunction = fn; }
+void Undo::InitDeleteMarkFunction(DeleteMarkFunction fn) {
+    m_doDeleteMarkFunction = fn;
+}
 
 int Undo::SetMark() {
     if (m_doSetMarkFunction == nullptr) {
@@ -94,7 +104,9 @@ void Undo::DeleteMark(int mark) {
     m_doDeleteMarkFunction(mark);
 }
 
-void Update::InitIsInUpdateFunction(IsInUpdateFunction fn) { m_doIsInUpdateFunction = fn; }
+void Update::InitIsInUpdateFunction(IsInUpdateFunction fn) {
+    m_doIsInUpdateFunction = fn;
+}
 
 bool Update::IsInUpdate() {
     if (m_doIsInUpdateFunction == nullptr) {

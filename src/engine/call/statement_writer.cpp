@@ -6,7 +6,7 @@
 #include "basalt/sm.h"
 #include "basalt/str.h"
 #include "basalt/text.h"
-#include "engine/call/engine_seams.hpp"
+#include "engine/call/call_results.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
@@ -270,7 +270,7 @@ void kel_write_call_statement(Call &call, int code) {
         return;
     }
     if (code == 0)
-        kel_check_history_mode();
+        kel_check_history_mode(call);
     write_statement(kel_language(), call, code);
     kel_write_changed_part_variables();
     kel_finish_output_strings(code == 0);

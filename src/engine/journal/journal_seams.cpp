@@ -9,5 +9,3 @@ void kel_autotest_print_at_close() {
     if (Orv::Kel::Autotest::IsEnabled())
         KEL_test_close_output_file();
 }
-
-bool kel_host_history_mode(const void *) { return false; }

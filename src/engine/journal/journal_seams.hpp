@@ -1,6 +1,5 @@
 // Steps of the journal that belong to subsystems not built yet: the
-// autotest pass that prints the journaled objects when a journal closes, and
-// the host's history mode of a part. The work that builds each subsystem
+// autotest pass that prints the journaled objects when a journal closes,. The work that builds each subsystem
 // replaces the function with the real call.
 #ifndef KELCORE_ENGINE_JOURNAL_JOURNAL_SEAMS_HPP
 #define KELCORE_ENGINE_JOURNAL_JOURNAL_SEAMS_HPP
@@ -10,7 +9,5 @@
 // The pass run when a journal closes: prints the journaled objects between
 // undo marks and closes the test output.
 KEL_INTERNAL void kel_autotest_print_at_close();
-
-KEL_INTERNAL bool kel_host_history_mode(const void *part);
 
 #endif

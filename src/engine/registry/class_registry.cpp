@@ -8,7 +8,6 @@
 #include "basalt/str.h"
 #include "engine/registry/chained_hash_map.hpp"
 #include "engine/registry/class_registry_internal.hpp"
-#include "engine/call/engine_seams.hpp"
 #include "kelcore/file_initializer.hpp"
 #include "kelcore/registry.hpp"
 

@@ -35,6 +35,17 @@ KEL_INTERNAL KEL_end_call_hook_t kel_find_end_call_hook(KEL_type_class_s *klass,
                                                         const char *method);
 KEL_INTERNAL void kel_call_initialisation_function(Orv::OM::Object *object, bool flag);
 
+// OM_check_tag_class of the tag against an object-manager class, its
+// failure reported to the system log instead of raised.
+KEL_INTERNAL void kel_report_tag_class_mismatch(unsigned tag, int class_id);
+// An object that is not of the class the journal expects: error 3615015 for
+// callers whose calls are not recorded, else an assertion or (at checking
+// level 0 while not recording) a note. expected may be null.
+KEL_INTERNAL void kel_report_type_check_failure(unsigned tag, KEL_type_class_s *expected);
+// End-of-call hook of the builders' commit methods: notes a returned object
+// whose journal class name is generic or names no registered class.
+KEL_INTERNAL void kel_check_builder_result_name(int status);
+
 // The template-type table: made by the module initialisation, emptied and
 // made again whenever recording starts.
 KEL_INTERNAL void kel_create_template_type_table();

@@ -36,15 +36,6 @@ struct SmFree {
 };
 using SmString = std::unique_ptr<char, SmFree>;
 
-// The class check of a tag reports a mismatch and lets the caller go on.
-void report_tag_class_mismatch(unsigned tag, int class_id) {
-    try {
-        OM_check_tag_class(__FILE__, __LINE__, tag, class_id);
-    } catch (const Orv::Error::Exception &error) {
-        error.report();
-    }
-}
-
 void free_cell(void *cell) { SM_free(cell); }
 
 } // namespace
@@ -55,7 +46,7 @@ char *KEL_ask_object_class_name(unsigned tag) {
     if (tag == 0)
         ERROR_raise(__FILE__, __LINE__, kNullTagCode, "Null tag");
     if (MACH__checking_level > 0)
-        report_tag_class_mismatch(tag, Orv::OM::MethodicObjectClassId);
+        kel_report_tag_class_mismatch(tag, Orv::OM::MethodicObjectClassId);
     auto *object = static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
     if (object == nullptr) {
         OM_error_print_object(nullptr);
@@ -138,7 +129,7 @@ void kel_check_tag_type(unsigned tag, KEL_type_class_s *expected) {
     if (klass == nullptr) {
         if (KEL_get_journal_state().IsRecording()) {
             if (MACH__checking_level > 0)
-                report_tag_class_mismatch(tag, Orv::OM::ObjectClassId);
+                kel_report_tag_class_mismatch(tag, Orv::OM::ObjectClassId);
             OM_error_print_object(static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag)));
             ERROR_lprintf("Can not get journal class for object %u, expected type %s: can't type "
                           "check\n",

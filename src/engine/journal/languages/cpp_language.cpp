@@ -13,7 +13,6 @@
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_file.hpp"
-#include "engine/journal/journal_seams.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
 #include "engine/journal/languages/history_messages.hpp"
 #include "engine/journal/languages/token_tables.hpp"
@@ -21,6 +20,7 @@
 #include "engine/naming/property_variables.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "kelcore/autotest.hpp"
+#include "kelcore/host_hooks.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/types.hpp"
 
@@ -345,7 +345,7 @@ void CppLanguageFns::WriteLogLine(const char *text) {
 void CppLanguageFns::WriteHistoryModeCheck(const void *part) {
     m_extraHeaders.insert("Preferences_PartPreferences");
     m_extraHeaders.insert("Preferences_PartModeling");
-    const bool history = kel_host_history_mode(part);
+    const bool history = Orv::Kel::Modeling::GetHistoryMode(part);
     if (history)
         KEL_printf("\nif ( !workPart->Preferences()->Modeling()->GetHistoryMode() )\n");
     else

@@ -6,9 +6,9 @@
 #include "basalt/text.h"
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
-#include "engine/journal/journal_seams.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
 #include "kelcore/autotest.hpp"
+#include "kelcore/host_hooks.hpp"
 
 std::string kel_cs_type_name(const char *class_name) {
     if (class_name == nullptr)
@@ -185,7 +185,7 @@ void CsLanguageFns::WriteLogLine(const char *text) {
 }
 
 void CsLanguageFns::WriteHistoryModeCheck(const void *part) {
-    const bool history = kel_host_history_mode(part);
+    const bool history = Orv::Kel::Modeling::GetHistoryMode(part);
     if (history)
         KEL_printf("\nif ( !workPart.Preferences.Modeling.GetHistoryMode() )\n");
     else

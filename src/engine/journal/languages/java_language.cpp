@@ -10,7 +10,6 @@
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_file.hpp"
-#include "engine/journal/journal_seams.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
 #include "engine/journal/languages/cpp_language.hpp"
 #include "engine/journal/languages/history_messages.hpp"
@@ -19,6 +18,7 @@
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/autotest.hpp"
+#include "kelcore/host_hooks.hpp"
 #include "kelcore/types.hpp"
 
 namespace {
@@ -488,7 +488,7 @@ void JavaLanguageFns::WriteLogLine(const char *text) {
 }
 
 void JavaLanguageFns::WriteHistoryModeCheck(const void *part) {
-    const bool history = kel_host_history_mode(part);
+    const bool history = Orv::Kel::Modeling::GetHistoryMode(part);
     if (history)
         KEL_printf("\nif ( !workPart.preferences().modeling().getHistoryMode() )\n");
     else

@@ -8,10 +8,10 @@
 #include "basalt/text.h"
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/journal_encoding.hpp"
-#include "engine/journal/journal_seams.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/emitter.h"
+#include "kelcore/host_hooks.hpp"
 #include "kelcore/journal_file.h"
 
 namespace Orv {
@@ -275,7 +275,7 @@ void VbLanguageFns::WriteLogLine(const char *text) {
 }
 
 void VbLanguageFns::WriteHistoryModeCheck(const void *part) {
-    if (kel_host_history_mode(part)) {
+    if (Orv::Kel::Modeling::GetHistoryMode(part)) {
         KEL_printf("\nIf Not workPart.Preferences.Modeling.GetHistoryMode Then\n");
         KEL_printf("    Throw(New Exception(\"%s\"))\n", kHistoryModeMessage);
     } else {

@@ -1,0 +1,72 @@
+// The history-mode check. Creating or editing a feature gives a different
+// model in history and history-free mode, so the first such call of a
+// journal is preceded by a comment and a block that stops a playback in the
+// other mode than the one recorded.
+#include "engine/call/call_results.hpp"
+
+#include <exception>
+
+#include "basalt/error.h"
+#include "basalt/om.h"
+#include "basalt/sm.h"
+#include "engine/journal/emitter.hpp"
+#include "engine/journal/language_select.hpp"
+#include "kelcore/emitter.h"
+#include "kelcore/host_hooks.hpp"
+
+namespace {
+
+const char kHistoryModeComment[] = "Create or edit of a Feature is dependent on whether\n"
+                                   "the part model is in History or History-Free Mode.  The\n"
+                                   "following check is to inform the user that the mode the\n"
+                                   "journal was recorded is different from the mode the journal\n"
+                                   "is being played back.  The journal should be played back\n"
+                                   "in the same mode it was recorded.\n"
+                                   "\n"
+                                   "Note: Create or edit of subsequent Features is\n"
+                                   "mode dependent but this check is only added once per\n"
+                                   "journaling session and the first time a Feature is\n"
+                                   "created or edited.";
+
+const void *subject_object(const Orv::Kel::Call &call) {
+    if (call.subject_ptr != nullptr)
+        return call.subject_ptr;
+    return call.subject_tag != 0 ? TAG_ask_pointer_of_tag(call.subject_tag) : nullptr;
+}
+
+// Both questions go to the host before anything is written.
+bool needs_check(const void *subject, const void *result) {
+    return Orv::Kel::Modeling::IsPart(subject) &&
+           Orv::Kel::Modeling::IsHistoryModeDependent(result);
+}
+
+} // namespace
+
+void kel_check_history_mode(const Orv::Kel::Call &call) {
+    Orv::Kel::LanguageFns &language = kel_language();
+    if (language.HistoryWarning())
+        return;
+    const void *result = kel_call_result_object(call, false);
+    if (result == nullptr)
+        return;
+    const void *subject = subject_object(call);
+    if (subject == nullptr)
+        return;
+    try {
+        if (!needs_check(subject, result))
+            return;
+        // The block asks the host for the history mode while it is written:
+        // it is collected first, so a failing hook leaves no half of it.
+        Orv::Kel::JournalRedirect redirect;
+        redirect.Begin();
+        KEL_comment("%s", kHistoryModeComment);
+        language.WriteHistoryModeCheck(subject);
+        char *block = redirect.End();
+        KEL_printf("%s", block != nullptr ? block : "");
+        SM_free(block);
+    } catch (const std::exception &error) {
+        ERROR_internal(__FILE__, __LINE__, "history-mode check skipped: %s", error.what());
+        return;
+    }
+    language.SetHistoryWarning(true);
+}
