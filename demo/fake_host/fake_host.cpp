@@ -40,6 +40,22 @@ unsigned NewObject(const char *journal_class) {
     return object != nullptr ? OM_ask_object_tag(object) : 0;
 }
 
+unsigned NewBuilder(const char *journal_class) {
+    static const int builder_class = [] {
+        const int known = OM_lookup_class("WJX_BUILDER");
+        return known != -1 ? known
+                           : basalt_test::RegisterTestClass("WJX_BUILDER", "Orv::OM::TaggedObject");
+    }();
+    auto *object = static_cast<basalt_test::SidObject *>(OM_create_object(builder_class));
+    if (object == nullptr)
+        return 0;
+    if (journal_class != nullptr) {
+        object->config().has_journal_class = true;
+        object->config().journal_class = journal_class;
+    }
+    return OM_ask_object_tag(object);
+}
+
 Orv::OM::Object *ObjectOf(unsigned tag) {
     return static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
 }

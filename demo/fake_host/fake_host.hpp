@@ -25,6 +25,9 @@ unsigned PartCollectionTag();
 
 // A new tagged object whose journal class is the given name; its tag.
 unsigned NewObject(const char *journal_class);
+// A new tagged builder (an object of the object-manager class
+// "WJX_BUILDER", registered on first use) with that journal class; its tag.
+unsigned NewBuilder(const char *journal_class);
 // The object of a tag (null for a tag without one).
 Orv::OM::Object *ObjectOf(unsigned tag);
 // Deletes the object of a tag (the object manager reports the event).
