@@ -34,7 +34,8 @@ class BuilderResult : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        static Orv::Kel::FileInitializer builder_file("Builder", [] {}, nullptr);
+        static Orv::Kel::FileInitializer builder_file(
+            "Builder", [] {}, nullptr);
         static KEL_type_class_s *const builder = KEL_create_class("Builder", "TaggedObject");
         for (const char *generic : {"Features.BodyFeature", "Features.Feature", "QXObject"}) {
             if (KEL_lookup_class(generic) == nullptr)
