@@ -307,6 +307,9 @@ int main(int argc, char **argv) {
     }
 
     fake_host::Start();
+    // The host answers the library's modeling, undo and update questions
+    // through its hooks, installed before anything is recorded.
+    fake_host::InstallHooks();
     g_default_format = KEL_get_file_format();
     demo::DefineClasses();
     // The host hands over all its session objects at start-up, the
