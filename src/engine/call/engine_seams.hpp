@@ -1,7 +1,7 @@
 // Steps of the wrapped-call road that belong to subsystems not built yet:
-// the redo journal and the autotest printer. Each
-// is a plain function named for what it will do and does nothing today; the
-// work that builds the subsystem replaces the function with the real call.
+// the redo journal and the autotest printer. Each is a plain function named
+// for what it will do and does nothing today; the work that builds the
+// subsystem replaces the function with the real call.
 #ifndef KELCORE_ENGINE_CALL_ENGINE_SEAMS_HPP
 #define KELCORE_ENGINE_CALL_ENGINE_SEAMS_HPP
 

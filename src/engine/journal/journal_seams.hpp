@@ -1,6 +1,6 @@
 // Steps of the journal that belong to subsystems not built yet: the
-// autotest pass that prints the journaled objects when a journal closes,. The work that builds each subsystem
-// replaces the function with the real call.
+// autotest pass that prints the journaled objects when a journal closes. The
+// work that builds each subsystem replaces the function with the real call.
 #ifndef KELCORE_ENGINE_JOURNAL_JOURNAL_SEAMS_HPP
 #define KELCORE_ENGINE_JOURNAL_JOURNAL_SEAMS_HPP
 

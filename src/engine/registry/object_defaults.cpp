@@ -56,6 +56,21 @@ private:
     Orv::Kel::JournalState m_saved;
 };
 
+// Named attribute values go to the map for the length of a collection; a
+// collection inside another one gives the outer map back when it ends.
+class CollectingScope {
+public:
+    explicit CollectingScope(KEL_default_values_t *values) : m_outer(g_collecting) {
+        g_collecting = values;
+    }
+    ~CollectingScope() { g_collecting = m_outer; }
+    CollectingScope(const CollectingScope &) = delete;
+    CollectingScope &operator=(const CollectingScope &) = delete;
+
+private:
+    KEL_default_values_t *m_outer;
+};
+
 // The library's error for anything an initialisation function throws.
 std::unique_ptr<Orv::Error::Exception> hold_error(const std::exception &caught) {
     auto *raised = dynamic_cast<const Orv::Error::Exception *>(&caught);
@@ -133,22 +148,16 @@ KEL_default_values_t *KEL_get_default_values(Orv::OM::MethodicObject *object) {
         ERROR_internal(__FILE__, __LINE__, "KEL_get_default_values called with no object");
         return values.release();
     }
-    // A collection inside another one gives the outer map back when it ends.
-    KEL_default_values_t *const outer = g_collecting;
     std::unique_ptr<Orv::Error::Exception> held;
     {
         InitialisationScope scope(true, false, g_property_call_redo);
-        g_collecting = values.get();
+        CollectingScope collecting(values.get());
         try {
             kel_call_initialisation_function(object, true);
         } catch (const std::exception &caught) {
             held = hold_error(caught);
             held->startHandling(__FILE__, __LINE__, 0);
-        } catch (...) {
-            g_collecting = outer;
-            throw;
         }
-        g_collecting = outer;
     }
     if (held)
         held->reThrow();
@@ -161,7 +170,7 @@ void kel_creator_method_hook(int status) {
     const Orv::Kel::Call *call = kel_current_call();
     if (call == nullptr)
         return;
-    Orv::OM::Object *object = kel_call_result_object(*call, false);
+    Orv::OM::Object *object = kel_call_result_object(*call, true);
     if (object == nullptr)
         return;
     if (g_builder_class == -1)
