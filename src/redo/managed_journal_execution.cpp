@@ -97,7 +97,8 @@ char *kel_execute_message_to_locale(char *text) {
     if (locale == nullptr) {
         TEXT_free(utf8);
         ERROR_note(__FILE__, __LINE__,
-                   "A journal message is kept as UTF-8: the locale cannot hold it");
+                   "A journal message is kept as the run gave it: it cannot be converted to the "
+                   "locale");
         return text;
     }
     SM_free(text);

@@ -1,0 +1,271 @@
+// Profiling of wrapped calls: three call callbacks count and time every call
+// per class, method and method type while profiling runs, and the stop
+// writes the table as an XML profile.
+#include "kelcore/profiling.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "basalt/callback.h"
+#include "basalt/clock.h"
+#include "basalt/error.h"
+#include "basalt/om.h"
+#include "basalt/settings.h"
+#include "basalt/sm.h"
+#include "kelcore/call.hpp"
+
+namespace {
+
+// The figures of one class, method and method type. Kept in a persistent
+// block that also holds copies of the two names, so that a caller's name
+// may go away before the profile is written.
+struct kel_call_stats_s {
+    kel_call_stats_s *next;
+    const char *method;
+    const char *klass;
+    KEL_method_type_t type;
+    int calls;
+    int fails;
+    int exceptions;
+    double cpu;
+    double elapsed;
+    CLOCK_timer_t timer;
+    unsigned char timer_going;
+};
+
+constexpr int kBuckets = 256;
+
+struct Profiler {
+    kel_call_stats_s *buckets[kBuckets];
+    // The entry of the latest call start.
+    kel_call_stats_s *current;
+    char *file_name;
+    int counter;
+    CLOCK_timer_t total;
+    bool running;
+    CALLBACK_registered_fn_s *start_cb;
+    CALLBACK_registered_fn_s *error_cb;
+    CALLBACK_registered_fn_s *end_cb;
+};
+
+Profiler g_profiler = {};
+
+const char *method_of(const KEL_call_cb_data_s &call) {
+    return call.method_name != nullptr ? call.method_name : "";
+}
+
+const char *class_of(const KEL_call_cb_data_s &call) {
+    return call.class_name != nullptr ? call.class_name : "<null>";
+}
+
+kel_call_stats_s *new_entry(const char *klass, const char *method, KEL_method_type_t type) {
+    const std::size_t method_size = std::strlen(method) + 1;
+    const std::size_t class_size = std::strlen(klass) + 1;
+    auto *entry = static_cast<kel_call_stats_s *>(
+        SM_alloc_persistent(static_cast<int>(sizeof(kel_call_stats_s) + method_size + class_size)));
+    char *names = reinterpret_cast<char *>(entry + 1);
+    std::memcpy(names, method, method_size);
+    std::memcpy(names + method_size, klass, class_size);
+    *entry = kel_call_stats_s{};
+    entry->method = names;
+    entry->klass = names + method_size;
+    entry->type = type;
+    return entry;
+}
+
+// The entry of a call; a new one goes to the head of its bucket.
+kel_call_stats_s *find_entry(const KEL_call_cb_data_s &call) {
+    const char *method = method_of(call);
+    const char *klass = class_of(call);
+    kel_call_stats_s *&head = g_profiler.buckets[OM_hash_string(method) & 0xFF];
+    for (kel_call_stats_s *entry = head; entry != nullptr; entry = entry->next)
+        if (entry->type == call.method_type && std::strcmp(entry->method, method) == 0 &&
+            std::strcmp(entry->klass, klass) == 0)
+            return entry;
+    kel_call_stats_s *entry = new_entry(klass, method, call.method_type);
+    entry->next = head;
+    head = entry;
+    return entry;
+}
+
+// The current entry when it is the call's, else the call's own: the end of
+// an outer call finds its entry again after its inner calls.
+kel_call_stats_s *rematch(const KEL_call_cb_data_s &call) {
+    kel_call_stats_s *current = g_profiler.current;
+    if (current->type != call.method_type || std::strcmp(current->method, method_of(call)) != 0 ||
+        std::strcmp(current->klass, class_of(call)) != 0)
+        g_profiler.current = find_entry(call);
+    return g_profiler.current;
+}
+
+void clear_table() {
+    for (kel_call_stats_s *&head : g_profiler.buckets) {
+        while (head != nullptr) {
+            kel_call_stats_s *next = head->next;
+            SM_free(head);
+            head = next;
+        }
+    }
+    g_profiler.current = nullptr;
+}
+
+void profile_start(int, const void *data, void *) {
+    const auto &call = *static_cast<const KEL_call_cb_data_s *>(data);
+    kel_call_stats_s *entry = find_entry(call);
+    ++entry->calls;
+    g_profiler.current = entry;
+    if (MACH__checking_level != 0 && entry->timer_going)
+        ERROR_assertion_failed(__FILE__, __LINE__, "!current_call_stats->timer_going");
+    entry->timer = CLOCK_create_timer(true);
+    entry->timer_going = 1;
+}
+
+void profile_error(int, const void *data, void *) {
+    const auto &call = *static_cast<const KEL_call_cb_data_s *>(data);
+    if (g_profiler.current == nullptr) {
+        ERROR_internal(__FILE__, __LINE__, "unexpected error call back for %s.%s", class_of(call),
+                       method_of(call));
+        return;
+    }
+    kel_call_stats_s *entry = rematch(call);
+    if (!entry->timer_going) {
+        ERROR_internal(__FILE__, __LINE__, "unexpected error call back for %s.%s with no start callback",
+                       class_of(call), method_of(call));
+        return;
+    }
+    ++entry->fails;
+    if (call.exception)
+        ++entry->exceptions;
+}
+
+void profile_end(int, const void *data, void *) {
+    const auto &call = *static_cast<const KEL_call_cb_data_s *>(data);
+    if (g_profiler.current == nullptr) {
+        ERROR_internal(__FILE__, __LINE__, "unexpected end call back for %s.%s", class_of(call),
+                       method_of(call));
+        return;
+    }
+    kel_call_stats_s *entry = rematch(call);
+    if (!entry->timer_going) {
+        ERROR_internal(__FILE__, __LINE__, "unexpected end call back for %s.%s with no start callback",
+                       class_of(call), method_of(call));
+        return;
+    }
+    double values[3] = {0, 0, 0};
+    CLOCK_read_timer(entry->timer, CLOCK_READ_SECONDS, values);
+    entry->cpu += values[0];
+    entry->elapsed += values[2];
+    entry->timer_going = 0;
+}
+
+// A text as the value of an XML attribute in double quotes.
+std::string xml_attribute(const char *text) {
+    std::string out;
+    for (const char *p = text != nullptr ? text : ""; *p != '\0'; ++p) {
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default:
+            // No other control character may stand in an XML document.
+            out += static_cast<unsigned char>(*p) < 0x20 ? '?' : *p;
+            break;
+        }
+    }
+    return out;
+}
+
+const char *type_name(KEL_method_type_t type) {
+    switch (type) {
+    case KEL_METHOD_CALL: return "method";
+    case KEL_METHOD_PROPERTY_GET: return "property_get";
+    case KEL_METHOD_PROPERTY_SET: return "property_set";
+    default: return "???";
+    }
+}
+
+struct FileCloser {
+    void operator()(FILE *file) const { std::fclose(file); }
+};
+
+void write_profile(const double total[3]) {
+    std::string generated;
+    const char *name = g_profiler.file_name;
+    if (name == nullptr) {
+        generated = "kel" + std::to_string(++g_profiler.counter) + ".profile";
+        name = generated.c_str();
+    }
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(name, "w"));
+    if (!file) {
+        ERROR_internal(__FILE__, __LINE__, "could not open profile file %s", name);
+        return;
+    }
+    ENV_version_t version = {};
+    ENV_ask_version(&version);
+    std::fprintf(file.get(), "<JournalProfile version=\"%s\" user=\"%s\" time=\"%s\">\n",
+                 xml_attribute(version.text).c_str(), xml_attribute(MACH_ask_username()).c_str(),
+                 xml_attribute(ERROR_timestamp()).c_str());
+    std::fprintf(file.get(), "<TotalTime cpu_time=\"%6.3f\" elapsed_time=\"%6.3f\"/>\n", total[0],
+                 total[2]);
+    for (const kel_call_stats_s *head : g_profiler.buckets) {
+        for (const kel_call_stats_s *entry = head; entry != nullptr; entry = entry->next) {
+            if (entry->timer_going)
+                ERROR_internal(__FILE__, __LINE__, "timer should not still be going");
+            std::fprintf(file.get(),
+                         "<Method class=\"%s\" name=\"%s\" type=\"%s\" call_count=\"%d\" "
+                         "fail_count=\"%d\" exception_count=\"%d\"\n",
+                         xml_attribute(entry->klass).c_str(), xml_attribute(entry->method).c_str(),
+                         type_name(entry->type), entry->calls, entry->fails, entry->exceptions);
+            std::fprintf(file.get(), "    cpu_time=\"%6.3f\" elapsed_time=\"%6.3f\"/>\n",
+                         entry->cpu, entry->elapsed);
+        }
+    }
+    std::fprintf(file.get(), "</JournalProfile>\n");
+}
+
+struct TableClearer {
+    ~TableClearer() { clear_table(); }
+};
+
+} // namespace
+
+void KEL_set_profile_filename(const char *name) {
+    SM_free(g_profiler.file_name);
+    g_profiler.file_name = SM_string_copy_persistent(name);
+}
+
+void KEL_start_profiling() {
+    if (g_profiler.running) {
+        ERROR_note(__FILE__, __LINE__, "Profiling is already running; the start is ignored");
+        return;
+    }
+    g_profiler.start_cb = KEL_add_start_cb(profile_start, nullptr);
+    g_profiler.error_cb = KEL_add_error_cb(profile_error, nullptr);
+    g_profiler.end_cb = KEL_add_end_cb(profile_end, nullptr);
+    g_profiler.running = true;
+    clear_table();
+    g_profiler.total = CLOCK_create_timer(true);
+}
+
+void KEL_stop_profiling() {
+    if (!g_profiler.running) {
+        ERROR_note(__FILE__, __LINE__, "Profiling is not running; the stop is ignored");
+        return;
+    }
+    double total[3] = {0, 0, 0};
+    CLOCK_read_timer(g_profiler.total, CLOCK_READ_SECONDS, total);
+    for (CALLBACK_registered_fn_s **registration :
+         {&g_profiler.start_cb, &g_profiler.error_cb, &g_profiler.end_cb}) {
+        CALLBACK_remove_function(*registration);
+        *registration = nullptr;
+    }
+    g_profiler.running = false;
+    TableClearer clear;
+    write_profile(total);
+}
