@@ -149,3 +149,35 @@ TEST_F(Callbacks, RemovedReasonForgetsItsFunctionsAndNumber) {
 }
 
 } // namespace
+
+namespace {
+
+// A list keeps running what it holds as functions come and go, for the
+// reasons whose function counts a call reads without the lock and for those
+// made after them.
+TEST_F(Callbacks, ListsEmptiedAndFilledAgainRunWhatTheyHold) {
+    std::vector<int> reasons;
+    for (int i = 0; i < 1100; ++i)
+        reasons.push_back(CALLBACK_add_reason(("reason " + std::to_string(i)).c_str()));
+    for (int reason : {reasons.front(), reasons.back()}) {
+        rec_.calls.clear();
+        CALLBACK_registered_fn_s *b = CALLBACK_add_function(reason, fn_b, nullptr);
+        CALLBACK_registered_fn_s *c = CALLBACK_add_function(reason, fn_c, nullptr);
+        CALLBACK_call_list(reason, "one");
+        EXPECT_EQ(CALLBACK_remove_function(b), 0);
+        CALLBACK_call_list(reason, "two");
+        EXPECT_EQ(CALLBACK_remove_function(c), 0);
+        CALLBACK_call_list(reason, "three");
+        b = CALLBACK_add_function(reason, fn_b, nullptr);
+        CALLBACK_call_list(reason, "four");
+        EXPECT_EQ(CALLBACK_remove_reason(reason), 0);
+        CALLBACK_call_list(reason, "five");
+        const std::string r = std::to_string(reason);
+        EXPECT_EQ(rec_.calls, (std::vector<std::string>{"B:" + r + ":one", "C:" + r + ":one",
+                                                        "C:" + r + ":two", "B:" + r + ":four"}))
+            << "reason " << reason;
+    }
+    EXPECT_TRUE(basalt_test::Reports().empty());
+}
+
+} // namespace

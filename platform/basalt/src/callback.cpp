@@ -43,6 +43,18 @@ Callbacks &callbacks() {
     return *c;
 }
 
+// The function counts of the first reasons, kept beside the lists (changed
+// under the lock) where a call of a list reads them without it: calling an
+// empty list, such as a list whose only function was removed again, costs
+// one test. Zero before any initialiser runs.
+constexpr int kCountedReasons = 1024;
+std::atomic<int> g_function_counts[kCountedReasons];
+
+void count_functions(int reason, int change) {
+    if (reason > 0 && reason < kCountedReasons)
+        g_function_counts[reason].fetch_add(change, std::memory_order_release);
+}
+
 void forget(Callbacks &c, const Registration &r) {
     r->removed = true;
     c.registrations.erase(r.get());
@@ -95,11 +107,15 @@ CALLBACK_registered_fn_s *CALLBACK_add_function(int reason, CALLBACK_fn_t fn, vo
     r->user_data = user_data;
     found->second.functions.push_back(r);
     c.registrations.emplace(r.get(), r);
+    count_functions(reason, 1);
     return r.get();
 }
 
 void CALLBACK_call_list(int reason, const void *data) {
-    if (reason == 0)
+    if (reason <= 0)
+        return;
+    if (reason < kCountedReasons &&
+        g_function_counts[reason].load(std::memory_order_acquire) == 0)
         return;
     std::vector<Registration> snapshot;
     {
@@ -136,6 +152,7 @@ int CALLBACK_remove_function(CALLBACK_registered_fn_s *registration) {
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (*it == r) {
                 list.erase(it);
+                count_functions(r->reason, -1);
                 break;
             }
         }
@@ -151,6 +168,7 @@ int CALLBACK_remove_reason(int reason) {
         return 1;
     for (const Registration &r : found->second.functions)
         forget(c, r);
+    count_functions(reason, -static_cast<int>(found->second.functions.size()));
     c.numbers.erase(found->second.name);
     c.reasons.erase(found);
     return 0;
