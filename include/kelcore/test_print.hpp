@@ -148,5 +148,35 @@ KEL_API void KEL_test_print_tag_of_class(unsigned tag, const char *class_name,
                                          const char *variable, int line);
 KEL_API void KEL_test_print_ptr_of_class(void *object, const char *class_name,
                                          const char *variable, int line);
+/* The same for the managed side: 0 after a good print, the code of an error
+ * the print raised, or 65 when a structured exception ended it. A
+ * SectionSurface that is a BodyFeature is printed as a BodyFeature. */
+KEL_EXTERN_C_BEGIN
+KEL_API int KEL_clr_test_print_tag_of_class(unsigned tag, const char *class_name,
+                                            const char *variable, int line);
+KEL_API int KEL_clr_test_print_ptr_of_class(void *object, const char *class_name,
+                                            const char *variable, int line);
+KEL_EXTERN_C_END
+/* The sub-objects recorded for the object whose tag the slot holds, each
+ * under its own label (a label "##.x" becomes the owner's variable up to its
+ * first '.', then ".x"). Nothing without a variable name. */
+KEL_API void KEL_test_print_subobjects_of_object(void *slot, const char *variable, int line);
+
+/* ---- Objects printed by the undo-mark passes ---- */
+
+namespace Orv {
+namespace OM {
+class MethodicObject;
+}
+} // namespace Orv
+
+/* While recording with autotest on: the tag is never printed by a pass. */
+KEL_API void KEL_exclude_from_autotest_print(unsigned tag);
+/* Notes an object that has a journal variable as modified by the current
+ * call; validation mode 2 prints it at the end of the call. */
+KEL_API void KEL_log_object_updated(Orv::OM::MethodicObject *object);
+/* With autotest on: prints the given objects (tags 0 skipped) between the
+ * setting and the undoing of an undo mark, and journals the same steps. */
+KEL_API void KEL_JournalPrintTestData(int count, unsigned *tags);
 
 #endif

@@ -5,14 +5,7 @@
 #include "autotest/test_log_stream.hpp"
 #include "basalt/error.h"
 #include "basalt/sm.h"
-
-// Prints an object in full through its class's print function; reached
-// weakly so that the writer also serves a library built without the
-// printing passes (an object printed in full is then reported and skipped).
-extern void KEL_test_print_tag_of_class(unsigned tag, const char *class_name,
-                                        const char *variable, int line) __attribute__((weak));
-extern void KEL_test_print_ptr_of_class(void *object, const char *class_name,
-                                        const char *variable, int line) __attribute__((weak));
+#include "kelcore/test_print.hpp"
 
 using namespace Orv::Kel::internal;
 
@@ -37,22 +30,6 @@ int kel_element_count(const void *values, int count)
 const char *kel_bool_text(bool value) { return value ? "true" : "false"; }
 
 const char *kel_tolerance_type(bool absolute) { return absolute ? "absolute" : "relative"; }
-
-void kel_print_tag_in_full(unsigned tag, const char *class_name, const char *variable, int line)
-{
-    if (KEL_test_print_tag_of_class)
-        KEL_test_print_tag_of_class(tag, class_name, variable, line);
-    else
-        ERROR_internal(__FILE__, __LINE__, "No object printer for tag %u", tag);
-}
-
-void kel_print_ptr_in_full(void *object, const char *class_name, const char *variable, int line)
-{
-    if (KEL_test_print_ptr_of_class)
-        KEL_test_print_ptr_of_class(object, class_name, variable, line);
-    else
-        ERROR_internal(__FILE__, __LINE__, "No object printer for %p", object);
-}
 
 // "    <object type=\"string\" value = \"%s\" />\n" with the escaped value,
 // or value = "NULL" for a missing one.
@@ -302,7 +279,7 @@ void KEL_test_print_param_object(unsigned tag, const char *name, const char *cla
         return;
     }
     kel_print_value(name, type,
-                    [&](FILE *) { kel_print_tag_in_full(tag, class_name, name, -1); });
+                    [&](FILE *) { KEL_test_print_tag_of_class(tag, class_name, name, -1); });
 }
 
 void KEL_test_print_param_tag_array(const unsigned *tags, int count, const char *name,
@@ -337,7 +314,7 @@ void KEL_test_print_param_object_array(const unsigned *tags, int count, const ch
                 continue;
             }
             const std::string class_name = kel_tagged_object_type(tags[i]);
-            kel_print_tag_in_full(tags[i], class_name.c_str(), name, line);
+            KEL_test_print_tag_of_class(tags[i], class_name.c_str(), name, line);
         }
         kel_put(stream, "    </array>\n");
     });
@@ -370,7 +347,7 @@ void KEL_test_print_param_object_ptr(void *object, const char *name, const char 
         return;
     }
     kel_print_value(name, type,
-                    [&](FILE *) { kel_print_ptr_in_full(object, class_name, name, -1); });
+                    [&](FILE *) { KEL_test_print_ptr_of_class(object, class_name, name, -1); });
 }
 
 void KEL_test_print_param_object_ptr_array(void *const *objects, int count, const char *name,
@@ -386,7 +363,7 @@ void KEL_test_print_param_object_ptr_array(void *const *objects, int count, cons
                 kel_put(stream, "<elem value=\"NULL\" />\n");
                 continue;
             }
-            kel_print_ptr_in_full(objects[i], class_name, name, line);
+            KEL_test_print_ptr_of_class(objects[i], class_name, name, line);
         }
         kel_put(stream, "    </array>\n");
     });

@@ -13,15 +13,9 @@
 
 // Pieces that belong to other parts of the engine, reached weakly so that the
 // bindings also serve a library built without them: the deferred disposers
-// and the managed side's callback exceptions, and the printing passes.
+// and the managed side's callback exceptions.
 int KEL_run_disposer(KEL_disposer_fn_t disposer, void *data) __attribute__((weak));
 void KEL_check_for_exception() __attribute__((weak));
-void KEL_test_print_tag_of_class(unsigned tag, const char *class_name, const char *variable,
-                                 int line) __attribute__((weak));
-void KEL_test_print_ptr_of_class(void *object, const char *class_name, const char *variable,
-                                 int line) __attribute__((weak));
-KEL_API void KEL_test_print_subobjects_of_object(void *slot, const char *variable, int line)
-    __attribute__((weak));
 
 namespace Orv {
 namespace Kel {
@@ -117,18 +111,15 @@ void PrintPtrValue(void *object, const char *name, const char *class_name) {
 }
 
 void PrintSubobjects(void *slot, const char *variable) {
-    if (KEL_test_print_subobjects_of_object)
-        KEL_test_print_subobjects_of_object(slot, variable, 0);
+    KEL_test_print_subobjects_of_object(slot, variable, 0);
 }
 
 void PrintTagOfClass(unsigned tag, const char *class_name) {
-    if (KEL_test_print_tag_of_class)
-        KEL_test_print_tag_of_class(tag, class_name, nullptr, 0);
+    KEL_test_print_tag_of_class(tag, class_name, nullptr, 0);
 }
 
 void PrintPtrOfClass(void *object, const char *class_name) {
-    if (KEL_test_print_ptr_of_class)
-        KEL_test_print_ptr_of_class(object, class_name, nullptr, 0);
+    KEL_test_print_ptr_of_class(object, class_name, nullptr, 0);
 }
 
 void CheckCallbackException() {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "basalt/callback.h"
+#include "autotest/object_printer.hpp"
 #include "basalt/error.h"
 #include "engine/call/engine_seams.hpp"
 #include "engine/registry/class_registry_internal.hpp"

@@ -7,7 +7,3 @@ bool kel_redo_is_redoing() { return false; }
 void kel_redo_add_call(Orv::Kel::Call &, bool) {}
 
 void kel_redo_tag_deleted(unsigned) {}
-
-void kel_clear_modified_objects() {}
-
-void kel_print_modified_objects() {}

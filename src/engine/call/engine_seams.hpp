@@ -1,7 +1,7 @@
-// Steps of the wrapped-call road that belong to subsystems not built yet:
-// the redo journal and the autotest printer. Each is a plain function named
-// for what it will do and does nothing today; the work that builds the
-// subsystem replaces the function with the real call.
+// Steps of the wrapped-call road that belong to a subsystem not built yet,
+// the redo journal. Each is a plain function named for what it will do and
+// does nothing today; the work that builds the subsystem replaces the
+// function with the real call.
 #ifndef KELCORE_ENGINE_CALL_ENGINE_SEAMS_HPP
 #define KELCORE_ENGINE_CALL_ENGINE_SEAMS_HPP
 
@@ -15,11 +15,5 @@ KEL_INTERNAL void kel_redo_before_call(Orv::Kel::Call &call);
 KEL_INTERNAL bool kel_redo_is_redoing();
 KEL_INTERNAL void kel_redo_add_call(Orv::Kel::Call &call, bool replayed);
 KEL_INTERNAL void kel_redo_tag_deleted(unsigned tag);
-
-// Autotest: the per-call set and list of objects reported modified are
-// emptied at the start of a call; at its end they are printed (validation
-// mode 2) and emptied.
-KEL_INTERNAL void kel_clear_modified_objects();
-KEL_INTERNAL void kel_print_modified_objects();
 
 #endif

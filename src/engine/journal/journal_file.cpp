@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "autotest/object_printer.hpp"
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
@@ -13,7 +14,6 @@
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_control.hpp"
 #include "engine/journal/journal_encoding.hpp"
-#include "engine/journal/journal_seams.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
 #include "kelcore/autotest.hpp"
