@@ -137,18 +137,26 @@ void run_print_function(KEL_type_class_s *klass, void *slot, bool is_tag, Orv::O
     error.reThrow();
 }
 
-// The managed entries: the code of a caught error, 65 after a fault.
+// The managed entries: the code of a caught error, 65 after a fault. A fault
+// skips the printer's destructors, so the automation language is put back
+// here.
 template <class Print> int guarded_print(Print print) {
-    return basalt::seh::Guarded(&KEL_wnt_exception, kFaultStatus, [&print]() -> int {
-        try {
-            print();
-            return 0;
-        } catch (const std::exception &caught) {
-            Orv::Error::Severe error = Orv::Error::Severe::Convert(caught);
-            error.addLocation(__FILE__, __LINE__);
-            return error.askCode();
-        }
-    });
+    const KEL_journal_language_t saved = kel_swap_automation_language(KEL_LANGUAGE_NONE);
+    kel_swap_automation_language(saved);
+    auto restore = [saved] { kel_swap_automation_language(saved); };
+    return basalt::seh::Guarded(
+        &KEL_wnt_exception, kFaultStatus,
+        [&print]() -> int {
+            try {
+                print();
+                return 0;
+            } catch (const std::exception &caught) {
+                Orv::Error::Severe error = Orv::Error::Severe::Convert(caught);
+                error.addLocation(__FILE__, __LINE__);
+                return error.askCode();
+            }
+        },
+        restore);
 }
 
 } // namespace

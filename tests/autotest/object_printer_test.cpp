@@ -1,0 +1,133 @@
+// The object printer: which print function an object reaches, by tag and by
+// pointer, with what slot, variable and line; classes it cannot find; and
+// print functions that raise or fault, directly and through the entries of
+// the managed side.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "basalt/exception.hpp"
+#include "basalt/om.hpp"
+#include "basalt/testing.h"
+#include "engine/call/call_frames.hpp"
+#include "fake_host/fake_host.hpp"
+#include "kelcore/test_print.hpp"
+#include "print_fixture.hpp"
+
+namespace print_test {
+namespace {
+
+class ObjectPrinter : public PrintSession {
+protected:
+    void SetUp() override {
+        PrintSession::SetUp();
+        KEL_test_set_output_file(PathOf("log.xml").c_str(), 1);
+    }
+    static bool Logged(const std::string &text) {
+        return basalt_test::SyslogText().find(text) != std::string::npos;
+    }
+};
+
+TEST_F(ObjectPrinter, FindsThePrintFunctionAndTheSlotOfTheClass) {
+    const unsigned widget = fake_host::NewObject("Widget");
+    const unsigned piece = fake_host::NewObject("Piece");
+    struct Case {
+        const char *what;
+        unsigned tag;
+        const char *class_name;
+        const char *variable;
+        int line;
+        PrintCall expected;
+    } cases[] = {
+        {"own class", widget, nullptr, "w1", 7, {"Widget", widget, false, "w1", 7}},
+        {"named class", widget, "PrintTest.Widget", "w1", 3, {"Widget", widget, false, "w1", 3}},
+        {"VhTest stands for the own class", widget, "VhTest", "w1", 3,
+         {"Widget", widget, false, "w1", 3}},
+        {"negative line", widget, "Widget", "w1", -1, {"Widget", widget, false, "w1", 0}},
+        {"nested print", widget, "Widget", nullptr, 0, {"Widget", widget, false, "(null)", 0}},
+        // A sub-object class gets the pointer, also when asked by tag.
+        {"sub-object by tag", piece, "PrintTest.Piece", "p1", 2, {"Piece", piece, true, "p1", 2}},
+        {"sub-object, own class", piece, nullptr, "p1", 2, {"Piece", piece, true, "p1", 2}},
+    };
+    for (const Case &c : cases) {
+        Calls().clear();
+        KEL_test_print_tag_of_class(c.tag, c.class_name, c.variable, c.line);
+        ASSERT_EQ(Calls().size(), 1u) << c.what;
+        const PrintCall &got = Calls()[0];
+        EXPECT_EQ(got.class_name, c.expected.class_name) << c.what;
+        EXPECT_EQ(got.tag, c.expected.tag) << c.what;
+        EXPECT_EQ(got.from_pointer, c.expected.from_pointer) << c.what;
+        EXPECT_EQ(got.variable, c.expected.variable) << c.what;
+        EXPECT_EQ(got.line, c.expected.line) << c.what;
+    }
+    Calls().clear();
+    KEL_test_print_ptr_of_class(fake_host::ObjectOf(piece), "Piece", "p2", 4);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_TRUE(Calls()[0].from_pointer);
+    EXPECT_EQ(Calls()[0].tag, piece);
+    EXPECT_TRUE(basalt_test::Reports().empty());
+}
+
+TEST_F(ObjectPrinter, ClassesItCannotPrint) {
+    const unsigned widget = fake_host::NewObject("Widget");
+    KEL_test_print_tag_of_class(widget, "Gizmo.Nowhere", "w1", 1);
+    EXPECT_TRUE(Logged("Cannot find class Gizmo.Nowhere"));
+    basalt_test::ClearSyslog();
+    KEL_test_print_tag_of_class(widget, "Object", "w1", 1);
+    EXPECT_FALSE(Logged("Cannot find class"));
+    // An object without journal class asked by pointer has no class name.
+    KEL_test_print_ptr_of_class(fake_host::ObjectOf(widget), nullptr, "w1", 1);
+    EXPECT_TRUE(Logged("Classname is null"));
+    // A tag whose object is gone is noted and skipped.
+    const unsigned gone = fake_host::NewObject("Widget");
+    fake_host::DeleteObject(gone);
+    KEL_test_print_tag_of_class(gone, "Widget", "w2", 1);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Logged("has no object"));
+}
+
+TEST_F(ObjectPrinter, AFailingPrintIsLoggedAndRaisedAgain) {
+    const unsigned faulty = fake_host::NewObject("Faulty");
+    SetFailure(Failure::Raise);
+    try {
+        KEL_test_print_tag_of_class(faulty, nullptr, "f1", 1);
+        ADD_FAILURE() << "no error";
+    } catch (const Orv::Error::Exception &error) {
+        EXPECT_EQ(error.askCode(), 3520040);
+    }
+    EXPECT_TRUE(Logged("Failed to print tag " + std::to_string(faulty) + "\n"));
+    basalt_test::ClearSyslog();
+    EXPECT_THROW(KEL_test_print_ptr_of_class(fake_host::ObjectOf(faulty), "Faulty", "f1", 1),
+                 Orv::Error::Exception);
+    EXPECT_TRUE(Logged("Failed to print TransientObject"));
+    EXPECT_TRUE(Logged("of class Faulty\n"));
+}
+
+TEST_F(ObjectPrinter, ManagedEntriesAnswerZeroTheCodeOr65) {
+    const unsigned faulty = fake_host::NewObject("Faulty");
+    void *object = fake_host::ObjectOf(faulty);
+    const KEL_journal_language_t before = kel_swap_automation_language(KEL_LANGUAGE_VB);
+    struct Case {
+        Failure failure;
+        int expected;
+    } cases[] = {{Failure::None, 0}, {Failure::Raise, 3520040}, {Failure::Fault, 65}};
+    for (const Case &c : cases) {
+        SetFailure(c.failure);
+        EXPECT_EQ(KEL_clr_test_print_tag_of_class(faulty, "Faulty", "f1", 1), c.expected);
+        EXPECT_EQ(KEL_clr_test_print_ptr_of_class(object, "Faulty", "f1", 1), c.expected);
+        // The caller's automation language survives even a fault.
+        EXPECT_EQ(kel_swap_automation_language(KEL_LANGUAGE_VB), KEL_LANGUAGE_VB);
+    }
+    kel_swap_automation_language(before);
+}
+
+TEST_F(ObjectPrinter, ASectionSurfaceThatIsABodyFeaturePrintsAsOne) {
+    const unsigned body = fake_host::NewObject("BodyFeature");
+    EXPECT_EQ(KEL_clr_test_print_tag_of_class(body, "QXOpen.Features.SectionSurface", "b1", 1), 0);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].tag, body);
+    EXPECT_FALSE(Logged("Cannot find class"));
+}
+
+} // namespace
+} // namespace print_test
