@@ -10,6 +10,8 @@
 #include "basalt/om.hpp"
 #include "basalt/testing.h"
 #include "engine/call/call_frames.hpp"
+#include "engine/registry/tag_relation_map.hpp"
+#include "kelcore/autotest.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/test_print.hpp"
 #include "print_fixture.hpp"
@@ -66,6 +68,40 @@ TEST_F(ObjectPrinter, FindsThePrintFunctionAndTheSlotOfTheClass) {
     EXPECT_TRUE(Calls()[0].from_pointer);
     EXPECT_EQ(Calls()[0].tag, piece);
     EXPECT_TRUE(basalt_test::Reports().empty());
+}
+
+// With a version 2 log, an object printed under a variable is followed by
+// its recorded sub-objects, each under its own label; "##" labels take the
+// owner's variable up to its first '.'.
+TEST_F(ObjectPrinter, RecordedSubobjectsFollowTheirOwner) {
+    KEL_test_set_output_file(PathOf("log2.xml").c_str(), 2);
+    const unsigned owner = fake_host::NewObject("Widget");
+    const unsigned edge = fake_host::NewObject("Widget");
+    const unsigned face = fake_host::NewObject("Piece");
+    const unsigned unnamed = fake_host::NewObject("Widget");
+    Name(edge, "##.Edge", WidgetClass());
+    Name(face, "face1", nullptr);
+    kel_subobject_relation().AddRelation(owner, edge);
+    kel_subobject_relation().AddRelation(owner, unnamed);
+    kel_subobject_relation().AddRelation(owner, face);
+    KEL_test_print_tag_of_class(owner, "Widget", "part1.feature", 5);
+    ASSERT_EQ(Calls().size(), 3u);
+    EXPECT_EQ(Calls()[0].variable, "part1.feature");
+    EXPECT_EQ(Calls()[1].tag, edge);
+    EXPECT_EQ(Calls()[1].variable, "part1.Edge");
+    EXPECT_EQ(Calls()[1].line, 5);
+    EXPECT_EQ(Calls()[2].tag, face);
+    EXPECT_TRUE(Calls()[2].from_pointer);
+    // Not after a nested print, nor when sub-objects go elsewhere.
+    Calls().clear();
+    KEL_test_print_tag_of_class(owner, "Widget", nullptr, 0);
+    EXPECT_EQ(Calls().size(), 1u);
+    Calls().clear();
+    Orv::Kel::Autotest::m_subobjectNesting = Orv::Kel::PrintTestDataOptions::NotPrinted;
+    KEL_test_print_tag_of_class(owner, "Widget", "part1.feature", 5);
+    Orv::Kel::Autotest::m_subobjectNesting = Orv::Kel::PrintTestDataOptions::AfterObject;
+    EXPECT_EQ(Calls().size(), 1u);
+    kel_subobject_relation().Clear();
 }
 
 TEST_F(ObjectPrinter, ClassesItCannotPrint) {

@@ -18,6 +18,8 @@
 #include "kelcore/call.hpp"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
+#include "kelcore/keltest_classes.hpp"
+#include "kelcore/registry.hpp"
 #include "kelcore/language.h"
 #include "kelcore/test_print.hpp"
 #include "print_fixture.hpp"
@@ -180,6 +182,27 @@ TEST_F(PrintPasses, ModeZeroAndAutotestOffPrintNothing) {
     KEL_JournalPrintTestData(1, asked);
     EXPECT_TRUE(fake_host::UndoLog().empty());
     EXPECT_TRUE(Calls().empty());
+}
+
+// The library's own test classes: a tagged object and its sub-object, the
+// sub-object printed from its pointer under its special tag.
+TEST_F(PrintPasses, TestNamespaceObjectsAndTheirSubobjectsArePrintedAtClose) {
+    Start(KEL_LANGUAGE_VB, "j.vb", Mode::PrintAtClose);
+    Orv::KELTEST_tagged_object *tagged = Orv::KELTEST_tagged_objectFactory::make_one(0);
+    ASSERT_NE(tagged, nullptr);
+    tagged->new_subobject();
+    const unsigned tag = OM_ask_object_tag(tagged);
+    const unsigned sub = OM_ask_special_tag(tagged->get_subobject());
+    Name(tag, "tagged1", KEL_lookup_class("KelTestNamespace.Tagged"));
+    Name(sub, "subobject1", KEL_lookup_class("KelTestNamespace.Subobject"));
+    const std::string text = Stop();
+    ExpectInOrder(text, {"tagged1.PrintTestData(\"tagged1\")\r\n",
+                         "subobject1.PrintTestData(\"subobject1\")\r\n"});
+    EXPECT_EQ(PrintedVariables(m_log), (std::vector<std::string>{"tagged1", "subobject1"}));
+    const std::string log = ReadFile(m_log);
+    EXPECT_NE(log.find("type=\"KelTestNamespace.Tagged\""), std::string::npos) << log;
+    EXPECT_NE(log.find("type=\"KelTestNamespace.Subobject\""), std::string::npos) << log;
+    EXPECT_TRUE(basalt_test::Reports().empty());
 }
 
 // A print that raises inside a pass: the mark is still undone and deleted,
