@@ -104,10 +104,10 @@ void run_print_function(KEL_type_class_s *klass, void *slot, bool is_tag, Orv::O
         if (MACH__checking_level != 0 && !is_tag)
             ERROR_assertion_failed(__FILE__, __LINE__, "is_tag");
         Orv::OM::Object *asked = helper->AskBuilder(dynamic_cast<Orv::OM::MethodicObject *>(object));
-        // No builder means the object prints itself.
-        HeldBuilder held(helper, asked);
         auto *builder = dynamic_cast<Orv::OM::MethodicObject *>(asked);
+        // No builder means the object prints itself.
         if (builder != nullptr && builder != object) {
+            HeldBuilder held(helper, builder);
             unsigned builder_tag = OM_ask_object_tag(builder);
             SmString name = journal_class_name(builder);
             kel_print_object_of_class(&builder_tag, is_tag, name.get(), variable, line);

@@ -51,7 +51,9 @@ void reset_excluded() {
     tables().excluded.Init(2);
 }
 
+// The tables are made when the library loads, not inside the first call.
 const bool g_reset_registered = [] {
+    tables();
     kel_add_journal_reset_step(5, reset_excluded);
     return true;
 }();

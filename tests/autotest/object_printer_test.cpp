@@ -12,6 +12,7 @@
 #include "engine/call/call_frames.hpp"
 #include "engine/registry/tag_relation_map.hpp"
 #include "kelcore/autotest.hpp"
+#include "kelcore/vh_helper.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/test_print.hpp"
 #include "print_fixture.hpp"
@@ -102,6 +103,59 @@ TEST_F(ObjectPrinter, RecordedSubobjectsFollowTheirOwner) {
     Orv::Kel::Autotest::m_subobjectNesting = Orv::Kel::PrintTestDataOptions::AfterObject;
     EXPECT_EQ(Calls().size(), 1u);
     kel_subobject_relation().Clear();
+}
+
+// A rule-language helper answers the builder of an object.
+class BuilderHelper : public VhHelper {
+public:
+    Orv::OM::Object *AskBuilder(Orv::OM::MethodicObject *) override { return builder; }
+    void ReleaseBuilder(Orv::OM::Object *released) override {
+        EXPECT_EQ(released, builder);
+        ++releases;
+    }
+    Orv::OM::Object *builder = nullptr;
+    int releases = 0;
+};
+
+// With a version 2 log the builder is printed in the object's place and
+// released afterwards, also when its print raises; no builder: the object
+// prints itself.
+TEST_F(ObjectPrinter, ABuilderIsPrintedInTheObjectsPlace) {
+    KEL_test_set_output_file(PathOf("log2.xml").c_str(), 2);
+    BuilderHelper helper;
+    KEL_type_class_s *widget_class = WidgetClass();
+    widget_class->helper = &helper;
+    const unsigned widget = fake_host::NewObject("Widget");
+    const unsigned builder = fake_host::NewObject("Widget");
+    const unsigned faulty_builder = fake_host::NewObject("Faulty");
+    struct Case {
+        const char *what;
+        unsigned builder;
+        unsigned printed;
+        bool raises;
+    } cases[] = {
+        {"builder", builder, builder, false},
+        {"no builder", 0, widget, false},
+        {"the object itself", widget, widget, false},
+        {"a builder whose print raises", faulty_builder, faulty_builder, true},
+    };
+    SetFailure(Failure::Raise);
+    for (const Case &c : cases) {
+        Calls().clear();
+        helper.builder = c.builder != 0 ? fake_host::ObjectOf(c.builder) : nullptr;
+        helper.releases = 0;
+        if (c.raises)
+            EXPECT_THROW(KEL_test_print_tag_of_class(widget, "Widget", "w1", 3),
+                         Orv::Error::Exception)
+                << c.what;
+        else
+            KEL_test_print_tag_of_class(widget, "Widget", "w1", 3);
+        ASSERT_EQ(Calls().size(), 1u) << c.what;
+        EXPECT_EQ(Calls()[0].tag, c.printed) << c.what;
+        EXPECT_EQ(Calls()[0].variable, "w1") << c.what;
+        EXPECT_EQ(helper.releases, c.printed != widget ? 1 : 0) << c.what;
+    }
+    widget_class->helper = nullptr;
 }
 
 TEST_F(ObjectPrinter, ClassesItCannotPrint) {

@@ -275,11 +275,18 @@ TEST_F(CompareOutput, LogsOfThePrintFunctionsOfTheTestClasses) {
     Orv::Kel::FileInitializer::Initialize("Tagged2");
     const KEL_type_class_s *klass = KEL_lookup_class("Tagged2");
     ASSERT_TRUE(klass != nullptr && klass->test_print_fn != nullptr);
+    // The sub-object ids count on through the process; each log prints a
+    // set of objects of its own with the same ids, as a replay in its own
+    // process would.
     auto print = [&](const std::string &name, bool replay_makes_a_2b) {
-        unsigned t1 = OM_ask_object_tag(Orv::KELTEST_tagged2_objectFactory::make_one(1));
-        unsigned t2 = replay_makes_a_2b
-                          ? OM_ask_object_tag(Orv::KELTEST_tagged2b_objectFactory::make_one(2))
-                          : OM_ask_object_tag(Orv::KELTEST_tagged2_objectFactory::make_one(2));
+        auto *o1 = Orv::KELTEST_tagged2_objectFactory::make_one(1);
+        Orv::KELTEST_tagged2_object *o2 =
+            replay_makes_a_2b ? Orv::KELTEST_tagged2b_objectFactory::make_one(2)
+                              : Orv::KELTEST_tagged2_objectFactory::make_one(2);
+        unsigned t1 = OM_ask_object_tag(o1);
+        unsigned t2 = OM_ask_object_tag(o2);
+        o1->get_subobject()->set_id(1001);
+        o2->get_subobject()->set_id(1002);
         KEL_test_set_output_file(Path(name).c_str(), 2);
         klass->test_print_fn(&t1, "t1", 3);
         klass->test_print_fn(&t2, "t2", 4);

@@ -117,32 +117,47 @@ TEST_F(NamespacePrint, SubobjectsArePrintedFromAPointerSlot) {
 }
 
 // A derived object printed as its parent class shows the parent's getters
-// with its own values; a class without getters prints its element alone.
+// with its own values, followed by the parts of the parent's own parents; a
+// class without getters prints its element with its parents' parts.
 TEST_F(NamespacePrint, DerivedObjectsInTheirParentsPart) {
     auto *c = CreateOmppTagged2Object(3, WJ_KELTEST_OMPPTAGGED2_obj_type_TypeTwoC);
     const unsigned ctag = OM_ask_object_tag(c);
+    auto tagged_part = [](const char *subobject_type, int id, int subobject_id) {
+        return std::string("<method name=\"GetSubobject\">\n  <result>\n<object type=\"") +
+               subobject_type + "\" value = \"NOT NULL\"  />\n  </result>\n</method>\n" +
+               Getter("GetId", "int", std::to_string(id).c_str()) +
+               Getter("GetSubobjectId", "int", std::to_string(subobject_id).c_str());
+    };
+    const std::string c_parts = Getter("GetType", "enum", "ObjType.TypeTwoC") +
+                                tagged_part("KelTestNamespace.OMPPSubobject", 3,
+                                            c->get_subobject_id());
     EXPECT_EQ(Print("OMPPTagged2", ctag),
-              TagElement("KelTestNamespace.Subspace.OMPPTagged2c",
-                         Getter("GetType", "enum", "ObjType.TypeTwoC")));
+              TagElement("KelTestNamespace.Subspace.OMPPTagged2c", c_parts));
     EXPECT_EQ(Print("OMPPTagged2c", ctag),
-              TagElement("KelTestNamespace.Subspace.OMPPTagged2c", ""));
+              TagElement("KelTestNamespace.Subspace.OMPPTagged2c", c_parts));
     const unsigned b = CreateTagged2Object(4, WJ_KELTEST_TAGGED2_obj_type_TypeTwoB);
-    EXPECT_EQ(Print("Tagged2", b), TagElement("KelTestNamespace.Subspace.Tagged2b",
-                                              Getter("GetType", "enum", "ObjType.TypeTwoB")));
+    auto *bo = static_cast<Orv::KELTEST_tagged_object *>(
+        static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(b)));
+    EXPECT_EQ(Print("Tagged2", b),
+              TagElement("KelTestNamespace.Subspace.Tagged2b",
+                         Getter("GetType", "enum", "ObjType.TypeTwoB") +
+                             tagged_part("KelTestNamespace.Subobject", 4,
+                                         bo->get_subobject_id())));
 
     TransientClass *tb = CreateSubspaceTransientObj(WJ_KELTEST_TRANSIENT_OBJ_obj_type_One);
     tb->id = 5;
-    EXPECT_EQ(Print("TransientObj", tb),
-              PtrElement("TransientObj", Getter("GetType", "enum", "ObjType.One") +
-                                             Getter("GetIntId", "int", "5")));
+    const std::string transient_part =
+        Getter("GetType", "enum", "ObjType.One") + Getter("GetIntId", "int", "5");
+    EXPECT_EQ(Print("TransientObj", tb), PtrElement("TransientObj", transient_part));
     EXPECT_EQ(Print("TransientObjB", static_cast<TransientClassB *>(tb)),
-              PtrElement("TransientObjB", ""));
+              PtrElement("TransientObjB", transient_part));
     delete tb;
 
     WJ_KELTEST_pointer_object_s *p = OutPointerSubclassObject(true);
-    EXPECT_EQ(Print("KelTestPointer", p),
-              PtrElement("KelTestPointer", Getter("GetName", "string", "Object99")));
-    EXPECT_EQ(Print("KelTestPointerSubclass", p), PtrElement("KelTestPointerSubclass", ""));
+    const std::string pointer_part = Getter("GetName", "string", "Object99");
+    EXPECT_EQ(Print("KelTestPointer", p), PtrElement("KelTestPointer", pointer_part));
+    EXPECT_EQ(Print("KelTestPointerSubclass", p),
+              PtrElement("KelTestPointerSubclass", pointer_part));
     SM_free(p);
 }
 
