@@ -1,5 +1,8 @@
 // Storage manager: block types and sizes, checks of foreign pointers,
 // appends that move, leak counts and use from several threads.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <thread>
@@ -100,6 +103,24 @@ TEST(StorageManagerChecks, PointersThatAreNotBlocksAreRefusedWithoutHarm) {
     EXPECT_NE(SM_validate(nullptr), 0);
     EXPECT_EQ(SM_ask_type(nullptr), SM_TYPE_NONE);
     SM_free(block);
+}
+
+// A block's header lies before it; for a pointer at the start of a page the
+// page before may not even be mapped, and checking it must not fault.
+TEST(StorageManagerChecks, PointersAtAPageStartAfterAnUnmappedPageAreRefused) {
+    const long page = sysconf(_SC_PAGESIZE);
+    auto *pages = static_cast<char *>(
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(munmap(pages, page), 0);
+    basalt_test::ClearReports();
+    for (char *p : {pages + page, pages + page + 8}) {
+        EXPECT_NE(SM_validate(p), 0);
+        EXPECT_EQ(SM_length(p), -1);
+        SM_free(p);
+    }
+    EXPECT_EQ(InternalReports(), 2);
+    munmap(pages + page, page);
 }
 
 TEST(StorageManagerChecks, BadFreeIsReportedAndLeavesTheBlockAlone) {

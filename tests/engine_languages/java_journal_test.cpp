@@ -214,6 +214,7 @@ TEST_F(JavaResults, NestedCallKeepsTheOuterResult) {
     Captured([&] { kel_language().DeclareOutputs(inner, false); });
     EXPECT_EQ(kel_language().ResultArgument(), &inner.args[0]);
     kel_language().EndCall();
+    SM_free(inner.args[0].text);
 
     EXPECT_EQ(kel_language().ResultArgument(), outer);
     EXPECT_STREQ(outer->text, "createFeatureData1");

@@ -1,25 +1,43 @@
-// Storage manager: every block is registered with its size and type, so that
-// a pointer can be checked (SM_validate, SM_ask_type, SM_length) and a bad
-// free is reported instead of corrupting the heap. One mutex guards the
-// registry; any thread may allocate and free.
+// Storage manager: every block carries a header just before its first byte
+// with its size, its type and a check word made from its own address, so
+// that a pointer can be checked (SM_validate, SM_ask_type, SM_length) and a
+// bad or second free is reported instead of corrupting the heap, at a
+// constant cost and with no lock: any thread may allocate and free at once.
+// The live counts are atomic.
 //
-// The registry is built on first use and never destroyed, so that other
-// libraries may allocate from their static initialisers and free from their
-// exit handlers.
+// The header of a block never crosses into the page before the block's
+// first byte, so checking a pointer reads only the page the pointer itself
+// points into (a pointer into memory that cannot be read at all is not
+// something a caller can hold a string or array in). Under AddressSanitizer
+// the bytes before a foreign pointer may be a redzone or freed memory: they
+// are asked about first and never read.
+//
+// Nothing here is built on first use or destroyed, so other libraries may
+// allocate from their static initialisers and free from their exit handlers.
 #include "basalt/sm.h"
 
 #include <atomic>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <unordered_map>
 
 #include "basalt/error.h"
 #include "basalt/testing_memory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BASALT_SM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BASALT_SM_ASAN 1
+#endif
+#endif
+#ifdef BASALT_SM_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 struct SM_area_s {
     int unused;
@@ -30,68 +48,80 @@ namespace memory {
 
 namespace {
 
-struct BlockInfo {
-    int size;
-    int type;
+// Lies just before a block's first byte.
+struct Header {
+    std::uint64_t check; // the block's address mixed with kLive; 0 once freed
+    std::int32_t size;   // bytes asked for
+    std::int16_t type;   // SM_TYPE_TRANSIENT or SM_TYPE_PERSISTENT
+    std::int16_t offset; // from what malloc gave to the block's first byte
 };
+static_assert(sizeof(Header) == 16, "the header keeps malloc's alignment");
 
-struct Registry {
-    std::mutex mutex;
-    std::unordered_map<const void *, BlockInfo> blocks;
-    long live[2] = {0, 0}; // indexed by SM_TYPE_TRANSIENT / SM_TYPE_PERSISTENT
-};
+constexpr std::uint64_t kLive = 0x5B1C0DE5A1100CA7ull;
+constexpr std::uintptr_t kPage = 4096;
+constexpr std::uintptr_t kHeader = sizeof(Header);
 
-Registry &registry() {
-    static Registry *instance = new Registry;
-    return *instance;
+std::uint64_t check_of(const void *block) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block)) ^ kLive;
 }
 
+std::atomic<long> live[2] = {{0}, {0}}; // indexed by SM_TYPE_TRANSIENT / SM_TYPE_PERSISTENT
 std::atomic<long> cpp_live{0};
 
 SM_area_s threadsafe_area{0};
 
-bool lookup(const void *p, BlockInfo *info) {
-    Registry &r = registry();
-    std::lock_guard<std::mutex> hold(r.mutex);
-    auto it = r.blocks.find(p);
-    if (it == r.blocks.end())
-        return false;
-    if (info)
-        *info = it->second;
-    return true;
+// The header of p when p is the start of a live block, else null.
+Header *header_of(const void *p) {
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    // Blocks are aligned as malloc aligns, and their headers never start on
+    // the page before them.
+    if (p == nullptr || address % alignof(std::uint64_t) != 0 || address % kPage < kHeader)
+        return nullptr;
+    auto *header = reinterpret_cast<Header *>(address - kHeader);
+#ifdef BASALT_SM_ASAN
+    if (__asan_region_is_poisoned(header, kHeader) != nullptr)
+        return nullptr;
+#endif
+    if (header->check != check_of(p))
+        return nullptr;
+    return header;
 }
 
 void *Allocate(long size, int type, bool zeroed, const char *who) {
-    if (size < 0 || size > INT_MAX) {
+    if (size < 0 || size > INT_MAX - static_cast<long>(2 * kHeader)) {
         ERROR_internal(__FILE__, __LINE__, "%s: bad block size %ld", who, size);
         return nullptr;
     }
-    // A block of size 0 is still a distinct block that must be freed.
-    std::size_t bytes = size > 0 ? static_cast<std::size_t>(size) : 1;
-    void *p = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
-    if (!p) {
+    // Room for the header twice over: when the block would start within a
+    // header's length of a page start, it starts one header later.
+    const std::size_t bytes = static_cast<std::size_t>(size) + 2 * kHeader;
+    void *raw = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!raw) {
         ERROR_internal(__FILE__, __LINE__, "%s: out of memory for %ld bytes", who, size);
         return nullptr;
     }
-    Registry &r = registry();
-    std::lock_guard<std::mutex> hold(r.mutex);
-    r.blocks[p] = BlockInfo{static_cast<int>(size), type};
-    ++r.live[type];
+    std::uintptr_t block = reinterpret_cast<std::uintptr_t>(raw) + kHeader;
+    if (block % kPage < kHeader)
+        block += kHeader;
+    auto *header = reinterpret_cast<Header *>(block - kHeader);
+    header->size = static_cast<std::int32_t>(size);
+    header->type = static_cast<std::int16_t>(type);
+    header->offset = static_cast<std::int16_t>(block - reinterpret_cast<std::uintptr_t>(raw));
+    void *p = reinterpret_cast<void *>(block);
+    header->check = check_of(p);
+    live[type].fetch_add(1, std::memory_order_relaxed);
     return p;
 }
 
-// Takes a block out of the registry; false when p is not a live block.
+// Frees a block; false when p is not a live block.
 bool Release(void *p) {
-    Registry &r = registry();
-    {
-        std::lock_guard<std::mutex> hold(r.mutex);
-        auto it = r.blocks.find(p);
-        if (it == r.blocks.end())
-            return false;
-        --r.live[it->second.type];
-        r.blocks.erase(it);
-    }
-    std::free(p);
+    Header *header = header_of(p);
+    if (header == nullptr)
+        return false;
+    // A second free of the same pointer finds no check word.
+    header->check = 0;
+    live[header->type].fetch_sub(1, std::memory_order_relaxed);
+    std::free(static_cast<char *>(p) - header->offset);
     return true;
 }
 
@@ -99,16 +129,16 @@ bool Release(void *p) {
 // the old block is freed. Always moves, so that a caller still holding the old
 // pointer is caught by the sanitizers rather than working by luck.
 void *Move(void *block, long size, long keep, const char *who) {
-    BlockInfo info{};
-    if (!lookup(block, &info)) {
+    const Header *header = header_of(block);
+    if (header == nullptr) {
         ERROR_internal(__FILE__, __LINE__, "%s: %p is not a storage-manager block", who, block);
         return nullptr;
     }
-    void *moved = Allocate(size, info.type, false, who);
+    void *moved = Allocate(size, header->type, false, who);
     if (!moved)
         return nullptr;
-    if (keep > info.size)
-        keep = info.size;
+    if (keep > header->size)
+        keep = header->size;
     if (keep > size)
         keep = size;
     if (keep > 0)
@@ -203,14 +233,14 @@ char *SM_string_ncopy(const char *s, int n) {
 char *SM_string_append(char *block, const char *text) {
     if (!block)
         return SM_string_copy(text ? text : "");
-    BlockInfo info{};
-    if (!lookup(block, &info)) {
+    const Header *header = header_of(block);
+    if (header == nullptr) {
         ERROR_internal(__FILE__, __LINE__, "SM_string_append: %p is not a storage-manager block",
                        static_cast<void *>(block));
         return nullptr;
     }
     // The block's own size bounds the old text, in case it lost its terminator.
-    std::size_t old_length = strnlen(block, static_cast<std::size_t>(info.size));
+    std::size_t old_length = strnlen(block, static_cast<std::size_t>(header->size));
     std::size_t add = text ? std::strlen(text) : 0;
     if (old_length + add >= static_cast<std::size_t>(INT_MAX)) {
         ERROR_internal(__FILE__, __LINE__, "SM_string_append: string too long");
@@ -248,15 +278,15 @@ char *SM_vsprintf(const char *fmt, va_list args) {
 }
 
 int SM_length(const void *block) {
-    BlockInfo info{};
-    return block && lookup(block, &info) ? info.size : -1;
+    const Header *header = header_of(block);
+    return header != nullptr ? header->size : -1;
 }
 
-int SM_validate(const void *p) { return p && lookup(p, nullptr) ? 0 : 1; }
+int SM_validate(const void *p) { return header_of(p) != nullptr ? 0 : 1; }
 
 int SM_ask_type(const void *p) {
-    BlockInfo info{};
-    return p && lookup(p, &info) ? info.type : SM_TYPE_NONE;
+    const Header *header = header_of(p);
+    return header != nullptr ? static_cast<int>(header->type) : static_cast<int>(SM_TYPE_NONE);
 }
 
 SM_area_t SM_ask_threadsafe_area(void) { return &threadsafe_area; }
@@ -302,21 +332,21 @@ void CppMemory::free(void *p) {
 namespace basalt_test {
 
 long LiveBlocks(BlockType type) {
-    Registry &r = registry();
-    std::lock_guard<std::mutex> hold(r.mutex);
+    const long transient = live[SM_TYPE_TRANSIENT].load(std::memory_order_relaxed);
+    const long persistent = live[SM_TYPE_PERSISTENT].load(std::memory_order_relaxed);
     switch (type) {
     case BlockType::Transient:
-        return r.live[SM_TYPE_TRANSIENT];
+        return transient;
     case BlockType::Persistent:
-        return r.live[SM_TYPE_PERSISTENT];
+        return persistent;
     case BlockType::Any:
         break;
     }
-    return r.live[SM_TYPE_TRANSIENT] + r.live[SM_TYPE_PERSISTENT];
+    return transient + persistent;
 }
 
 long LiveCppBlocks() { return cpp_live.load(std::memory_order_relaxed); }
 
-bool IsSmBlock(const void *p) { return p && lookup(p, nullptr); }
+bool IsSmBlock(const void *p) { return header_of(p) != nullptr; }
 
 } // namespace basalt_test

@@ -1,6 +1,7 @@
 // The type registry of automation classes and interfaces: records by name,
 // lazy definition and resolution, and the declarations bindings make.
 #include <cstring>
+#include <vector>
 
 #include "basalt/error.h"
 #include "basalt/settings.h"
@@ -29,6 +30,13 @@ namespace {
 KEL_type_class_s *g_class_head = nullptr;
 KEL_type_class_s *g_builder_class = nullptr;
 KEL_type_class_s *g_feature_builder_class = nullptr;
+
+// Parent names of destroyed classes: readers may still hold them, so they
+// are kept (and stay reachable) for the life of the process.
+std::vector<char *> &retired_parent_names() {
+    static auto *names = new std::vector<char *>;
+    return *names;
+}
 
 // Superclass, owner and parent-name chains are walked at most this far, so
 // that a class named as its own ancestor cannot hang the engine.
@@ -235,6 +243,8 @@ void KEL_destroy_class(const char *full_name, const char *) {
     if (klass == nullptr)
         return;
     // The old parent name is not freed: readers may still hold it.
+    if (klass->parent_name != nullptr)
+        retired_parent_names().push_back(klass->parent_name);
     klass->parent_name = nullptr;
     SM_free(klass->member_name);
     klass->member_name = nullptr;
