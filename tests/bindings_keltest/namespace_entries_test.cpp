@@ -199,6 +199,7 @@ TEST_F(NamespaceReplay, StructsStringsSettersAndDispose) {
     EXPECT_EQ(Replay(Records({{&s}})), 0);
     EXPECT_STREQ(s, "Object99");
     SM_free(s);
+    SM_free(p);
 
     // A replayed Dispose deletes the object it was recorded with.
     TransientClass *a = CreateSubspaceTransientObj(WJ_KELTEST_TRANSIENT_OBJ_obj_type_Zero);
