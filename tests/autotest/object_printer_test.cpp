@@ -2,6 +2,10 @@
 // pointer, with what slot, variable and line; classes it cannot find; and
 // print functions that raise or fault, directly and through the entries of
 // the managed side.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define KEL_TEST_LSAN 1
+#endif
 #include <gtest/gtest.h>
 
 #include <string>
@@ -193,6 +197,29 @@ TEST_F(ObjectPrinter, AFailingPrintIsLoggedAndRaisedAgain) {
     EXPECT_TRUE(Logged("of class Faulty\n"));
 }
 
+// Allocations made while it lives are not reported as leaks (sanitizer
+// builds only).
+class LeakChecksOff {
+public:
+    explicit LeakChecksOff(bool off) : m_off(off) {
+#ifdef KEL_TEST_LSAN
+        if (m_off)
+            __lsan_disable();
+#endif
+    }
+    ~LeakChecksOff() {
+#ifdef KEL_TEST_LSAN
+        if (m_off)
+            __lsan_enable();
+#endif
+    }
+    LeakChecksOff(const LeakChecksOff &) = delete;
+    LeakChecksOff &operator=(const LeakChecksOff &) = delete;
+
+private:
+    bool m_off;
+};
+
 TEST_F(ObjectPrinter, ManagedEntriesAnswerZeroTheCodeOr65) {
     const unsigned faulty = fake_host::NewObject("Faulty");
     void *object = fake_host::ObjectOf(faulty);
@@ -203,6 +230,9 @@ TEST_F(ObjectPrinter, ManagedEntriesAnswerZeroTheCodeOr65) {
     } cases[] = {{Failure::None, 0}, {Failure::Raise, 3520040}, {Failure::Fault, 65}};
     for (const Case &c : cases) {
         SetFailure(c.failure);
+        // A fault skips the destructors between it and its guard: what they
+        // would have freed stays allocated, and is not a leak to report.
+        LeakChecksOff leaks_kept(c.failure == Failure::Fault);
         EXPECT_EQ(KEL_clr_test_print_tag_of_class(faulty, "Faulty", "f1", 1), c.expected);
         EXPECT_EQ(KEL_clr_test_print_ptr_of_class(object, "Faulty", "f1", 1), c.expected);
         // The caller's automation language survives even a fault.
