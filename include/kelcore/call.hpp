@@ -71,6 +71,34 @@ public:
     std::string JavaMethodName() const;
     std::string JavaDataClassName() const;
 
+    /* ---- frames kept and replayed by redo, one-off accessor frames ---- */
+
+    /* Runs the replay callback on this frame; the frame's return code. A
+     * frame without a callback raises 3615007. */
+    int Invoke();
+    /* As Invoke; with journal set and without the no-redo attribute, the
+     * redo journal sees the frame before (BeforeCall) and after (AddCall,
+     * forced) the callback. */
+    int InvokeAndJournal(bool journal);
+    /* Deep copy of source's values and call data. The Java attributes, the
+     * method attributes and the automation language stay this frame's own;
+     * the subject expression is null and the exception and argument-list
+     * flags 0. */
+    void CopyFrom(const Call &source);
+    /* Hands the objects of one direction (1 inputs, 2 outputs) to the record
+     * context: for inputs the subject first, then every argument. */
+    void CollectTags(int direction, RecordContext &context);
+    /* Replaces the recorded subject and inputs by the objects of the replay. */
+    void RemapInputs(ReplayContext &context);
+    /* On the replayed frame: pairs every recorded output with the replayed
+     * value at the same position. */
+    void MapRecordedOutputs(Call &recorded, ReplayContext &context);
+    /* Frees the output values this (copied) frame holds. */
+    void FreeOutputs();
+    /* One line into the system log; with a map pair, tags print with the
+     * pointers it recorded for them. */
+    void DebugPrint(const MapPair *pair = nullptr) const;
+
     KEL_replay_fn_t callback;
     KEL_type_class_s *klass;
     const char *method_name;

@@ -9,7 +9,6 @@
 #include "basalt/callback.h"
 #include "autotest/object_printer.hpp"
 #include "basalt/error.h"
-#include "engine/call/engine_seams.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/string_substitutions.hpp"
 #include "kelcore/journal_state.h"
@@ -201,33 +200,6 @@ bool kel_start_call_frame(KEL_type_class_s *klass, const char *method, KEL_repla
     call->record = frame_stack().word != KEL_LANGUAGE_UNRECORDED;
     KEL_set_exception_undo_mark(0);
     return true;
-}
-
-/* ---- debug print ---- */
-
-void kel_debug_print_call(const Call &call) {
-    const char *class_name =
-        call.klass != nullptr && call.klass->full_name != nullptr ? call.klass->full_name : "";
-    const char *method = call.method_name != nullptr ? call.method_name : "";
-    if (call.is_static)
-        ERROR_lprintf("static %s.%s(", class_name, method);
-    else if (call.subject_ptr != nullptr && call.subject_tag != 0)
-        ERROR_lprintf("%s[&%p/%u].%s(", class_name, call.subject_ptr, call.subject_tag, method);
-    else if (call.subject_ptr != nullptr)
-        ERROR_lprintf("%s[&%p].%s(", class_name, call.subject_ptr, method);
-    else
-        ERROR_lprintf("%s[%u].%s(", class_name, call.subject_tag, method);
-    bool first = true;
-    for (const Argument &arg : call.args) {
-        if (!first)
-            ERROR_lprintf(", ");
-        first = false;
-        if (arg.mode == ARG_OUT)
-            ERROR_lprintf("out ");
-        if (arg.type != nullptr)
-            arg.type->DebugPrint(arg, nullptr);
-    }
-    ERROR_lprintf(") => %d\n", call.return_code);
 }
 
 /* ---- callbacks ---- */

@@ -46,10 +46,6 @@ KEL_INTERNAL void kel_pop_refused_call();
 KEL_INTERNAL bool kel_start_call_frame(KEL_type_class_s *klass, const char *method,
                                        KEL_replay_fn_t replay);
 
-// The frame's debug line in the system log: class, subject, method, each
-// argument as its value type prints it, and the return code.
-KEL_INTERNAL void kel_debug_print_call(const Orv::Kel::Call &call);
-
 // Callback steps.
 KEL_INTERNAL void kel_notify_start_call();
 KEL_INTERNAL void kel_notify_call_error(int code, bool exception);

@@ -11,7 +11,6 @@
 #include "basalt/sm.h"
 #include "engine/call/call_frames.hpp"
 #include "engine/call/deferred_disposers.hpp"
-#include "engine/call/engine_seams.hpp"
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/language_fns.hpp"
 #include "engine/journal/language_select.hpp"
@@ -19,8 +18,11 @@
 #include "engine/registry/chained_hash_map.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "kelcore/journal_state.h"
+#include "kelcore/redo_journal.hpp"
+#include "redo/redo_state.hpp"
 
 using Orv::Kel::Call;
+using Orv::Kel::RedoJournal;
 
 namespace {
 
@@ -109,13 +111,14 @@ void kel_finish_call(int code) {
         ERROR_lprintf("Executed WJ call: ");
         if (kel_call_depth() > 1)
             ERROR_lprintf("nested: ");
-        kel_debug_print_call(*call);
+        call->DebugPrint();
     }
     {
         EndOfCallGuard guard(*call);
-        if (!call->in_arguments && !(call->method_attributes & KEL_METHOD_EXCLUDED_FROM_REDO) &&
-            (kel_redo_is_redoing() || (!KEL_get_journal_state().IsPaused() && call->record)))
-            kel_redo_add_call(*call, false);
+        if (!Orv::Kel::internal::redo_idle() && !call->in_arguments &&
+            !(call->method_attributes & KEL_METHOD_EXCLUDED_FROM_REDO) &&
+            (RedoJournal::IsRedoing() || (!KEL_get_journal_state().IsPaused() && call->record)))
+            RedoJournal::AddCall(*call, false);
         kel_write_call_statement(*call, code);
         if (code != 0)
             kel_notify_call_error(code, call->exception != 0);
@@ -152,7 +155,7 @@ bool KEL_had_exception(int code) {
     if (call == nullptr)
         return false;
     call->exception = 1;
-    if (kel_redo_is_redoing() || KEL_is_in_wrapped_call() || code == 0)
+    if (RedoJournal::IsRedoing() || KEL_is_in_wrapped_call() || code == 0)
         return false;
     KEL_end_call(code);
     return true;
@@ -279,9 +282,10 @@ void KEL_end_of_arguments() {
         text += "\nThe UI should be changed to not call it or it is not really deprecated";
         ERROR_assertion_failed(__FILE__, __LINE__, text.c_str());
     }
-    if (!(call->method_attributes & KEL_METHOD_EXCLUDED_FROM_REDO) &&
+    if (!Orv::Kel::internal::redo_idle() &&
+        !(call->method_attributes & KEL_METHOD_EXCLUDED_FROM_REDO) &&
         !KEL_get_journal_state().IsPaused())
-        kel_redo_before_call(*call);
+        RedoJournal::BeforeCall(*call);
 }
 
 /* ---- automation language ---- */

@@ -9,7 +9,7 @@
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/threading.hpp"
-#include "engine/call/engine_seams.hpp"
+#include "kelcore/redo_journal.hpp"
 #include "engine/call/module_mutex.hpp"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/naming/tag_event_variables.hpp"
@@ -70,7 +70,7 @@ void handle_event(TAG_event_t event, unsigned tag) {
         kel_forget_tag(tag, false);
         break;
     case TAG_EVENT_DELETED:
-        kel_redo_tag_deleted(tag);
+        Orv::Kel::RedoJournal::TagDeleted(tag);
         // Forgetting comes first: it still follows the tag's own sub-object
         // list, which leaving the relation maps then removes.
         kel_forget_tag(tag, true);

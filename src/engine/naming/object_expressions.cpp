@@ -10,7 +10,6 @@
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "engine/call/call_frames.hpp"
-#include "engine/call/engine_seams.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
@@ -19,6 +18,7 @@
 #include "engine/registry/class_registry_internal.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/journal_state.h"
+#include "kelcore/redo_journal.hpp"
 #include "kelcore/registry.hpp"
 
 namespace {
@@ -55,12 +55,7 @@ void run_pending_property_call(unsigned tag) {
     std::unique_ptr<Orv::Kel::Call> call(kel_take_pending_property_call(tag));
     if (!call || call->callback == nullptr)
         return;
-    const bool to_redo = (call->method_attributes & KEL_METHOD_EXCLUDED_FROM_REDO) == 0;
-    if (to_redo)
-        kel_redo_before_call(*call);
-    call->callback(*call);
-    if (to_redo)
-        kel_redo_add_call(*call, true);
+    call->InvokeAndJournal(true);
 }
 
 // "<expression>.<getter>..." from the owner O down to klass.

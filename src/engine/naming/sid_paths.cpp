@@ -12,6 +12,7 @@
 #include "basalt/om.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "engine/call/property_accessor_calls.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/values/value_types.hpp"
@@ -61,49 +62,6 @@ char *copy_range(const char *begin, size_t length) {
 Orv::OM::MethodicObject *methodic_of_tag(unsigned tag) {
     return dynamic_cast<Orv::OM::MethodicObject *>(
         static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag)));
-}
-
-// Runs the tag-property accessor of that name (searched up the superclass
-// chain) on the object's tag; the accessor stores the result tag. False
-// when no accessor has the name or the accessor raised.
-bool run_tag_property_accessor(KEL_type_class_s *klass, unsigned tag, const char *property,
-                               unsigned *result) {
-    KEL_property_accessor_s *found = nullptr;
-    int steps = 0;
-    for (KEL_type_class_s *current = klass; current != nullptr && found == nullptr &&
-                                            steps < kMaxContextDepth;
-         current = current->superclass, ++steps) {
-        kel_resolve_class(current);
-        for (KEL_property_accessor_s *node = current->tag_property_accessors; node != nullptr;
-             node = node->next) {
-            if (node->name != nullptr && std::strcmp(node->name, property) == 0) {
-                found = node;
-                break;
-            }
-        }
-    }
-    if (found == nullptr || found->accessor == nullptr)
-        return false;
-    Orv::Kel::Call frame;
-    frame.klass = klass;
-    frame.method_name = found->name;
-    frame.callback = found->accessor;
-    if (klass->this_accessor == nullptr) {
-        frame.subject_tag = tag;
-        frame.subject_ptr = TAG_ask_pointer_of_tag(tag);
-    }
-    Argument out;
-    out.mode = ARG_OUT;
-    out.type = Orv::Kel::kel_tag_type();
-    out.name = "result";
-    out.value = result;
-    frame.args.push_back(std::move(out));
-    try {
-        found->accessor(frame);
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
 }
 
 // failed is set when the walk had to give up (a loop in the contexts), so
@@ -295,9 +253,15 @@ Orv::OM::MethodicObject *KEL_find_object_from_sid(Orv::OM::MethodicObject *root,
             } else {
                 unsigned result = 0;
                 const unsigned tag = kel_naming_tag_of_object(current, klass);
-                if (klass == nullptr || tag == 0 ||
-                    !run_tag_property_accessor(klass, tag, sid.get() + 1, &result))
+                if (klass == nullptr || tag == 0)
                     return nullptr;
+                // An accessor that raises finds no object.
+                try {
+                    if (kel_call_tag_property_accessor(klass, tag, sid.get() + 1, &result) != 0)
+                        return nullptr;
+                } catch (const std::exception &) {
+                    return nullptr;
+                }
                 found = methodic_of_tag(result);
                 next_class = kel_journal_class_of_object(found);
             }

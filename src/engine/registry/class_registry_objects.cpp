@@ -12,7 +12,7 @@
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "engine/registry/class_registry_internal.hpp"
-#include "engine/call/engine_seams.hpp"
+#include "kelcore/redo_journal.hpp"
 #include "engine/registry/hash_table.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/registry.hpp"
@@ -180,7 +180,7 @@ void kel_set_template_type(unsigned tag, KEL_type_class_s *klass) {
 void KEL_AssociateTemplateTypeClass(Orv::OM::Object *object, KEL_type_class_s *klass) {
     const Orv::Kel::JournalState state = KEL_get_journal_state();
     if (!(state.IsRecording() && state.IsInternallyPaused() && !state.IsPaused()) ||
-        kel_redo_is_redoing())
+        Orv::Kel::RedoJournal::IsRedoing())
         return;
     kel_set_template_type(OM_ask_object_tag(object), klass);
 }
