@@ -15,6 +15,7 @@
 #include "engine/values/value_types.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/marshal.hpp"
+#include "kelcore/redo_journal.hpp"
 #include "kelcore/types.hpp"
 
 namespace {
@@ -310,8 +311,8 @@ TEST(KeptCopyShape, NarrowIdIsRemappedWithinItsSize) {
     KEL_end_call(0);
     EXPECT_EQ(SM_length(copy.value), 1);
     // Any write past the one-byte block would be caught here.
-    alignas(Orv::Kel::ReplayContext *) char no_context[8] = {};
-    copy.type->RemapInput(copy, *reinterpret_cast<Orv::Kel::ReplayContext *>(no_context));
+    Orv::Kel::ReplayContext unmapped;
+    copy.type->RemapInput(copy, unmapped);
     EXPECT_EQ(*static_cast<unsigned char *>(copy.value), 7);
 }
 

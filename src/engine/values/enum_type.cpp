@@ -8,9 +8,9 @@
 #include "basalt/sm.h"
 #include "engine/journal/language_select.hpp"
 #include "engine/registry/hash_table.hpp"
-#include "engine/values/redo_steps.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/emitter.h"
+#include "kelcore/redo_journal.hpp"
 
 int kel_read_enum_value(const KEL_type_enum_s *enumeration, const void *address) {
     switch (enumeration->size) {
@@ -143,7 +143,7 @@ void ArgTypeEnum::MapRecordedOutput(Argument &recorded, Argument &replayed,
     }
     if (recorded.value == nullptr || replayed.value == nullptr)
         return;
-    kel_vt_add_id_mapping(context, this, kel_read_enum_value(Enum(), recorded.value),
+    context.AddIdMapping(this, kel_read_enum_value(Enum(), recorded.value),
                           kel_read_enum_value(Enum(), replayed.value));
 }
 
@@ -176,7 +176,7 @@ void ArgTypeEnum::RemapInput(Argument &arg, ReplayContext &context) {
     for (int i = 0; i < n; ++i) {
         unsigned char *element = element_at(arg, enumeration, i);
         kel_store_enum_value(enumeration, element,
-                             kel_vt_map_id(context, this, kel_read_enum_value(enumeration, element)));
+                             context.MapId(this, kel_read_enum_value(enumeration, element)));
     }
 }
 

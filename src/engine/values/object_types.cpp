@@ -10,8 +10,8 @@
 #include "engine/naming/journal_variables.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/debug_print.hpp"
-#include "engine/values/redo_steps.hpp"
 #include "engine/values/value_types.hpp"
+#include "kelcore/redo_journal.hpp"
 
 namespace Orv {
 namespace Kel {
@@ -118,21 +118,21 @@ void ArgTypeTag::DeclareOutput(Argument &arg) {
 void ArgTypeTag::MapRecordedOutput(Argument &recorded, Argument &replayed,
                                    ReplayContext &context) {
     map_outputs<unsigned>(recorded, replayed, [&](unsigned a, unsigned b) {
-        kel_vt_add_tag_mapping(context, a, b);
+        context.AddTagMapping(a, b);
     });
 }
 
 void ArgTypeTag::DebugPrint(const Argument &arg, const MapPair *pair) {
     kel_debug_print_values<unsigned>(arg, [&](unsigned tag) {
         if (pair != nullptr)
-            ERROR_lprintf("%u/&%p", tag, kel_vt_map_pair_object_of_tag(pair, arg.mode, tag));
+            ERROR_lprintf("%u/&%p", tag, pair->GetPtr(arg.mode, tag));
         else
             ERROR_lprintf("%u", tag);
     });
 }
 
 void ArgTypeTag::RemapInput(Argument &arg, ReplayContext &context) {
-    remap_inputs<unsigned>(arg, [&](unsigned tag) { return kel_vt_map_tag(context, tag); });
+    remap_inputs<unsigned>(arg, [&](unsigned tag) { return context.MapTag(tag); });
 }
 
 void ArgTypeTag::CollectTags(Argument &arg, int direction, RecordContext &context) {
@@ -144,9 +144,9 @@ void ArgTypeTag::CollectTags(Argument &arg, int direction, RecordContext &contex
     const int n = kel_value_count(arg);
     for (int i = 0; i < n; ++i) {
         if (direction == ARG_OUT)
-            kel_vt_add_output_tag(context, tags[i]);
+            context.AddOutputTag(tags[i]);
         else
-            kel_vt_add_input_tag(context, tags[i]);
+            context.AddInputTag(tags[i]);
     }
 }
 
@@ -183,21 +183,21 @@ void ArgTypeObjectPtr::MapRecordedOutput(Argument &recorded, Argument &replayed,
         ERROR_assertion_failed(__FILE__, __LINE__,
                                "recordedArg.journal_type == replayedArg.journal_type");
     map_outputs<void *>(recorded, replayed, [&](void *a, void *b) {
-        kel_vt_add_object_ptr_mapping(context, a, b);
+        context.AddObjectPtrMapping(a, b);
     });
 }
 
 void ArgTypeObjectPtr::DebugPrint(const Argument &arg, const MapPair *pair) {
     kel_debug_print_values<void *>(arg, [&](void *object) {
         if (pair != nullptr)
-            ERROR_lprintf("&%p/%u", object, kel_vt_map_pair_tag_of_object(pair, arg.mode, object));
+            ERROR_lprintf("&%p/%u", object, pair->GetTag(arg.mode, object));
         else
             ERROR_lprintf("&%p", object);
     });
 }
 
 void ArgTypeObjectPtr::RemapInput(Argument &arg, ReplayContext &context) {
-    remap_inputs<void *>(arg, [&](void *p) { return kel_vt_map_object_ptr(context, p); });
+    remap_inputs<void *>(arg, [&](void *p) { return context.MapObjectPtr(p); });
 }
 
 void ArgTypeObjectPtr::CollectTags(Argument &arg, int direction, RecordContext &context) {
@@ -212,9 +212,9 @@ void ArgTypeObjectPtr::CollectTags(Argument &arg, int direction, RecordContext &
             continue;
         unsigned tag = kel_naming_tag_of_object(objects[i], arg.journal_type);
         if (direction == ARG_OUT)
-            kel_vt_add_output_tag(context, tag);
+            context.AddOutputTag(tag);
         else
-            kel_vt_add_input_tag(context, tag);
+            context.AddInputTag(tag);
     }
 }
 
@@ -244,7 +244,7 @@ void ArgTypeTransientPtr::MapRecordedOutput(Argument &recorded, Argument &replay
                                             ReplayContext &context) {
     map_outputs<void *>(recorded, replayed, [&](void *a, void *b) {
         kel_check_persistent_pointer(b);
-        kel_vt_add_ptr_mapping(context, a, b);
+        context.AddPtrMapping(a, b);
     });
 }
 
@@ -253,7 +253,7 @@ void ArgTypeTransientPtr::DebugPrint(const Argument &arg, const MapPair *) {
 }
 
 void ArgTypeTransientPtr::RemapInput(Argument &arg, ReplayContext &context) {
-    remap_inputs<void *>(arg, [&](void *p) { return kel_vt_map_ptr(context, p); });
+    remap_inputs<void *>(arg, [&](void *p) { return context.MapPtr(p); });
 }
 
 } // namespace Kel

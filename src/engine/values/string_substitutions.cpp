@@ -20,6 +20,7 @@
 #include "engine/values/value_types.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/property_framework.hpp"
+#include "kelcore/redo_journal.hpp"
 
 namespace {
 
@@ -388,4 +389,28 @@ bool kel_has_string_substitutions(const Orv::Kel::Call &call, int index) {
 void kel_write_string_substitutions(const Orv::Kel::Call &call, int index) {
     if (const Orv::Kel::StringSubstitutions *found = current_substitutions(call, index))
         kel_write_substituted_string(*found);
+}
+
+void kel_collect_string_substitutions(const char *string, Orv::Kel::RecordContext &context) {
+    Orv::Kel::StringSubstitutions found;
+    if (kel_find_string_substitutions(string, found))
+        context.AddSubstitutions(string, found);
+}
+
+namespace {
+
+unsigned map_replayed_tag(unsigned tag, void *context) {
+    return static_cast<Orv::Kel::ReplayContext *>(context)->MapTag(tag);
+}
+
+} // namespace
+
+char *kel_rebuild_replayed_string(const char *string, Orv::Kel::ReplayContext &context) {
+    const Orv::Kel::StringArgMap *strings = context.CurrentStrings();
+    if (string == nullptr || strings == nullptr)
+        return nullptr;
+    auto entry = strings->find(string);
+    if (entry == strings->end())
+        return nullptr;
+    return kel_rebuild_substituted_string(entry->second, map_replayed_tag, &context);
 }

@@ -50,4 +50,14 @@ using KelMapTagFn = unsigned (*)(unsigned tag, void *context);
 KEL_INTERNAL char *kel_rebuild_substituted_string(const Orv::Kel::StringSubstitutions &substitutions,
                                                   KelMapTagFn map_tag, void *context);
 
+// Redo, collecting an input string of the current call: the substitutions
+// its function finds are kept by the record context.
+KEL_INTERNAL void kel_collect_string_substitutions(const char *string,
+                                                   Orv::Kel::RecordContext &context);
+// Redo, replaying: the string rebuilt with the objects the recorded ones map
+// to (a new storage-manager string), or null when the recorded call kept no
+// substitutions for it.
+KEL_INTERNAL char *kel_rebuild_replayed_string(const char *string,
+                                               Orv::Kel::ReplayContext &context);
+
 #endif

@@ -12,10 +12,10 @@
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/values/debug_print.hpp"
-#include "engine/values/redo_steps.hpp"
 #include "engine/values/string_substitutions.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/emitter.h"
+#include "kelcore/redo_journal.hpp"
 
 namespace Orv {
 namespace Kel {
@@ -220,11 +220,11 @@ void ArgTypeString::DebugPrint(const Argument &arg, const MapPair *) {
     debug_print<CharStrings>(arg);
 }
 
-void ArgTypeString::RemapInput(Argument &arg, ReplayContext &) {
+void ArgTypeString::RemapInput(Argument &arg, ReplayContext &context) {
     // Only a kept copy is ours to replace.
     if (arg.mode != ARG_IN || !arg.IsScalar() || !arg.owns_copy || arg.value == nullptr)
         return;
-    char *rebuilt = kel_vt_rebuild_string(static_cast<const char *>(arg.value));
+    char *rebuilt = kel_rebuild_replayed_string(static_cast<const char *>(arg.value), context);
     if (rebuilt == nullptr)
         return;
     SM_free(arg.value);
@@ -235,7 +235,7 @@ void ArgTypeString::RemapInput(Argument &arg, ReplayContext &) {
 void ArgTypeString::CollectTags(Argument &arg, int direction, RecordContext &context) {
     if (direction != ARG_IN || arg.mode != ARG_IN || !arg.IsScalar() || arg.value == nullptr)
         return;
-    kel_vt_collect_string_tags(static_cast<const char *>(arg.value), context);
+    kel_collect_string_substitutions(static_cast<const char *>(arg.value), context);
 }
 
 void ArgTypeString::CopyValue(const Argument &source, Argument &copy) {
@@ -256,11 +256,11 @@ void ArgTypeUtf8String::DebugPrint(const Argument &arg, const MapPair *) {
     debug_print<Texts>(arg);
 }
 
-void ArgTypeUtf8String::RemapInput(Argument &arg, ReplayContext &) {
+void ArgTypeUtf8String::RemapInput(Argument &arg, ReplayContext &context) {
     if (arg.mode != ARG_IN || !arg.IsScalar() || !arg.owns_copy || arg.value == nullptr)
         return;
     char *locale = TEXT_to_locale(static_cast<const TEXT_s *>(arg.value));
-    char *rebuilt = locale != nullptr ? kel_vt_rebuild_string(locale) : nullptr;
+    char *rebuilt = locale != nullptr ? kel_rebuild_replayed_string(locale, context) : nullptr;
     if (rebuilt != nullptr) {
         TEXT_s *text = TEXT_init_string(rebuilt);
         if (text != nullptr) {
@@ -278,7 +278,7 @@ void ArgTypeUtf8String::CollectTags(Argument &arg, int direction, RecordContext 
         return;
     char *locale = TEXT_to_locale(static_cast<const TEXT_s *>(arg.value));
     if (locale != nullptr)
-        kel_vt_collect_string_tags(locale, context);
+        kel_collect_string_substitutions(locale, context);
     TEXT_free_locale(locale);
 }
 

@@ -10,9 +10,9 @@
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/registry/type_registry_types.hpp"
-#include "engine/values/redo_steps.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/emitter.h"
+#include "kelcore/redo_journal.hpp"
 
 namespace {
 
@@ -207,12 +207,12 @@ template <typename Fn> void for_each_struct(void *data, int n, unsigned z, Fn fn
 
 void TagRecorder::ProcessTag(int direction, unsigned *field) {
     if (direction == ARG_IN)
-        kel_vt_add_input_tag(*context_, *field);
+        context_->AddInputTag(*field);
     else
-        kel_vt_add_output_tag(*context_, *field);
+        context_->AddOutputTag(*field);
 }
 
-void TagMapper::ProcessTag(int, unsigned *field) { *field = kel_vt_map_tag(*context_, *field); }
+void TagMapper::ProcessTag(int, unsigned *field) { *field = context_->MapTag(*field); }
 
 ArgTypeStruct::ArgTypeStruct(const char *name, KEL_type_struct_s *structure) : ArgType(name) {
     type_record = structure;
