@@ -72,8 +72,6 @@ struct HookState {
     bool history_mode = true;
     bool in_update = false;
     bool throw_from_hooks = false;
-    int last_mark = 0;
-    std::vector<int> marks;
     std::vector<std::string> undo_log;
 };
 
@@ -113,8 +111,7 @@ bool is_in_update() {
 
 int set_mark() {
     maybe_throw("SetMark");
-    const int mark = ++g_hooks.last_mark;
-    g_hooks.marks.push_back(mark);
+    const int mark = SetUndoMark();
     g_hooks.undo_log.push_back("set " + std::to_string(mark));
     return mark;
 }
@@ -122,17 +119,13 @@ int set_mark() {
 void undo_to_mark(int mark) {
     maybe_throw("UndoToMark");
     g_hooks.undo_log.push_back("undo " + std::to_string(mark));
-    auto it = std::find(g_hooks.marks.begin(), g_hooks.marks.end(), mark);
-    if (it != g_hooks.marks.end())
-        g_hooks.marks.erase(it + 1, g_hooks.marks.end());
+    UndoToMark(mark);
 }
 
 void delete_mark(int mark) {
     maybe_throw("DeleteMark");
     g_hooks.undo_log.push_back("delete " + std::to_string(mark));
-    auto it = std::find(g_hooks.marks.begin(), g_hooks.marks.end(), mark);
-    if (it != g_hooks.marks.end())
-        g_hooks.marks.erase(it);
+    DeleteUndoMark(mark);
 }
 
 void set_all_hooks(bool installed) {
@@ -150,12 +143,14 @@ void set_all_hooks(bool installed) {
 
 void InstallHooks() {
     g_hooks = HookState();
+    ForgetUndoMarks();
     set_all_hooks(true);
 }
 
 void RemoveHooks() {
     set_all_hooks(false);
     g_hooks = HookState();
+    ForgetUndoMarks();
 }
 
 void SetPart(unsigned tag, bool part) {
@@ -182,10 +177,6 @@ void SetInUpdate(bool in_update) {
 
 void SetHooksThrow(bool throw_from_hooks) {
     g_hooks.throw_from_hooks = throw_from_hooks;
-}
-
-std::vector<int> UndoMarks() {
-    return g_hooks.marks;
 }
 
 std::vector<std::string> UndoLog() {

@@ -51,13 +51,26 @@ void SetInUpdate(bool in_update);
 // While set, every hook throws std::runtime_error instead of answering.
 void SetHooksThrow(bool throw_from_hooks);
 
-// Undo: a stack of marks numbered from 1. Setting a mark pushes it;
-// undoing to a mark drops the marks set after it (the mark stays); deleting
-// a mark removes it. Undoing to or deleting a mark that is not on the stack
-// changes nothing.
-std::vector<int> UndoMarks();
 // Every undo hook call in order: "set 3", "undo 3", "delete 3".
 std::vector<std::string> UndoLog();
+
+// ---- undo model ----
+// A stack of undo marks numbered from 1, which the undo hooks use too.
+// Setting a mark pushes it; undoing to a mark deletes the objects made
+// since it and brings back those deleted since (newest first, through their
+// tag events), drops the marks set after it and keeps the mark itself;
+// deleting a mark removes it. Undoing to or deleting a mark that is not on
+// the stack changes nothing of the host's. Each step is told to the redo
+// journal (SetMark, Undo, DeleteMark), as a real host tells it.
+int SetUndoMark();
+void UndoToMark(int mark);
+void DeleteUndoMark(int mark);
+std::vector<int> UndoMarks();
+// Forgets every mark and starts numbering again (the journal is not told).
+void ForgetUndoMarks();
+// Redo on for every command, undone marks kept for redo, and UndoToMark as
+// the journal's undo function.
+void StartRedo();
 
 } // namespace fake_host
 
