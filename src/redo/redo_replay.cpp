@@ -6,6 +6,7 @@
 
 #include "basalt/error.h"
 #include "basalt/exception.hpp"
+#include "kelcore/bindings.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/session_tags.h"
@@ -223,6 +224,8 @@ void RedoJournal::Mark::ReplayCall(RecordedCall &recorded, ReplayContext &replay
     }
     const int recordedStatus = copy.return_code;
     m_redoingThisCall = &copy;
+    // A wrapper left by an exception of no standard type keeps its frame.
+    const int depth = Bind::EntryDepth();
     try {
         copy.FreeOutputs();
         const int status = copy.Invoke();
@@ -239,6 +242,7 @@ void RedoJournal::Mark::ReplayCall(RecordedCall &recorded, ReplayContext &replay
             replayContext.PtrDestroyed(recorded.m_call.subject_ptr);
     } catch (...) {
         Orv::Error::Severe error = redo_current_error(__FILE__, __LINE__);
+        Bind::RestoreDepth(depth);
         ERROR_lprintf("Failure occurred while executing: ");
         copy.DebugPrint();
         error.reThrow();

@@ -33,7 +33,8 @@ public:
         auto found = rd_model().names.find(OM_ask_object_tag(object));
         if (std::strcmp(name, "Number") != 0 || found == rd_model().names.end())
             return nullptr;
-        return new Orv::Property::Integer(std::atoi(found->second.c_str() + sizeof kBlockPrefix - 1));
+        const char *number = found->second.c_str() + sizeof kBlockPrefix - 1;
+        return new Orv::Property::Integer(std::atoi(number));
     }
 };
 
@@ -128,6 +129,8 @@ int WJX_RDSESSION_new_cursor(RdCursorHandle **cursor) {
 }
 
 int WJX_RDSESSION_status(int code) {
+    if (rd_model().throw_other)
+        throw 42;
     return rd_model().override_status ? rd_model().status : code;
 }
 

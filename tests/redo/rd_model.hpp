@@ -23,6 +23,8 @@ struct RdModel {
     bool override_status = false;
     int status = 0;
     int mark_name_status = 0;
+    // When set, Status throws an exception outside the standard hierarchy.
+    bool throw_other = false;
 };
 RdModel &rd_model();
 
