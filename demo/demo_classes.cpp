@@ -93,7 +93,26 @@ int run_wrapped(Body body) {
     return status;
 }
 
+/* ---- replay callbacks: redo runs a recorded call again through them ---- */
+
+void replay_create_widget(Orv::Kel::Call &call) {
+    call.return_code = WJ_Session_CreateWidget(
+        call.subject_tag, static_cast<const char *>(call.args.at(0).value),
+        *static_cast<const int *>(call.args.at(1).value),
+        static_cast<unsigned *>(call.args.at(2).value));
+}
+
+void replay_set_size(Orv::Kel::Call &call) {
+    call.return_code =
+        WJ_Widget_SetSize(call.subject_tag, *static_cast<const int *>(call.args.at(0).value));
+}
+
 } // namespace
+
+int WidgetSize(unsigned widget) {
+    auto found = g_widgets.find(widget);
+    return found != g_widgets.end() ? found->second.size : -1;
+}
 
 void DefineClasses() {
     if (g_session != nullptr)
@@ -104,7 +123,7 @@ void DefineClasses() {
 }
 
 int WJ_Session_CreateWidget(unsigned session, const char *name, int size, unsigned *widget) {
-    KEL_start_call(g_session, "CreateWidget", nullptr);
+    KEL_start_call(g_session, "CreateWidget", replay_create_widget);
     return run_wrapped([&] {
         KEL_this(session);
         KEL_in_string(name, "name");
@@ -160,7 +179,7 @@ int WJ_Widget_GetName(unsigned widget, const char **name) {
 }
 
 int WJ_Widget_SetSize(unsigned widget, int size) {
-    KEL_start_property_call(g_widget, KEL_METHOD_PROPERTY_SET, "Size", nullptr);
+    KEL_start_property_call(g_widget, KEL_METHOD_PROPERTY_SET, "Size", replay_set_size);
     return run_wrapped([&] {
         KEL_this(widget);
         KEL_in_int(&size, "size");

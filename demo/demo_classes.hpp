@@ -10,6 +10,7 @@
 //   Demo.Widget
 //     Name (property get), Size (property set)
 //     Weld()                            (fails: the widget is not weldable)
+//   CreateWidget and Size can be replayed by redo.
 //   KelSession (the library's session, "theKelSession" in journals)
 //     GetOMSchema(name) -> OMSchema     (the library binds the reflection
 //                                        classes OMSchema, OMClass, ...)
@@ -31,6 +32,9 @@ int WJ_Widget_GetName(unsigned widget, const char **name);
 int WJ_Widget_SetSize(unsigned widget, int size);
 int WJ_Widget_Weld(unsigned widget);
 int WJ_KelSession_GetOMSchema(unsigned kel_session, const char *name, unsigned *schema);
+
+// The size the host keeps for a widget; -1 for a tag that is no widget.
+int WidgetSize(unsigned widget);
 
 } // namespace demo
 

@@ -1,6 +1,6 @@
 // The demo host: starts the library the way the host does, records two short
-// sessions into a journal of each language, prints where the journals are
-// and shows the Visual Basic ones. The first session drives the demo's own
+// sessions into a journal of each language, prints where the journals are,
+// undoes and redoes a little work, and shows the Visual Basic journals. The first session drives the demo's own
 // classes; the second looks at the "KELTEST" schema through the reflection
 // classes the library binds itself (OMSchema, OMClass, OMAttribute).
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "basalt/om.h"
+#include "basalt/exception.hpp"
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "bindings/wj_iomname_kel.hpp"
@@ -26,6 +27,7 @@
 #include "kelcore/journal_state.h"
 #include "kelcore/keltest_classes.hpp"
 #include "kelcore/language.h"
+#include "kelcore/redo_journal.hpp"
 #include "kelcore/session_tags.h"
 
 namespace {
@@ -74,7 +76,8 @@ void usage(FILE *out) {
                  "  reflection_session  the schema \"KELTEST\" through the library's reflection\n"
                  "                      classes: the classes of the schema, one class's name\n"
                  "                      and superclass, the superclass's attributes, the\n"
-                 "                      information of one attribute and of all of a class\n\n"
+                 "                      information of one attribute and of all of a class\n"
+                 "Then undoes and redoes a widget made under an undo mark of the host.\n\n"
                  "  --language L  record only this language (default: all)\n"
                  "  --format F    file format of every journal (default: each language's\n"
                  "                own; C++ journals are always ASCII)\n"
@@ -264,6 +267,40 @@ void record_reflection_session() {
     SM_free(all);
 }
 
+// Redo: a widget made and resized under an undo mark of the host is undone
+// (the widget deleted) and redone, which replays the recorded calls and so
+// makes a new widget and resizes that one. False when the redo failed.
+bool show_redo() {
+    fake_host::StartRedo();
+    const int mark = fake_host::SetUndoMark();
+    unsigned widget = 0;
+    KEL_start_wrapped_call();
+    demo::WJ_Session_CreateWidget(fake_host::SessionTag(), "Cog", 8, &widget);
+    KEL_start_wrapped_call();
+    demo::WJ_Widget_SetSize(widget, 20);
+    std::printf("  redo: widget %u made and resized to %d under undo mark %d\n", widget,
+                demo::WidgetSize(widget), mark);
+    fake_host::UndoToMark(mark);
+    std::printf("        undone to mark %d: widget %u %s\n", mark, widget,
+                TAG_allocated_tag(widget) ? "is still there" : "deleted");
+    int status = 0;
+    try {
+        status = Orv::Kel::RedoJournal::Redo();
+    } catch (const Orv::Error::Exception &error) {
+        std::fprintf(stderr, "kel_demo: redo failed with %d: %s\n", error.askCode(),
+                     error.what());
+        return false;
+    }
+    unsigned remade = 0;
+    for (unsigned tag = widget + 1; remade == 0 && TAG_allocated_tag(tag); ++tag) {
+        if (demo::WidgetSize(tag) >= 0)
+            remade = tag;
+    }
+    std::printf("        redone (status %d): the replay made widget %u, size %d\n", status,
+                remade, demo::WidgetSize(remade));
+    return status == 0 && remade != 0 && demo::WidgetSize(remade) == 20;
+}
+
 struct Session {
     const char *file; // without extension; a Java journal's class is named after it
     const char *title;
@@ -336,6 +373,9 @@ int main(int argc, char **argv) {
                 vb_paths.push_back(path);
         }
     }
+
+    if (!show_redo())
+        failed = true;
 
     for (const std::string &vb_path : vb_paths) {
         if (!options.show)
