@@ -32,13 +32,16 @@ struct Utf16Sink {
 };
 
 // Reads a VB string expression: quoted runs ("" is a quote), the vb
-// constants, ChrW(n), joined by " & ", with " _" line continuations.
+// constants, ChrW(n), joined by " & ", with " _" line continuations
+// before the joins.
 std::string ReadVbLiteral(const std::string &code) {
     Utf16Sink sink;
     size_t i = 0;
     auto starts = [&](const char *word) { return code.compare(i, std::string(word).size(), word) == 0; };
     while (i < code.size()) {
         if (starts(" & ")) {
+            i += 3;
+        } else if (starts(" _\n")) {
             i += 3;
         } else if (code[i] == '"') {
             for (++i; i < code.size(); ++i) {
@@ -56,15 +59,15 @@ std::string ReadVbLiteral(const std::string &code) {
         } else if (starts("vbTab")) {
             sink.out += '\t';
             i += 5;
-        } else if (starts("vbLf _\n")) {
+        } else if (starts("vbLf")) {
             sink.out += '\n';
-            i += 7;
-        } else if (starts("vbCr _\n")) {
+            i += 4;
+        } else if (starts("vbCr")) {
             sink.out += '\r';
-            i += 7;
-        } else if (starts("vbNewline _\n")) {
+            i += 4;
+        } else if (starts("vbNewline")) {
             sink.out += "\r\n";
-            i += 12;
+            i += 9;
         } else if (starts("vbVerticalTab")) {
             sink.out += '\v';
             i += 13;
@@ -201,9 +204,12 @@ TEST_F(LiteralTest, ExactForms) {
         {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "a\"b\"c", "\"a\"\"b\"\"c\""},
         {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "", "\"\""},
         {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "a\tb", "\"a\" & vbTab & \"b\""},
-        {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "\r\n", "vbNewline _\n"},
-        {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "\r", "vbCr _\n"},
-        {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "\n", "vbLf _\n"},
+        // A line end of the string ends the journal line only when more
+        // pieces follow it.
+        {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "\r\n", "vbNewline"},
+        {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "\r", "vbCr"},
+        {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "\n", "vbLf"},
+        {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "\r\nx", "vbNewline _\n & \"x\""},
         {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16LE, "\xC3\xA9\x01", "\"\xC3\xA9\x01\""},
         {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_ASCII, "\xC3\xA9", "ChrW(233)"},
         {KEL_LANGUAGE_VB, KEL_FILE_FORMAT_ASCII, "x\xC3\xA9", "\"x\" & ChrW(233)"},

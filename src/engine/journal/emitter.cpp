@@ -5,12 +5,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "basalt/text.h"
+#include "engine/journal/comment_lines.hpp"
 #include "engine/journal/journal_encoding.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_state.hpp"
@@ -55,26 +57,29 @@ void write_to_journal(const char *text) {
 void write_comment_lines(const char *text, bool allow_log_lines) {
     if (text == nullptr || *text == '\0')
         return;
-    const bool log_lines = allow_log_lines && Orv::Kel::Autotest::IsEnabled() && KEL_IsAutotestXMLStreamActive();
     const char *marker = kel_token(Orv::Kel::kTokenComment);
-    const char *p = text;
-    while (*p != '\0') {
-        const char *line_end = std::strchr(p, '\n');
-        int length = static_cast<int>(line_end != nullptr ? line_end - p : std::strlen(p));
-        if (log_lines) {
+    if (allow_log_lines && Orv::Kel::Autotest::IsEnabled() && KEL_IsAutotestXMLStreamActive()) {
+        // Each line becomes a literal of a log-line statement, which can
+        // carry any character.
+        for (const char *p = text; *p != '\0';) {
+            const char *line_end = std::strchr(p, '\n');
+            int length = static_cast<int>(line_end != nullptr ? line_end - p : std::strlen(p));
             char *line = SM_string_ncopy(p, length);
             kel_language().WriteLogLine(line);
             SM_free(line);
-        } else if (line_end == nullptr) {
-            KEL_printf("%s %.*s\n", marker, length, p);
-        } else if (length == 0) {
-            KEL_printf("%s\n", marker);
-        } else {
-            KEL_printf("%s %.*s", marker, length + 1, p);
+            if (line_end == nullptr)
+                break;
+            p = line_end + 1;
         }
-        if (line_end == nullptr)
-            break;
-        p = line_end + 1;
+        return;
+    }
+    std::vector<std::string> lines;
+    kel_comment_lines(text, kel_current_backend_language(), lines);
+    for (const std::string &line : lines) {
+        if (line.empty())
+            KEL_printf("%s\n", marker);
+        else
+            KEL_printf("%s %s\n", marker, line.c_str());
     }
 }
 
@@ -221,10 +226,16 @@ void kel_write_double(double value) {
         KEL_printf("%s", non_finite_text(value));
         return;
     }
-    // "%.15g" in the C locale, whatever locale the host has set.
+    // "%.15g" in the C locale, whatever locale the host has set, when that
+    // reads back as the same double; otherwise the shortest text that does
+    // (at most 17 significant digits).
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value,
-                                std::chars_format::general, 15);
+    char *const last = buffer + sizeof buffer - 1;
+    auto result = std::to_chars(buffer, last, value, std::chars_format::general, 15);
+    double back = 0;
+    std::from_chars(buffer, result.ptr, back);
+    if (back != value)
+        result = std::to_chars(buffer, last, value, std::chars_format::general);
     *result.ptr = '\0';
     if (std::strpbrk(buffer, ".eE") == nullptr)
         KEL_printf("%s.0", buffer);

@@ -6,6 +6,7 @@
 
 #include "basalt/sm.h"
 #include "basalt/text.h"
+#include "engine/journal/comment_lines.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
@@ -26,6 +27,29 @@ bool write_code_point(FILE *file, KEL_file_format_t format, std::uint32_t c) {
     return kel_write_utf16_unit(0xDC00 + (c & 0x3FF), file, format) && ok;
 }
 
+// The comment that ends the current line: a space, the marker, a space and
+// the text. A text that holds line ends goes on in comment lines of its own,
+// indented like the statement.
+bool write_trailing_comment(FILE *file, KEL_file_format_t format, int indentation,
+                            const char *comment) {
+    std::vector<std::string> lines;
+    kel_comment_lines(comment, kel_current_backend_language(), lines);
+    const char *marker = kel_token(Orv::Kel::kTokenComment);
+    std::string text;
+    for (size_t i = 0; i < lines.size() || i == 0; ++i) {
+        if (i > 0)
+            text += '\n';
+        text += i == 0 ? " " : "";
+        text += marker;
+        if (i == 0 || !lines[i].empty())
+            text += ' ';
+        if (i < lines.size())
+            text += lines[i];
+    }
+    bool mid_line = false;
+    return kel_write_text(file, format, indentation, &mid_line, text.c_str(), nullptr);
+}
+
 // Line end, indentation and trailing comment handling shared by both unit
 // kinds; `put` writes one character (code point or byte) in the file's form.
 template <typename Put>
@@ -37,16 +61,9 @@ bool write_char(FILE *file, KEL_file_format_t format, int indentation, bool *at_
             ok = put(' ') && ok;
     }
     if (c == '\n' && pending != nullptr && *pending != nullptr) {
-        // The comment continues the current line; its pieces are written
-        // without indentation of their own.
         char *comment = *pending;
         *pending = nullptr;
-        bool mid_line = false;
-        ok = kel_write_text(file, format, 0, &mid_line, " ", nullptr) && ok;
-        ok = kel_write_text(file, format, 0, &mid_line, kel_token(Orv::Kel::kTokenComment),
-                            nullptr) && ok;
-        ok = kel_write_text(file, format, 0, &mid_line, " ", nullptr) && ok;
-        ok = kel_write_text(file, format, 0, &mid_line, comment, nullptr) && ok;
+        ok = write_trailing_comment(file, format, indentation, comment) && ok;
         SM_free(comment);
     }
     *at_line_start = (c == '\n');
@@ -225,8 +242,9 @@ struct LineList {
 void read_utf16_lines(FILE *file, KEL_file_format_t format, LineList &list) {
     std::vector<unsigned short> line;
     line.reserve(128);
-    auto add = [&]() {
-        if (!line.empty() && line.back() == 0x000D)
+    // The CR of a CR LF line end is dropped; a CR that ends the file is text.
+    auto add = [&](bool line_feed) {
+        if (line_feed && !line.empty() && line.back() == 0x000D)
             line.pop_back();
         char *utf8 = TEXT_cs_unicode_to_utf8(line.data(), static_cast<int>(line.size()));
         list.lines.push_back(utf8 != nullptr ? utf8 : SM_string_copy(""));
@@ -236,19 +254,19 @@ void read_utf16_lines(FILE *file, KEL_file_format_t format, LineList &list) {
         int first = std::fgetc(file);
         if (first == EOF) {
             if (!line.empty())
-                add();
+                add(false);
             return;
         }
         int second = std::fgetc(file);
         if (second == EOF) {
             // A lone last byte ends the file; the line being read is kept.
-            add();
+            add(false);
             return;
         }
         unsigned unit = format == KEL_FILE_FORMAT_UTF16LE ? (first | (second << 8))
                                                           : ((first << 8) | second);
         if (unit == 0x000A)
-            add();
+            add(true);
         else
             line.push_back(static_cast<unsigned short>(unit));
     }
@@ -258,8 +276,8 @@ bool read_byte_lines(FILE *file, LineList &list) {
     std::string line;
     line.reserve(128);
     bool high = false;
-    auto add = [&]() {
-        if (!line.empty() && line.back() == '\r')
+    auto add = [&](bool line_feed) {
+        if (line_feed && !line.empty() && line.back() == '\r')
             line.pop_back();
         list.Add(line.data(), line.size());
         line.clear();
@@ -269,12 +287,12 @@ bool read_byte_lines(FILE *file, LineList &list) {
         if (c > 0x7F)
             high = true;
         if (c == '\n')
-            add();
+            add(true);
         else
             line.push_back(static_cast<char>(c));
     }
     if (!line.empty())
-        add();
+        add(false);
     return high;
 }
 

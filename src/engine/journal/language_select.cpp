@@ -9,6 +9,7 @@
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/languages/cs_language.hpp"
+#include "engine/journal/languages/java_language.hpp"
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/journal/languages/vb_language.hpp"
 
@@ -175,5 +176,8 @@ int KEL_is_valid_journal_filename(const char *path, KEL_journal_language_t langu
             return KEL_INVALID_JAVA_FILENAME;
         end = dot;
     }
-    return is_java_identifier(base, end) ? 0 : KEL_INVALID_JAVA_FILENAME;
+    // The name becomes the journal's class name, which a reserved word cannot be.
+    if (!is_java_identifier(base, end) || kel_is_java_reserved_word(std::string(base, end)))
+        return KEL_INVALID_JAVA_FILENAME;
+    return 0;
 }

@@ -10,6 +10,7 @@
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "engine/call/call_frames.hpp"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
@@ -150,8 +151,10 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag) {
         result = methodic != nullptr ? kel_find_code_by_context_path(methodic, tag_class) : nullptr;
         if (result == nullptr) {
             SmString name(OM_ask_debug_object_name(object));
-            KEL_printf("%s can not output code to find %s\n", kel_token(Orv::Kel::kTokenComment),
-                       name ? name.get() : "");
+            // The host's debug name is any text: a line end in it must not
+            // end the comment.
+            SmString note(SM_sprintf("can not output code to find %s", name ? name.get() : ""));
+            kel_write_plain_comment(note.get());
             return null_token();
         }
     }

@@ -40,6 +40,23 @@ bool is_identifier_char(char c, bool first) {
 
 } // namespace
 
+bool kel_is_java_reserved_word(const std::string &word) {
+    // Keywords, the literals, and the names Java reserves as type names.
+    static const char *const reserved[] = {
+        "_", "abstract", "assert", "boolean", "break", "byte", "case", "catch", "char", "class",
+        "const", "continue", "default", "do", "double", "else", "enum", "extends", "false",
+        "final", "finally", "float", "for", "goto", "if", "implements", "import", "instanceof",
+        "int", "interface", "long", "native", "new", "null", "package", "permits", "private",
+        "protected", "public", "record", "return", "sealed", "short", "static", "strictfp",
+        "super", "switch", "synchronized", "this", "throw", "throws", "transient", "true", "try",
+        "var", "void", "volatile", "while", "yield"};
+    for (const char *r : reserved) {
+        if (word == r)
+            return true;
+    }
+    return false;
+}
+
 std::string kel_java_lower_leading(const char *name) {
     std::string text = name != nullptr ? name : "";
     lower_leading_run(text, 0);
@@ -107,7 +124,13 @@ std::string kel_java_class_name(const char *path) {
         if (!is_identifier_char(name[i], i == 0))
             name[i] = '_';
     }
-    return name.empty() ? "QXJournal" : name;
+    if (name.empty())
+        return "QXJournal";
+    // A reserved word cannot name the class (such a file name is refused by
+    // the file-name check; the journal still gets a class it can declare).
+    if (kel_is_java_reserved_word(name))
+        name += '_';
+    return name;
 }
 
 namespace Orv {

@@ -94,6 +94,9 @@ KEL_INTERNAL std::string kel_java_lower_leading(const char *name);
 KEL_INTERNAL std::string kel_java_enum_member(const char *member);
 // The class name of a journal file: its simple name up to the first '.',
 // with every character a Java identifier cannot hold made '_'.
+// A reserved word of Java gets a '_' after it.
 KEL_INTERNAL std::string kel_java_class_name(const char *path);
+// True for a keyword, a literal or a restricted type name of Java.
+KEL_INTERNAL bool kel_is_java_reserved_word(const std::string &word);
 
 #endif

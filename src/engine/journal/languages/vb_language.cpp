@@ -1,14 +1,15 @@
 #include "engine/journal/languages/vb_language.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "basalt/sm.h"
 #include "basalt/text.h"
 #include "engine/call/statement_writer.hpp"
-#include "engine/journal/journal_encoding.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
+#include "engine/journal/languages/literal_text.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/host_hooks.hpp"
@@ -26,106 +27,117 @@ const char *const kHistoryFreeModeMessage =
     "Create or edit of a Feature was recorded in History-Free Mode but playback is in History "
     "Mode.";
 
-// Writes the pieces of a literal joined by " & ".
-class PieceWriter {
-public:
-    void Separator() {
-        if (!m_first)
-            KEL_printf(" & ");
-        m_first = false;
-    }
-    bool First() const { return m_first; }
+// Visual Basic limits a line to 65,535 characters: a literal breaks its
+// line (with a continuation) before a piece once the line holds this many
+// bytes, and cuts a quoted run into runs of at most this many.
+constexpr size_t kVbLineBytes = 4000;
 
-private:
-    bool m_first = true;
-};
+// Characters that cannot stand inside a quoted run of a Unicode journal:
+// Visual Basic also reads the curly quotes U+201C and U+201D and the
+// full-width quote U+FF02 as quotes and ends a line at U+0085, U+2028 and
+// U+2029; a lone surrogate makes the file ill-formed.
+bool vb_needs_chrw(std::uint32_t c) {
+    return c == 0x201C || c == 0x201D || c == 0xFF02 || c == 0x85 || c == 0x2028 ||
+           c == 0x2029 || kel_is_surrogate(c);
+}
 
-// The token of a character that is cut out of the quoted runs; consumes the
-// line feed of CR LF.
-const char *line_token(const std::string &text, size_t &i) {
-    switch (text[i]) {
+// The token of a character that is cut out of the quoted runs, and whether a
+// line break follows it when more pieces come; consumes the line feed of
+// CR LF.
+const char *line_token(const char *text, int length, int &at, bool &breaks_line) {
+    breaks_line = true;
+    switch (text[at - 1]) {
     case '\t':
+        breaks_line = false;
         return "vbTab";
     case '\n':
-        return "vbLf _\n";
+        return "vbLf";
     case '\v':
+        breaks_line = false;
         return "vbVerticalTab";
     case '\r':
-        if (i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
-            return "vbNewline _\n";
+        if (at < length && text[at] == '\n') {
+            ++at;
+            return "vbNewline";
         }
-        return "vbCr _\n";
+        return "vbCr";
     default:
         return nullptr;
     }
 }
 
-// ASCII journal with characters outside printable ASCII: every such
-// character is its own piece, the rest quoted runs.
-void write_escaped_literal(const std::string &copy) {
-    PieceWriter pieces;
-    const auto *begin = reinterpret_cast<const unsigned char *>(copy.data());
-    const unsigned char *end = begin + copy.size();
-    const unsigned char *p = begin;
-    const unsigned char *run = nullptr;
-    auto flush_run = [&](const unsigned char *run_end) {
-        if (run != nullptr)
-            KEL_printf("\"%.*s\" & ", static_cast<int>(run_end - run), reinterpret_cast<const char *>(run));
-        run = nullptr;
-    };
-    while (p < end) {
-        const unsigned char *start = p;
-        std::uint32_t c = kel_utf8_next(p, end);
-        if (c >= 0x20 && c <= 0x7E) {
-            if (run == nullptr)
-                run = start;
-            continue;
-        }
-        pieces.Separator();
-        flush_run(start);
-        if (c == '\t' || c == '\n' || c == '\v' || c == '\r') {
-            size_t i = static_cast<size_t>(start - begin);
-            KEL_printf("%s", line_token(copy, i));
-            p = begin + i + 1;
-        } else if (c > 0xFFFF) {
-            // ChrW takes one UTF-16 unit: the surrogate pair is two pieces.
-            KEL_printf("ChrW(%u)", static_cast<unsigned>(0xD800 + ((c - 0x10000) >> 10)));
-            pieces.Separator();
-            KEL_printf("ChrW(%u)", static_cast<unsigned>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            KEL_printf("ChrW(%u)", static_cast<unsigned>(c));
-        }
-    }
-    if (run != nullptr)
-        KEL_printf(" & \"%.*s\"", static_cast<int>(end - run), reinterpret_cast<const char *>(run));
-}
+// Builds a literal as pieces joined by " & ": quoted runs, the constants of
+// the line characters and ChrW of single UTF-16 units. A piece that ends a
+// line of the string ends the journal line too (with a continuation), unless
+// it is the last piece: a continuation must be followed by more of the
+// statement.
+class VbPieces {
+public:
+    VbPieces(std::string &out, bool quote_runs) : m_out(out), m_quote(quote_runs) {}
 
-void write_plain_literal(const std::string &copy, bool raw) {
-    if (copy.empty()) {
-        KEL_printf("\"\"");
-        return;
+    void RunChar(const char *bytes, int size, bool doubled_quote) {
+        if (m_run.size() >= kVbLineBytes)
+            FlushRun();
+        m_run.append(bytes, static_cast<size_t>(size));
+        if (doubled_quote)
+            m_run += '"';
     }
-    PieceWriter pieces;
-    size_t run = 0;
-    auto flush_run = [&](size_t run_end) {
-        if (run_end > run) {
-            pieces.Separator();
-            KEL_printf(raw ? "%.*s" : "\"%.*s\"", static_cast<int>(run_end - run), copy.data() + run);
+    void Token(const char *token, bool breaks_line) {
+        FlushRun();
+        Separator();
+        m_out += token;
+        m_continue = breaks_line;
+    }
+    void ChrW(std::uint32_t unit) {
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "ChrW(%u)", static_cast<unsigned>(unit));
+        Token(buffer, false);
+    }
+    void Character(std::uint32_t code) {
+        if (code <= 0xFFFF) {
+            ChrW(code);
+            return;
         }
-    };
-    for (size_t i = 0; i < copy.size(); ++i) {
-        size_t at = i;
-        const char *token = line_token(copy, i);
-        if (token == nullptr)
-            continue;
-        flush_run(at);
-        pieces.Separator();
-        KEL_printf("%s", token);
-        run = i + 1;
+        // ChrW takes one UTF-16 unit: the surrogate pair is two pieces.
+        ChrW(0xD800 + ((code - 0x10000) >> 10));
+        ChrW(0xDC00 + ((code - 0x10000) & 0x3FF));
     }
-    flush_run(copy.size());
-}
+    void Finish() {
+        FlushRun();
+        if (m_pieces == 0)
+            m_out += "\"\"";
+    }
+
+private:
+    void Separator() {
+        if (m_pieces++ == 0)
+            return;
+        const size_t line_start = m_out.rfind('\n');
+        const size_t column = line_start == std::string::npos ? m_out.size()
+                                                              : m_out.size() - line_start - 1;
+        if (m_continue || column >= kVbLineBytes)
+            m_out += " _\n";
+        m_continue = false;
+        m_out += " & ";
+    }
+    void FlushRun() {
+        if (m_run.empty())
+            return;
+        Separator();
+        if (m_quote)
+            m_out += '"';
+        m_out += m_run;
+        if (m_quote)
+            m_out += '"';
+        m_run.clear();
+    }
+
+    std::string &m_out;
+    std::string m_run;
+    bool m_quote;
+    int m_pieces = 0;
+    bool m_continue = false;
+};
 
 } // namespace
 
@@ -196,20 +208,38 @@ void VbLanguageFns::EnumValueExpression(const char *, long value) { KEL_printf("
 void VbLanguageFns::WriteStringLiteral(const char *text, int length) {
     if (text == nullptr)
         text = "";
-    size_t size = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    if (length < 0)
+        length = static_cast<int>(std::strlen(text));
+    // In an ASCII journal every character outside printable ASCII is a piece
+    // of its own; the runs are quoted even for a raw path name.
+    const bool escape_all = KEL_get_current_file_format() == KEL_FILE_FORMAT_ASCII &&
+                            kel_needs_ascii_escapes(text, length);
     const bool raw = kel_is_raw_pathname();
-    std::string copy;
-    copy.reserve(size + 2);
-    for (size_t i = 0; i < size; ++i) {
-        if (text[i] == '"' && !raw)
-            copy += '"';
-        copy += text[i];
+    std::string &out = kel_literal_buffer();
+    out.clear();
+    VbPieces pieces(out, escape_all || !raw);
+    bool invalid = false;
+    for (int at = 0; at < length;) {
+        const KelLiteralChar c = kel_literal_char(text, length, &at);
+        bool breaks_line = false;
+        if (c.code < 0x80) {
+            if (const char *token = line_token(text, length, at, breaks_line))
+                pieces.Token(token, breaks_line);
+            else if (!escape_all || (c.code >= 0x20 && c.code < 0x7F))
+                pieces.RunChar(c.bytes, c.size, c.code == '"' && !raw);
+            else
+                pieces.ChrW(c.code);
+        } else if (escape_all || c.invalid || vb_needs_chrw(c.code)) {
+            invalid = invalid || c.invalid;
+            pieces.Character(c.code);
+        } else {
+            pieces.RunChar(c.bytes, c.size, false);
+        }
     }
-    if (KEL_get_current_file_format() == KEL_FILE_FORMAT_ASCII &&
-        kel_needs_ascii_escapes(copy.data(), static_cast<int>(copy.size())))
-        write_escaped_literal(copy);
-    else
-        write_plain_literal(copy, raw);
+    pieces.Finish();
+    if (invalid)
+        kel_note_invalid_literal_bytes(text, length);
+    KEL_printf("%s", out.c_str());
 }
 
 void VbLanguageFns::WriteConcatenation() { KEL_printf(" & "); }
