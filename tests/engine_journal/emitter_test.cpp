@@ -128,8 +128,9 @@ TEST_F(EmitterTest, DoublesAndLogicals) {
         {1e20, "1e+20"},
         {1e-10, "1e-10"},
         {-3.0, "-3.0"},
-        {1.5707963267948966, "1.5707963267949"},
-        {1.0 / 3.0, "0.333333333333333"},
+        // "%.15g" only where it reads back as the same double.
+        {1.5707963267948966, "1.5707963267948966"},
+        {1.0 / 3.0, "0.3333333333333333"},
         {std::numeric_limits<double>::quiet_NaN(), "Double.NaN"},
         {std::numeric_limits<double>::infinity(), "Double.PositiveInfinity"},
         {-std::numeric_limits<double>::infinity(), "Double.NegativeInfinity"},

@@ -213,7 +213,7 @@ TEST_F(BackEndSlots, DeclarationsAndExpressions) {
               "Point[] a = new Point[3];\nQXOpen.A.B[] b;\n");
     EXPECT_EQ(In(KEL_LANGUAGE_CS, [](L &l) { l.DeclareSingleton("s", "A.B"); }), "A.B s = A.B.GetA.B();\n\n");
     EXPECT_EQ(In(KEL_LANGUAGE_CS, [](L &l) { l.EnumValueExpression("A.E", 3); l.EnumValueExpression(nullptr, -2); l.EnumMemberExpression("A.E", "M"); }),
-              "(A.E)3-2QXOpen.A.E.M");
+              "(QXOpen.A.E)3-2QXOpen.A.E.M");
     EXPECT_EQ(In(KEL_LANGUAGE_CS, [](L &l) { l.DeclareUndoMark("m", nullptr); l.WriteDispose(); }),
               "Session.UndoMarkId m = theSession.SetUndoMark(Session.MarkVisibility.Invisible, "
               "null);\n<null>.Dispose();");

@@ -119,7 +119,8 @@ const InputCase kInputCases[] = {
          }();
          KEL_in_variant(&v, "v"), WriteLast();
      },
-     "2", "2"},
+     // A double, not the int 2.
+     "2.0", "2.0"},
     {"VariantNull",
      [] {
          static KEL_variant_s v{KEL_variant_null, 0, {}};
@@ -141,7 +142,7 @@ const InputCase kInputCases[] = {
      [] { KEL_in_enum(Shape(), &kShorts[0], "k"), WriteLast(); }, "Shapes.Kind.Round",
      "QXOpen.Shapes.Kind.Round"},
     {"EnumNumber", [] { KEL_in_enum(Shape(), &kShorts[1], "k"), WriteLast(); }, "7",
-     "(Shapes.Kind)7"},
+     "(QXOpen.Shapes.Kind)7"},
     {"StructConstructor",
      [] {
          static const Point p{1, 2, 0.5};
@@ -174,7 +175,7 @@ const InputCase kInputCases[] = {
     {"EnumArray", [] { KEL_in_enum_array(Shape(), 2, kShorts, "ks"); },
      "Dim ks1(1) As Shapes.Kind\nks1(0) = Shapes.Kind.Round\nks1(1) = 7\n",
      "QXOpen.Shapes.Kind[] ks1 = new QXOpen.Shapes.Kind[2];\nks1[0] = QXOpen.Shapes.Kind.Round;\nks1[1] = "
-     "(Shapes.Kind)7;\n"},
+     "(QXOpen.Shapes.Kind)7;\n"},
     {"StructArray",
      [] {
          static const Point ps[] = {{1, 2, 0.5}, {3, 4, 1.5}};

@@ -63,7 +63,7 @@ TEST_F(ValueTypes, SmallAnglesAreWrittenPlainAndNaNAsAnAngle) {
     const Case cases[] = {{0.0, KEL_PARAMETER_ANGLE, "0.0"},
                           {1e-10, KEL_PARAMETER_ANGLE, "1e-10"},
                           {-1e-10, KEL_PARAMETER_ANGLE, "-1e-10"},
-                          {1.5707963267948966, 0, "1.5707963267949"},
+                          {1.5707963267948966, 0, "1.5707963267948966"},
                           {nan, KEL_PARAMETER_ANGLE, "( Double.NaN * Math.Pi/180.0 )"}};
     for (const Case &c : cases) {
         KEL_in_double(&c.value, "a", c.attribute);

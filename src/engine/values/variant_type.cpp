@@ -58,7 +58,8 @@ void kel_write_variant_value(const KEL_variant_s &variant) {
         KEL_printf("%d", variant.value.int_value);
         break;
     case KEL_variant_double:
-        KEL_printf("%.15g", variant.value.double_value);
+        // As a double, so that it replays as one (2.0, not the int 2).
+        kel_write_double(variant.value.double_value);
         break;
     case KEL_variant_logical:
         KEL_printf("%s", kel_logical_token(variant.value.logical_value != 0));

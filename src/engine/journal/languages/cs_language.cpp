@@ -109,10 +109,12 @@ void CsLanguageFns::EnumMemberExpression(const char *type_name, const char *memb
 void CsLanguageFns::EnumValueExpression(const char *type_name, long value) {
     // A negative number goes in parentheses: C# reads "(T)-1" as the
     // subtraction T - 1, not as a cast.
+    // The type is named as the enum's members are (QXOpen.Shop.Style).
+    const std::string type = kel_cs_type_name(type_name);
     if (type_name != nullptr && value < 0)
-        KEL_printf("(%s)(%ld)", type_name, value);
+        KEL_printf("(%s)(%ld)", type.c_str(), value);
     else if (type_name != nullptr)
-        KEL_printf("(%s)%ld", type_name, value);
+        KEL_printf("(%s)%ld", type.c_str(), value);
     else
         KEL_printf("%ld", value);
 }
