@@ -38,7 +38,7 @@ std::string kel_text(const char *text) { return text ? text : ""; }
 
 void kel_write_log_head(FILE *stream)
 {
-    kel_put(stream, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n");
+    kel_put(stream, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
 
     CLOCK_decoded_time_t now;
     CLOCK_local_decoded_time(&now);

@@ -3,10 +3,15 @@
 #include "autotest/test_log_stream.hpp"
 
 #include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <vector>
 
 #include "basalt/error.h"
+#include "basalt/text.h"
+#include "engine/journal/journal_encoding.hpp"
 
 namespace Orv {
 namespace Kel {
@@ -60,20 +65,67 @@ int kel_next_output_number()
     return ++counters.back();
 }
 
-std::string kel_xml_escape(const char *text)
+namespace {
+
+// XML 1.0 carries tab, line feed, carriage return and the characters from
+// U+0020 on, except the surrogates, U+FFFE and U+FFFF.
+bool xml_carries(std::uint32_t c)
 {
-    std::string out;
-    if (text == nullptr)
-        return out;
-    for (const char *p = text; *p; ++p) {
-        switch (*p) {
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r';
+    return !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
+}
+
+void escape_utf8(std::string &out, const char *text)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const unsigned char *end = p + std::strlen(text);
+    char buffer[16];
+    while (p < end) {
+        const unsigned char *start = p;
+        const std::uint32_t c = kel_utf8_next(p, end);
+        if (*start >= 0x80 && p - start == 1) {
+            // A byte that is neither UTF-8 nor in the locale's character set.
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", *start);
+            out += buffer;
+            continue;
+        }
+        switch (c) {
         case '&': out += "&amp;"; break;
         case '"': out += "&quot;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        default: out += *p; break;
+        default:
+            if (xml_carries(c)) {
+                out.append(reinterpret_cast<const char *>(start), static_cast<size_t>(p - start));
+            } else {
+                // Visible, and the same for the same value in every log.
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+                out += buffer;
+            }
+            break;
         }
     }
+}
+
+} // namespace
+
+std::string kel_xml_escape_utf8(const char *text)
+{
+    std::string out;
+    if (text != nullptr)
+        escape_utf8(out, text);
+    return out;
+}
+
+std::string kel_xml_escape(const char *text)
+{
+    if (text == nullptr)
+        return std::string();
+    // The log is UTF-8 whatever the locale: a locale string is converted.
+    TEXT_s *utf8 = TEXT_init_string_quiet(text);
+    std::string out = kel_xml_escape_utf8(utf8 != nullptr ? TEXT_ask_utf8(utf8) : text);
+    TEXT_free(utf8);
     return out;
 }
 
@@ -82,6 +134,11 @@ void kel_put(FILE *stream, const char *literal) { std::fputs(literal ? literal :
 void kel_put_escaped(FILE *stream, const char *text)
 {
     std::fputs(kel_xml_escape(text).c_str(), stream);
+}
+
+void kel_put_escaped_utf8(FILE *stream, const char *text)
+{
+    std::fputs(kel_xml_escape_utf8(text).c_str(), stream);
 }
 
 void kel_wrapper_start(FILE *stream, const char *name, KEL_test_print_type_t type)

@@ -22,14 +22,19 @@ void kel_pop_output_counter();
 // The number of the next output of the innermost method (1, 2, ...).
 int kel_next_output_number();
 
-// Text made safe for an attribute value or element: &, <, > and the double
-// quote become entities. A null string gives an empty one.
+// A locale string made safe for an attribute value or element of the log,
+// which is UTF-8: the string is converted, &, <, > and the double quote
+// become entities, a character XML 1.0 cannot carry is written \uXXXX and a
+// byte that cannot be decoded \xNN. A null string gives an empty one.
 std::string kel_xml_escape(const char *text);
+// The same for UTF-8 text (a text's contents).
+std::string kel_xml_escape_utf8(const char *text);
 
 // Writes text with "%s" semantics, escaped; the pieces of a line are
 // written in order, so a caller builds lines from literal parts and values.
 void kel_put(FILE *stream, const char *literal);
 void kel_put_escaped(FILE *stream, const char *text);
+void kel_put_escaped_utf8(FILE *stream, const char *text);
 
 // "<!-- text -->", with any "--" in the text broken up.
 void kel_write_comment(FILE *stream, const char *text);

@@ -44,16 +44,16 @@ void kel_write_string_object(FILE *stream, const char *value)
     kel_put(stream, "\" />\n");
 }
 
-// A text in the locale's character set. Characters the locale cannot hold
-// would lose the whole value, so such a text is written in UTF-8 instead.
-std::string kel_locale_text(const TEXT_s *text)
+// A text, written as its UTF-8 (the log's encoding), or value = "NULL".
+void kel_write_text_object(FILE *stream, const TEXT_s *text)
 {
-    char *locale = TEXT_to_locale(text);
-    if (locale == nullptr)
-        return TEXT_ask_utf8(text);
-    std::string copy = locale;
-    TEXT_free_locale(locale);
-    return copy;
+    if (text == nullptr) {
+        kel_put(stream, "    <object type=\"string\" value = \"NULL\" />\n");
+        return;
+    }
+    kel_put(stream, "    <object type=\"string\" value = \"");
+    kel_put_escaped_utf8(stream, TEXT_ask_utf8(text));
+    kel_put(stream, "\" />\n");
 }
 
 } // namespace
@@ -136,10 +136,18 @@ void KEL_test_print_param_double_array(const double *values, int count, const ch
 {
     kel_print_value(name, type, [&](FILE *stream) {
         kel_put(stream, "    <array type=\"double\">\n");
-        // Each element needs its own tolerance and flag; without them the
-        // elements cannot be written at all.
-        const int n = tolerances && absolute ? kel_element_count(values, count) : 0;
-        for (int i = 0; i < n; ++i)
+        const int n = kel_element_count(values, count);
+        if (n > 0 && (tolerances == nullptr || absolute == nullptr)) {
+            // The values are kept; only the missing tolerances are left out.
+            ERROR_internal(__FILE__, __LINE__,
+                           "KEL_test_print_param_double_array: %s has no %s; its elements are "
+                           "written without tolerances",
+                           name != nullptr ? name : "(null)",
+                           tolerances == nullptr ? "tolerances" : "tolerance types");
+            for (int i = 0; i < n; ++i)
+                std::fprintf(stream, "      <elem value=\"%.16g\" />\n", values[i]);
+        }
+        for (int i = 0; tolerances != nullptr && absolute != nullptr && i < n; ++i)
             std::fprintf(stream,
                          "      <elem value=\"%.16g\" tolerance = \"%.16g\" "
                          "tolerance_type = \"%s\"/>\n",
@@ -209,11 +217,7 @@ void KEL_test_print_param_string_array(const char *const *values, int count, con
 void KEL_test_print_param_text(const TEXT_s *value, const char *name, KEL_test_print_type_t type)
 {
     kel_print_value(name, type, [&](FILE *stream) {
-        if (value == nullptr) {
-            kel_write_string_object(stream, nullptr);
-            return;
-        }
-        kel_write_string_object(stream, kel_locale_text(value).c_str());
+        kel_write_text_object(stream, value);
     });
 }
 
@@ -228,7 +232,7 @@ void KEL_test_print_param_text_array(const TEXT_s *const *values, int count, con
                 continue;
             }
             kel_put(stream, "    <elem value = \"");
-            kel_put_escaped(stream, kel_locale_text(values[i]).c_str());
+            kel_put_escaped_utf8(stream, TEXT_ask_utf8(values[i]));
             kel_put(stream, "\" />\n");
         }
         kel_put(stream, "    </array>\n");

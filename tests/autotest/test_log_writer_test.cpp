@@ -82,7 +82,7 @@ std::string ExpectedHead()
     const std::string columns = std::string(3, ' ') + "Date" + std::string(6, ' ') + "Name" +
                                 std::string(20, ' ') + "Description of Change" +
                                 std::string(11, ' ');
-    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!-- META Date/time created:  05-Mar-2024 09:15:00 -->\n"
            "<!-- META Created by:         qa -->\n"
            "<!-- META Node name:          bench7 -->\n"
@@ -592,24 +592,52 @@ TEST_F(TestLog, DoublesKeepSixteenDigitsWithoutTrailingZeros)
     EXPECT_EQ(CloseAndReadBody(), expected);
 }
 
-TEST_F(TestLog, TextsAreWrittenInTheLocaleCharacterSet)
+// The log is UTF-8, as its declaration says, whatever the locale: texts keep
+// their UTF-8, locale strings are converted, and what XML 1.0 cannot carry
+// is written in a visible escaped form.
+TEST_F(TestLog, ValuesAreWrittenInUtf8WhateverTheLocale)
 {
     ASSERT_TRUE(basalt_test::SetLocaleCharset("ISO-8859-1"));
     TEXT_s *latin = TEXT_create_string("Gr\xC3\xB6\xC3\x9F" "e");
-    // The euro sign has no Latin-1 byte: the text keeps its UTF-8 form
-    // rather than losing its value.
     TEXT_s *euro = TEXT_create_string("5\xE2\x82\xAC");
+    TEXT_s *controls = TEXT_create_string("a\x01" "b\x1f" "c\xEF\xBF\xBF" "d");
     KEL_test_set_output_file(path_.c_str(), 2);
     KEL_test_print_param_text(latin, "a", KEL_TEST_PRINT_RESULT);
     KEL_test_print_param_text(euro, "b", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_param_string("Gr\xF6\xDF" "e", "c", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_param_text(controls, "d", KEL_TEST_PRINT_RESULT);
     const std::string body = CloseAndReadBody();
     TEXT_free(latin);
     TEXT_free(euro);
-    EXPECT_EQ(body, "  <result>\n    <object type=\"string\" value = \"Gr\xF6\xDF" "e\" />\n"
+    TEXT_free(controls);
+    EXPECT_EQ(body, "  <result>\n    <object type=\"string\" value = \"Gr\xC3\xB6\xC3\x9F" "e\" />\n"
                     "  </result>\n"
                     "  <result>\n    <object type=\"string\" value = \"5\xE2\x82\xAC\" />\n"
+                    "  </result>\n"
+                    "  <result>\n    <object type=\"string\" value = \"Gr\xC3\xB6\xC3\x9F" "e\" />\n"
+                    "  </result>\n"
+                    "  <result>\n    <object type=\"string\" value = \"a\\u0001b\\u001fc\\uffffd\" />\n"
                     "  </result>\n");
-    EXPECT_TRUE(IsWellFormed(ReadFile(path_)));
+    const std::string log = ReadFile(path_);
+    EXPECT_EQ(log.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
+    EXPECT_TRUE(IsWellFormed(log));
+}
+
+// A missing tolerance array loses no value: the elements are written
+// without tolerances, and the fault is reported.
+TEST_F(TestLog, PerElementTolerancesMissing)
+{
+    const double values[] = {0.5, 2};
+    const double tolerances[] = {0.1, 0.2};
+    KEL_test_set_output_file(path_.c_str(), 2);
+    basalt_test::ClearReports();
+    KEL_test_print_param_double_array(values, 2, "v", KEL_TEST_PRINT_RESULT, tolerances,
+                                      static_cast<const bool *>(nullptr));
+    const std::string body = CloseAndReadBody();
+    EXPECT_EQ(body, "  <result>\n    <array type=\"double\">\n"
+                    "      <elem value=\"0.5\" />\n      <elem value=\"2\" />\n"
+                    "    </array>\n  </result>\n");
+    EXPECT_EQ(basalt_test::Reports().size(), 1u);
 }
 
 TEST_F(TestLog, VariantsAreWrittenAsTheirEscapedText)
