@@ -84,15 +84,18 @@ TEST_F(Registry, KeyTextCountsExactlyAndOddTextsRoundTrip) {
     EXPECT_EQ(basalt_test::RegistryValue(kKey, "AutoValidateMode"), 1);
 }
 
-TEST_F(Registry, MalformedLinesAreSkippedNotedAndKept) {
-    dir_.write("registry", "garbage without structure\n"
-                           "orphan=1\n"
-                           "[Key\\]\n"
-                           "Good=5\n"
-                           "Bad=notanumber\n"
-                           "Huge=99999999999999\n"
-                           "[broken%G1]\n"
-                           "\x01\x02\xff\n");
+TEST_F(Registry, MalformedLinesAreSkippedNotedAndTheFileKept) {
+    const std::string original = "garbage without structure\n"
+                                 "orphan=1\n"
+                                 "[Key\\]\n"
+                                 "Good=5\n"
+                                 "Bad=notanumber\n"
+                                 "Huge=99999999999999\n"
+                                 "[broken%G1]\n"
+                                 "\x01\x02\xff\n"
+                                 "\n"
+                                 "[Empty]\n";
+    dir_.write("registry", original);
     basalt_test::ClearReports();
     int value = 0;
     EXPECT_EQ(REG_ask_int("Key\\", "Good", &value, 0), REG_OK);
@@ -100,17 +103,29 @@ TEST_F(Registry, MalformedLinesAreSkippedNotedAndKept) {
     EXPECT_EQ(basalt_test::Reports().size(), 6u);
     EXPECT_EQ(REG_ask_int("Key\\", "Bad", &value, 0), REG_NOT_FOUND);
 
-    // Rewriting keeps the unreadable lines as comments, and the good value.
-    ASSERT_EQ(REG_store_int("Key\\", "Other", 6), REG_OK);
-    std::string text = TempDir::read(file_);
-    EXPECT_NE(text.find("# unreadable: garbage without structure"), std::string::npos) << text;
-    EXPECT_NE(text.find("Bad=notanumber"), std::string::npos) << text;
+    // The file may be no registry at all: a store leaves it byte for byte
+    // as it was, and says so.
+    basalt_test::ClearSyslog();
+    EXPECT_EQ(REG_store_int("Key\\", "Other", 6), REG_STORE_FAILED);
+    EXPECT_EQ(REG_delete_value("Key\\", "Good"), REG_STORE_FAILED);
+    EXPECT_EQ(TempDir::read(file_), original);
+    EXPECT_NE(basalt_test::SyslogText().find("left as it is"), std::string::npos);
     EXPECT_EQ(basalt_test::RegistryValue("Key\\", "Good"), 5);
-    EXPECT_EQ(basalt_test::RegistryValue("Key\\", "Other"), 6);
-    // The kept lines are comments now: reading again notes nothing.
-    basalt_test::ClearReports();
-    EXPECT_EQ(REG_ask_int("Key\\", "Good", &value, 0), REG_OK);
-    EXPECT_TRUE(basalt_test::Reports().empty());
+}
+
+// A store through a symbolic link writes the file the link names; the link
+// stays a link.
+TEST_F(Registry, StoreThroughALinkWritesItsTarget) {
+    const std::string target = dir_.file("real_registry");
+    const std::string link = dir_.file("link_registry");
+    ASSERT_EQ(symlink("real_registry", link.c_str()), 0);
+    basalt_test::SetRegistryFile(link.c_str());
+    ASSERT_EQ(REG_store_int(kKey, "AutotestLanguage", 3), REG_OK); // the target is created
+    ASSERT_EQ(REG_store_int(kKey, "AutoValidateMode", 2), REG_OK);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    basalt_test::SetRegistryFile(target.c_str());
+    EXPECT_EQ(basalt_test::RegistryValue(kKey, "AutotestLanguage"), 3);
+    EXPECT_EQ(basalt_test::RegistryValue(kKey, "AutoValidateMode"), 2);
 }
 
 TEST_F(Registry, AStoreThatCannotBeWrittenFailsAndLeavesFileAlone) {

@@ -7,8 +7,10 @@
 // Keys and names are written with the bytes '%', '[', ']', '=', '#' and the
 // control characters as %XX, so that any text survives a round trip; a
 // key's backslashes stay as they are. A line that cannot be read is skipped
-// with a note in the system log, and kept as a comment when the file is next
-// rewritten, so nothing a user wrote by hand is silently dropped.
+// with a note in the system log, and a file holding such a line is never
+// rewritten (a store into it fails): it may be no registry at all, and
+// nothing a user wrote by hand is changed. A store through a symbolic link
+// writes the link's target.
 #include "basalt/registry.h"
 
 #include <fcntl.h>
@@ -148,20 +150,21 @@ void make_parent_dirs(const std::string &path) {
 
 // Reads the store file. A missing file is an empty store; a file that
 // exists but cannot be read answers false (so that nobody overwrites it).
-bool read_store(const std::string &path, Store *store) {
+// *all_read tells whether every line was a registry line.
+bool read_store(const std::string &path, Store *store, bool *all_read = nullptr) {
+    if (all_read != nullptr)
+        *all_read = true;
     FILE *f = fopen(path.c_str(), "r");
     if (!f)
         return errno == ENOENT;
     std::string line;
     const std::string *key = nullptr;
     int number = 0;
-    auto bad_line = [&](const std::string &text) {
+    auto bad_line = [&](const std::string &) {
         ERROR_note(__FILE__, __LINE__, "registry file %s: line %d cannot be read; skipped",
                    path.c_str(), number);
-        std::string kept;
-        for (char ch : text)
-            kept += static_cast<unsigned char>(ch) < 0x20 ? '?' : ch;
-        store->comments.push_back("# unreadable: " + kept);
+        if (all_read != nullptr)
+            *all_read = false;
     };
     auto handle_line = [&](std::string text) {
         ++number;
@@ -279,8 +282,31 @@ private:
     int fd_ = -1;
 };
 
+// The file a path names: a symbolic link is followed (also to a target that
+// does not exist yet), so that the rename of a store lands on the target
+// and the link stays.
+std::string resolve_links(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+        ssize_t n = readlink(path.c_str(), target.data(), target.size() - 1);
+        if (n < 0)
+            return path;
+        std::string next(target.data(), static_cast<size_t>(n));
+        if (next.empty() || next[0] != '/') {
+            const size_t slash = path.rfind('/');
+            next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+        }
+        path = next;
+    }
+    return path;
+}
+
 // Runs change over the current store and saves it; answers change's result,
-// or REG_STORE_FAILED when the store could not be read or written.
+// or REG_STORE_FAILED when the store could not be read or written, or the
+// file holds lines that are not registry lines.
 template <typename Change> int modify_store(Change change) {
     RegistryState &s = state();
     std::lock_guard<std::mutex> guard(s.mutex);
@@ -290,16 +316,25 @@ template <typename Change> int modify_store(Change change) {
         return change(s.memory);
     if (is_default)
         make_parent_dirs(*path);
-    FileLock lock(*path);
+    const std::string file = resolve_links(*path);
+    FileLock lock(file);
     if (!lock.held())
         return REG_STORE_FAILED;
     Store store;
-    if (!read_store(*path, &store))
+    bool all_read = true;
+    if (!read_store(file, &store, &all_read))
         return REG_STORE_FAILED;
+    if (!all_read) {
+        ERROR_note(__FILE__, __LINE__,
+                   "registry file %s holds lines that are not registry lines; it is left as it "
+                   "is and nothing is stored",
+                   file.c_str());
+        return REG_STORE_FAILED;
+    }
     int result = change(store);
     if (result != REG_OK)
         return result;
-    return write_store(*path, store) ? REG_OK : REG_STORE_FAILED;
+    return write_store(file, store) ? REG_OK : REG_STORE_FAILED;
 }
 
 std::optional<int> lookup(const char *key, const char *name) {
