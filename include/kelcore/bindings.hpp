@@ -113,14 +113,16 @@ void PrintGetter(const char *getter, const char *file, int line, Read read, Writ
     KEL_test_print_method_start(getter);
     Value value{};
     int status;
+    // The value's writer is inside the handler too: it checks the objects it
+    // prints, and an error there must not leave the printing pass.
     try {
         status = read(&value);
+        if (status == 0)
+            write(value);
     } catch (const std::exception &caught) {
         status = HandlePrintException(caught, file, line);
     }
-    if (status == 0)
-        write(value);
-    else
+    if (status != 0)
         KEL_test_print_error(getter, status);
     release(value);
     KEL_test_print_method_end(getter);

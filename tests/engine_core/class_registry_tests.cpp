@@ -263,6 +263,17 @@ TEST_F(ClassRegistry, ObjectClassNameOfADeadTagIsRaised) {
     }
 }
 
+// The C entry answers the error of a dead tag: a C caller cannot catch it.
+TEST_F(ClassRegistry, ObjectClassNameCEntryAnswersADeadTag) {
+    basalt_test::MakeSidObject("Test.Gadget");
+    const unsigned dead = basalt_test::ResetObjects(500) + 10;
+    char buffer[16] = "#";
+    int result = -1;
+    EXPECT_NO_THROW(result = KEL_ask_object_class_name(dead, 16, buffer));
+    EXPECT_EQ(result, 3615009);
+    EXPECT_STREQ(buffer, "");
+}
+
 TEST_F(ClassRegistry, ObjectClassNameIntoACallersBuffer) {
     basalt_test::SidObject *object = basalt_test::MakeSidObject("Test.Gadget");
     const unsigned tag = object->ask_tag();

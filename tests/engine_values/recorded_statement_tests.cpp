@@ -209,6 +209,23 @@ TEST_F(RecordedStatements, PathNameGoesThroughTheDebugSession) {
               "widget1.Open(theDebugSession.ModifyOriginalPath(\"C:\\parts\\a.prt\"))\n\n");
 }
 
+// Setting a parameter's attributes while the call is reported keeps the
+// library's own mark of a path name.
+TEST_F(RecordedStatements, PathNameStaysAPathWhenItsAttributesAreSet) {
+    KEL_type_class_s *debug = Class("DebugSession");
+    KEL_declare_this_accessor(debug, DebugSessionTag);
+    g_debug_session = OM_ask_object_tag(basalt_test::MakeSidObject("DebugSession"));
+    KEL_set_static_session_tags(0, 0, 0, g_debug_session, 0);
+    Record(KEL_LANGUAGE_VB);
+    Statement("Attach", [] { KEL_in_tag(KEL_lookup_class("DebugSession"), &g_debug_session, "d"); });
+    EXPECT_EQ(Statement("Open",
+                        [] {
+                            KEL_in_pathname("C:\\parts\\a.prt", "path");
+                            KEL_dynamically_set_parameter_attribute(0, KEL_PARAMETER_ANGLE);
+                        }),
+              "widget1.Open(theDebugSession.ModifyOriginalPath(\"C:\\parts\\a.prt\"))\n\n");
+}
+
 // The debug session first met in a path name is declared on a line of its
 // own before the statement, not in the middle of it.
 TEST_F(RecordedStatements, DebugSessionFirstUsedByAPathNameIsDeclaredBeforeTheStatement) {
@@ -280,11 +297,12 @@ TEST_F(RecordedStatements, CSharpCastOfASelectedObjectIsWrappedBeforeItsMember) 
     KEL_set_sel_list(0, nullptr);
 }
 
-// C# reads "(T)-1" as a subtraction; a negative number stays a cast.
+// C# reads "(T)-1" as a subtraction; a negative number stays a cast. The
+// type is named as the enum's members are.
 TEST_F(RecordedStatements, CSharpEnumNumbersAreCasts) {
     KEL_type_enum_s *kind = KEL_create_enum("Demo.Kind", sizeof(int));
     KEL_add_enum_member(kind, "First", 1);
-    const LanguageText cases[] = {{KEL_LANGUAGE_CS, "widget1.SetKind((Demo.Kind)(-1));\n\n"},
+    const LanguageText cases[] = {{KEL_LANGUAGE_CS, "widget1.SetKind((QXOpen.Demo.Kind)(-1));\n\n"},
                                   {KEL_LANGUAGE_VB, "widget1.SetKind(-1)\n\n"}};
     for (const LanguageText &c : cases) {
         Record(c.language);
@@ -293,7 +311,7 @@ TEST_F(RecordedStatements, CSharpEnumNumbersAreCasts) {
             << c.language;
         const int seven = 7;
         EXPECT_NE(Statement("SetKind", [&] { KEL_in_enum(kind, &seven, "kind"); })
-                      .find(c.language == KEL_LANGUAGE_CS ? "(Demo.Kind)7" : "(7)"),
+                      .find(c.language == KEL_LANGUAGE_CS ? "(QXOpen.Demo.Kind)7" : "(7)"),
                   std::string::npos);
         KEL_set_journal_state(Orv::Kel::JournalState());
     }

@@ -13,6 +13,7 @@
 #include "engine/naming/journal_variables.hpp"
 #include "engine/naming/tag_event_variables.hpp"
 #include "engine/registry/tag_relation_map.hpp"
+#include "kelcore/managed_services.h"
 #include "kelcore/registry.hpp"
 #include "values_fixture.hpp"
 
@@ -92,6 +93,22 @@ TEST(TagRelationMap, RemovingATagCoversBothRelations) {
     EXPECT_EQ(*kel_subobject_relation().Relations(1), (Tags{0}));
     EXPECT_EQ(*kel_builder_relation().Relations(2), (Tags{0}));
     EXPECT_FALSE(kel_builder_relation().Involves(10));
+}
+
+// A sub-object is named by its special tag: its template type is kept and
+// found under that tag, not under tag 0.
+TEST_F(TemplateAcrossTagEvents, SubObjectKeepsItsTemplateType) {
+    basalt_test::SubObj *first = basalt_test::MakeSubObj("Demo.BodyList");
+    basalt_test::SubObj *second = basalt_test::MakeSubObj("Demo.BodyList");
+    ASSERT_NE(KEL_ask_object_tag(first), 0u);
+    Orv::Kel::JournalState paused(true, false, false);
+    paused.SetInternallyPaused(true);
+    KEL_set_journal_state(paused);
+    KEL_AssociateTemplateTypeClass(first, m_list_class);
+    KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+    EXPECT_EQ(KEL_GetTemplateType(first), m_body);
+    // Another sub-object shares nothing with it.
+    EXPECT_EQ(KEL_GetTemplateType(second), KEL_lookup_class("TaggedObject"));
 }
 
 } // namespace

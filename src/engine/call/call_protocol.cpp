@@ -17,6 +17,7 @@
 #include "engine/naming/journal_variables.hpp"
 #include "engine/registry/chained_hash_map.hpp"
 #include "engine/registry/class_registry_internal.hpp"
+#include "engine/values/value_types.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/redo_journal.hpp"
 #include "redo/redo_state.hpp"
@@ -257,7 +258,10 @@ void KEL_dynamically_set_parameter_attribute(int index, KEL_ParameterAttribute a
     // Anything outside the arguments (also -1 without a result) is the
     // vector's own out-of-range exception.
     const int position = index == -1 ? call->result_index : index;
-    call->args.at(static_cast<size_t>(position)).attribute = attribute;
+    // The library's own marks (a path name) stay: the caller sets the
+    // public attribute bits only.
+    KEL_ParameterAttribute &word = call->args.at(static_cast<size_t>(position)).attribute;
+    word = (word & kel_attribute_pathname) | (attribute & ~kel_attribute_pathname);
 }
 
 void KEL_destroy_ptr(void *object) {

@@ -2,6 +2,7 @@
 
 #include "basalt/callback.h"
 #include "basalt/cfi.h"
+#include "basalt/error.h"
 #include "basalt/sm.h"
 #include "basalt/sys.h"
 #include "kelcore/autotest.hpp"
@@ -51,7 +52,16 @@ void KEL_set_sel_list(int count, unsigned *tags) {
     // A list still set is the library's to free; replacing it must not leak.
     if (state.sel_tags != nullptr && state.sel_tags != tags)
         SM_free(state.sel_tags);
-    state.sel_count = count;
+    // The lookup reads no more tags than the block holds, whatever count says.
+    const int length = tags != nullptr ? SM_length(tags) : 0;
+    const int held = length > 0 ? length / static_cast<int>(sizeof(unsigned)) : 0;
+    if (tags != nullptr && length >= 0 && count > held) {
+        ERROR_internal(__FILE__, __LINE__,
+                       "KEL_set_sel_list: %d tags given in a block of %d; only those are used",
+                       count, held);
+        count = held;
+    }
+    state.sel_count = count > 0 && tags != nullptr ? count : 0;
     state.sel_tags = tags;
 }
 

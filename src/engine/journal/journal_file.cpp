@@ -273,5 +273,6 @@ int KEL_write_file(const char *path, const char *text, KEL_file_format_t format)
     bool ok = kel_write_bom(file, format, true);
     ok = kel_write_text(file, format, 0, &at_line_start, text, nullptr) && ok;
     ok = std::fclose(file) == 0 && ok;
-    return ok ? 0 : KEL_ERR_OPEN_FOR_WRITE;
+    // The file opened: a failure now is one of writing it.
+    return ok ? 0 : KEL_ERR_JOURNAL_IO;
 }

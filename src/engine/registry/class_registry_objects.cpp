@@ -11,10 +11,12 @@
 #include "basalt/om.hpp"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "kelcore/redo_journal.hpp"
 #include "engine/registry/hash_table.hpp"
 #include "kelcore/journal_state.h"
+#include "kelcore/managed_services.h"
 #include "kelcore/registry.hpp"
 
 namespace {
@@ -76,7 +78,17 @@ int KEL_ask_object_class_name(unsigned tag, int size, char *buffer) {
         buffer[0] = '\0';
     if (tag == 0)
         return 1;
-    SmString name(KEL_ask_object_class_name(tag));
+    // A dead tag raises 3615009, which is answered, not thrown at a C caller.
+    SmString name;
+    const int code = kel_c_entry(
+        "KEL_ask_object_class_name",
+        [&] {
+            name.reset(KEL_ask_object_class_name(tag));
+            return 0;
+        },
+        [](int error) { return error; });
+    if (code != 0)
+        return code;
     if (!name)
         return 1;
     const size_t length = std::strlen(name.get());
@@ -182,11 +194,12 @@ void KEL_AssociateTemplateTypeClass(Orv::OM::Object *object, KEL_type_class_s *k
     if (!(state.IsRecording() && state.IsInternallyPaused() && !state.IsPaused()) ||
         Orv::Kel::RedoJournal::IsRedoing())
         return;
-    kel_set_template_type(OM_ask_object_tag(object), klass);
+    kel_set_template_type(KEL_ask_object_tag(object), klass);
 }
 
+// A sub-object is named by its special tag, as everywhere in the journal.
 KEL_type_class_s *KEL_GetTemplateType(Orv::OM::Object *object) {
-    const unsigned tag = OM_ask_object_tag(object);
+    const unsigned tag = KEL_ask_object_tag(object);
     if (tag != 0) {
         auto *cell = static_cast<TemplateCell *>(kel_hash_find(&g_template_types, tag, false));
         if (cell != nullptr && cell->klass != nullptr && cell->klass->template_arg_name != nullptr) {
@@ -211,5 +224,5 @@ void kel_call_initialisation_function(Orv::OM::Object *object, bool flag) {
         return;
     kel_resolve_class(klass);
     if (klass->init_fn != nullptr)
-        klass->init_fn(OM_ask_object_tag(object), flag);
+        klass->init_fn(KEL_ask_object_tag(object), flag);
 }
