@@ -11,6 +11,7 @@
 
 #include "basalt/error.h"
 #include "basalt/text.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/journal/journal_encoding.hpp"
 
 namespace Orv {
@@ -200,6 +201,8 @@ using namespace Orv::Kel::internal;
 
 void KEL_test_set_output_file(const char *path, int version)
 {
+    // Documented to raise 3520033 for a log that cannot be created: its
+    // callers are C++ (the bindings turn the error into a status).
     KEL_test_close_output_file();
     TestLogState &state = kel_state();
     state.stream = path ? std::fopen(path, "w") : nullptr;
@@ -211,13 +214,18 @@ void KEL_test_set_output_file(const char *path, int version)
 
 void KEL_test_close_output_file(void)
 {
-    TestLogState &state = kel_state();
-    if (!kel_is_log_file(state.stream))
-        return;
-    kel_put(state.stream, "</document>\n");
-    std::fclose(state.stream);
-    state.stream = nullptr;
-    state.print_version = 0;
+    kel_c_entry(
+        "KEL_test_close_output_file",
+        [&] {
+            TestLogState &state = kel_state();
+            if (!kel_is_log_file(state.stream))
+                return;
+            kel_put(state.stream, "</document>\n");
+            std::fclose(state.stream);
+            state.stream = nullptr;
+            state.print_version = 0;
+        },
+        [](int) {});
 }
 
 bool KEL_test_is_printing() { return kel_state().stream != nullptr; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "basalt/error.h"
 #include "bg_types.hpp"
 #include "bindings/bg_fixture.hpp"
 #include "bindings_fixture.hpp"
@@ -116,6 +117,24 @@ TEST_F(PrintFunction, FailingGetterIsPrintedAsItsErrorAndPrintingGoesOn) {
     EXPECT_NO_THROW(log = Print(handle));
     EXPECT_NE(log.find("3520012"), std::string::npos) << log;
     EXPECT_NE(log.find("GetMode"), std::string::npos);
+}
+
+// The value's writer checks the object it prints: an error there is the
+// getter's error in the log, not an exception out of the printing pass.
+TEST_F(PrintFunction, ErrorWhileWritingAValueIsTheGettersError) {
+    KEL_test_set_output_file(m_path.c_str(), 2);
+    EXPECT_NO_THROW(Bind::PrintGetter<unsigned>(
+        "GetOwner", __FILE__, __LINE__,
+        [](unsigned *tag) {
+            *tag = 77;
+            return 0;
+        },
+        [](unsigned tag) { ERROR_raise(__FILE__, __LINE__, 3615009, "passed deleted tag %u", tag); }));
+    KEL_test_close_output_file();
+    std::ifstream in(m_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("3615009"), std::string::npos) << text.str();
 }
 
 } // namespace

@@ -145,6 +145,13 @@ TEST_F(JournalFileTest, WriteFileErrors) {
     EXPECT_EQ(std::fopen(PathOf("bad").c_str(), "rb"), nullptr);
 }
 
+// The file opened: a write that fails after that is an I/O error.
+TEST_F(JournalFileTest, WriteFailureIsAnIoError) {
+    if (std::fopen("/dev/full", "wb") == nullptr)
+        GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(KEL_write_file("/dev/full", "text\n", KEL_FILE_FORMAT_UTF8), 3615002);
+}
+
 TEST_F(JournalFileTest, ReadBackTable) {
     struct Case {
         const char *name;
@@ -164,6 +171,9 @@ TEST_F(JournalFileTest, ReadBackTable) {
         {"latin.java", "\xE9\n", 3615034, nullptr},
         {"latin.vb", "caf\xE9\n", 0, "caf\xC3\xA9\n"},
         {"undefined.vb", "\x81\n", 3615035, nullptr},
+        // A CR that ends the file is text, not half of a line end.
+        {"final_cr", "a\r\nb\r", 0, "a\nb\r\n"},
+        {"le_final_cr", std::string("\xFF\xFEx\0\r\0", 6), 0, "x\r\n"},
     };
     ASSERT_TRUE(basalt_test::SetLocaleCharset("CP1252"));
     for (const Case &c : cases) {

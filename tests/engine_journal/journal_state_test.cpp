@@ -11,6 +11,7 @@
 #include "engine/journal/journal_state.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/emitter.h"
+#include "kelcore/naming.h"
 #include "journal_fixture.hpp"
 
 namespace journal_test {
@@ -215,6 +216,21 @@ TEST(JournalFlags, SignalEventLoopCallsTheWakeFunction) {
     basalt_test::SetWakeFunction([] { ++woken; });
     EXPECT_TRUE(KEL_signal_event_loop());
     EXPECT_EQ(woken, 1);
+}
+
+// A count larger than the block the host handed over reads no further
+// than the block.
+TEST_F(JournalStateTest, SelectionListCountIsBoundedByItsBlock) {
+    StartJournal(KEL_LANGUAGE_VB, KEL_FILE_FORMAT_ASCII, "sel.vb");
+    auto *tags = static_cast<unsigned *>(SM_alloc(2 * sizeof(unsigned)));
+    tags[0] = 11;
+    tags[1] = 12;
+    basalt_test::ClearReports();
+    KEL_set_sel_list(5, tags);
+    EXPECT_EQ(kel_sel_list_count(), 2);
+    EXPECT_EQ(basalt_test::Reports().size(), 1u);
+    char *variable = KEL_ask_variable_of_object(99); // searches the whole list
+    SM_free(variable);
 }
 
 TEST_F(JournalStateTest, SelectionListIsFreedAtClose) {

@@ -151,6 +151,11 @@ TEST(LanguageFilters, JavaFileNames) {
         {"1bad.cpp", KEL_LANGUAGE_NONE, 0},
         {"1bad.java", KEL_LANGUAGE_NONE, KEL_INVALID_JAVA_FILENAME},
         {"1bad.vb", KEL_LANGUAGE_VB, 0},
+        // The name becomes the class name, which no reserved word can be.
+        {"class.java", KEL_LANGUAGE_JAVA, KEL_INVALID_JAVA_FILENAME},
+        {"/tmp/true.java", KEL_LANGUAGE_NONE, KEL_INVALID_JAVA_FILENAME},
+        {"var.java", KEL_LANGUAGE_JAVA, KEL_INVALID_JAVA_FILENAME},
+        {"Class.java", KEL_LANGUAGE_JAVA, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(KEL_is_valid_journal_filename(c.path, c.language), c.code) << c.path;

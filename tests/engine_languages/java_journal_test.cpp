@@ -96,6 +96,8 @@ TEST(JavaClassName, IsTheFileNameMadeAnIdentifier) {
         {"/tmp/dir/a;b(c).java", "a_b_c_"},
         {"/tmp/dir/Plain", "Plain"},
         {"/tmp/dir/.java", "QXJournal"},
+        {"/tmp/dir/class.java", "class_"},
+        {"/tmp/dir/null.java", "null_"},
         {nullptr, "QXJournal"},
     };
     for (const Case &c : cases)

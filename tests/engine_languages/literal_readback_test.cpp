@@ -198,10 +198,11 @@ std::string Program(KEL_journal_language_t language, const std::vector<std::stri
            "    std::printf(\"\\n\");\n  }\n  return 0;\n}\n";
 }
 
-TEST_P(LiteralReadBack, CompiledProgramReceivesEveryString) {
+// Visual Basic has no compiler here: its reader above checks it.
+class CompiledLiterals : public LiteralReadBack {};
+
+TEST_P(CompiledLiterals, ProgramReceivesEveryString) {
     const Target t = GetParam();
-    if (t.language == KEL_LANGUAGE_VB)
-        GTEST_SKIP() << "no Visual Basic compiler on this system: the reader checks VB";
     const char *tool = t.language == KEL_LANGUAGE_JAVA ? "javac"
                        : t.language == KEL_LANGUAGE_CS ? "mcs"
                                                         : "g++";
@@ -261,6 +262,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Target{KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF16BE},
                       Target{KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF8},
                       Target{KEL_LANGUAGE_CS, KEL_FILE_FORMAT_ASCII},
+                      Target{KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF16LE},
+                      Target{KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF16BE},
+                      Target{KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF8},
+                      Target{KEL_LANGUAGE_JAVA, KEL_FILE_FORMAT_ASCII},
+                      Target{KEL_LANGUAGE_JAVA, KEL_FILE_FORMAT_UTF16LE},
+                      Target{KEL_LANGUAGE_JAVA, KEL_FILE_FORMAT_UTF16BE},
+                      Target{KEL_LANGUAGE_JAVA, KEL_FILE_FORMAT_UTF8},
+                      Target{KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII}),
+    [](const ::testing::TestParamInfo<Target> &info) { return TargetName(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(
+    LanguagesAndFormats, CompiledLiterals,
+    ::testing::Values(Target{KEL_LANGUAGE_CS, KEL_FILE_FORMAT_ASCII},
                       Target{KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF16LE},
                       Target{KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF16BE},
                       Target{KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF8},

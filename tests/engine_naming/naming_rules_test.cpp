@@ -129,6 +129,23 @@ TEST_F(TagExpressions, WrongClassIsATypeCheckFailure) {
     EXPECT_EQ(Expression("Features.Feature", note), "** type check failed **");
 }
 
+// The host's debug name of an object is any text: a line break in it stays
+// inside the comment.
+TEST_F(TagExpressions, ObjectNameWithALineBreakStaysInTheComment) {
+    const int odd = basalt_test::RegisterTestClass("Odd\nSystem.Environment.Exit(1)",
+                                                   "Orv::OM::TaggedObject");
+    ASSERT_GT(odd, 0);
+    auto *object = static_cast<basalt_test::SidObject *>(OM_create_object(odd));
+    ASSERT_NE(object, nullptr);
+    object->config().has_journal_class = true;
+    object->config().journal_class = "Features.Feature";
+    const unsigned tag = OM_ask_object_tag(object);
+    Start(KEL_LANGUAGE_VB);
+    EXPECT_EQ(Expression("Features.Feature", tag), "Nothing");
+    EXPECT_EQ(Stop(), "' can not output code to find Odd\n' System.Environment.Exit(1) " +
+                          std::to_string(tag) + "\n");
+}
+
 TEST_F(TagExpressions, NotRecordingGivesX) {
     unsigned feature = 0;
     Make("Features.Feature", &feature);

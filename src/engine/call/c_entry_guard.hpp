@@ -4,6 +4,8 @@
 #ifndef KELCORE_ENGINE_CALL_C_ENTRY_GUARD_HPP
 #define KELCORE_ENGINE_CALL_C_ENTRY_GUARD_HPP
 
+#include <cxxabi.h>
+
 #include <exception>
 
 #include "basalt/error.h"
@@ -17,6 +19,8 @@ template <typename Body, typename Failed>
 auto kel_c_entry(const char *entry, Body body, Failed failed) -> decltype(body()) {
     try {
         return body();
+    } catch (abi::__forced_unwind &) {
+        throw; // a cancelled thread unwinds through
     } catch (const Orv::Error::Exception &error) {
         error.report();
         return failed(error.askCode());

@@ -9,6 +9,7 @@
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/call/call_frames.hpp"
 #include "engine/call/deferred_disposers.hpp"
 #include "engine/call/statement_writer.hpp"
@@ -326,8 +327,13 @@ void KEL_start_wrapped_yt_call(KEL_journal_language_t language) {
 }
 
 void KEL_end_wrapped_yt_call(void) {
-    if (end_refused_call())
-        return;
-    if (frame_for_entry("KEL_end_wrapped_yt_call") != nullptr)
-        kel_pop_call();
+    kel_c_entry(
+        "KEL_end_wrapped_yt_call",
+        [&] {
+            if (end_refused_call())
+                return;
+            if (frame_for_entry("KEL_end_wrapped_yt_call") != nullptr)
+                kel_pop_call();
+        },
+        [](int) {});
 }

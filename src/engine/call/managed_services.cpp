@@ -13,6 +13,7 @@
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "basalt/text.h"
+#include "engine/call/c_entry_guard.hpp"
 
 namespace {
 
@@ -37,11 +38,25 @@ bool is_data_manager_code(std::int64_t code) {
 
 int KEL_sm_length(const void *block) { return SM_length(block); }
 
-void *KEL_sm_alloc(int size) { return SM_alloc(size); }
+void *KEL_sm_alloc(int size) {
+    return kel_c_entry(
+        "KEL_sm_alloc",
+        [&]() -> void * {
+            return SM_alloc(size);
+        },
+        [](int) -> void * { return nullptr; });
+}
 
 void KEL_sm_free(void *block) { SM_free(block); }
 
-TEXT_s *KEL_text_create_string(const char *utf8) { return TEXT_create_string(utf8); }
+TEXT_s *KEL_text_create_string(const char *utf8) {
+    return kel_c_entry(
+        "KEL_text_create_string",
+        [&]() -> TEXT_s * {
+            return TEXT_create_string(utf8);
+        },
+        [](int) -> TEXT_s * { return nullptr; });
+}
 
 void KEL_text_free(TEXT_s *text) { TEXT_free(text); }
 
@@ -51,52 +66,74 @@ const char *KEL_env_translate_variable(const char *name) {
     return name != nullptr ? ENV_translate_variable(name) : nullptr;
 }
 
-void *KEL_lookup_tag(unsigned tag) { return TAG_ask_pointer_of_tag(tag); }
+void *KEL_lookup_tag(unsigned tag) {
+    return kel_c_entry(
+        "KEL_lookup_tag",
+        [&]() -> void * {
+            return TAG_ask_pointer_of_tag(tag);
+        },
+        [](int) -> void * { return nullptr; });
+}
 
 void KEL_register_zymgr_error_decoder_fn(char *(*decoder)(int code, const char *text)) {
     g_data_manager_decoder = decoder;
 }
 
 char *KEL_decode_error(int code, char **text) {
-    // Computed wide: 1020000 - INT_MIN does not fit an int.
-    std::int64_t wide = code < 0 ? kNegativeCodeBase - static_cast<std::int64_t>(code) : code;
-    char *result = nullptr;
-    if (is_data_manager_code(wide)) {
-        if (g_data_manager_decoder != nullptr)
-            result = g_data_manager_decoder(static_cast<int>(wide), nullptr);
-    } else if (wide <= INT32_MAX) {
-        // The error module's texts belong to its tables; the managed side
-        // only reads them.
-        result = const_cast<char *>(ERROR_decode(static_cast<int>(wide)));
-    }
-    if (text != nullptr)
-        *text = result;
-    return result;
+    return kel_c_entry(
+        "KEL_decode_error",
+        [&]() -> char * {
+            // Computed wide: 1020000 - INT_MIN does not fit an int.
+            std::int64_t wide = code < 0 ? kNegativeCodeBase - static_cast<std::int64_t>(code) : code;
+            char *result = nullptr;
+            if (is_data_manager_code(wide)) {
+                if (g_data_manager_decoder != nullptr)
+                    result = g_data_manager_decoder(static_cast<int>(wide), nullptr);
+            } else if (wide <= INT32_MAX) {
+                // The error module's texts belong to its tables; the managed side
+                // only reads them.
+                result = const_cast<char *>(ERROR_decode(static_cast<int>(wide)));
+            }
+            if (text != nullptr)
+                *text = result;
+            return result;
+        },
+        [](int) -> char * { return nullptr; });
 }
 
 unsigned KEL_ask_object_tag(const void *object) {
-    if (object == nullptr)
-        return 0;
-    const auto *om_object = static_cast<const Orv::OM::Object *>(object);
-    const int class_id = om_object->ask_class_id();
-    if (Orv::OM::IsSubClass(class_id, Orv::OM::TaggedObjectClassId))
-        return OM_ask_object_tag(om_object);
-    if (Orv::OM::IsSubClass(class_id, Orv::OM::SubObjectClassId))
-        return OM_ask_special_tag(om_object);
-    // Looked up on every call: the class may be registered late.
-    const int node_class = OM_lookup_class("Orv::ZYTL_node");
-    if (node_class >= 0 && Orv::OM::IsSubClass(class_id, node_class))
-        return OM_ask_special_tag(om_object);
-    return 0;
+    return kel_c_entry(
+        "KEL_ask_object_tag",
+        [&]() -> unsigned {
+            if (object == nullptr)
+                return 0;
+            const auto *om_object = static_cast<const Orv::OM::Object *>(object);
+            const int class_id = om_object->ask_class_id();
+            if (Orv::OM::IsSubClass(class_id, Orv::OM::TaggedObjectClassId))
+                return OM_ask_object_tag(om_object);
+            if (Orv::OM::IsSubClass(class_id, Orv::OM::SubObjectClassId))
+                return OM_ask_special_tag(om_object);
+            // Looked up on every call: the class may be registered late.
+            const int node_class = OM_lookup_class("Orv::ZYTL_node");
+            if (node_class >= 0 && Orv::OM::IsSubClass(class_id, node_class))
+                return OM_ask_special_tag(om_object);
+            return 0;
+        },
+        [](int) -> unsigned { return 0u; });
 }
 
 const char *KEL_set_callback_exception(const char *message) {
-    // Copied before the old one is freed: the caller may pass back the
-    // pointer an earlier call answered.
-    char *copy = message != nullptr ? SM_string_copy_persistent(message) : nullptr;
-    SM_free(g_callback_exception);
-    g_callback_exception = copy;
-    return g_callback_exception;
+    return kel_c_entry(
+        "KEL_set_callback_exception",
+        [&]() -> const char * {
+            // Copied before the old one is freed: the caller may pass back the
+            // pointer an earlier call answered.
+            char *copy = message != nullptr ? SM_string_copy_persistent(message) : nullptr;
+            SM_free(g_callback_exception);
+            g_callback_exception = copy;
+            return g_callback_exception;
+        },
+        [](int) -> const char * { return nullptr; });
 }
 
 void KEL_clear_callback_exception(void) {

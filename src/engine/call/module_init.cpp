@@ -8,6 +8,7 @@
 #include "basalt/settings.h"
 #include "basalt/str.h"
 #include "basalt/sys.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/call/call_frames.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/registry/error_tables.hpp"
@@ -72,4 +73,11 @@ void KEL_init_module() {
         Orv::Kel::Autotest::LoadRegistryData();
 }
 
-void KELCORE_init_zyytun(void) { KEL_init_module(); }
+void KELCORE_init_zyytun(void) {
+    kel_c_entry(
+        "KELCORE_init_zyytun",
+        [&] {
+            KEL_init_module();
+        },
+        [](int) {});
+}

@@ -9,6 +9,7 @@
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/threading.hpp"
+#include "engine/call/c_entry_guard.hpp"
 #include "kelcore/redo_journal.hpp"
 #include "engine/call/module_mutex.hpp"
 #include "engine/naming/journal_variables.hpp"
@@ -133,18 +134,28 @@ int KEL_register_tag_event_handler(KEL_tag_event_handler_t handler, int *id) {
 }
 
 int KEL_register_managed_tag_event_handler(KEL_tag_event_handler_t handler, int *id) {
-    return kel_register_tag_event_handler(nullptr, handler, id);
+    return kel_c_entry(
+        "KEL_register_managed_tag_event_handler",
+        [&]() -> int {
+            return kel_register_tag_event_handler(nullptr, handler, id);
+        },
+        [](int code) -> int { return code; });
 }
 
 int KEL_unregister_tag_event_handler(int id) {
-    MutexHolder hold(kel_module_mutex());
-    for (Handler &handler : registry().handlers) {
-        if (handler.id == id) {
-            handler.active = false;
-            break;
-        }
-    }
-    return 0;
+    return kel_c_entry(
+        "KEL_unregister_tag_event_handler",
+        [&]() -> int {
+            MutexHolder hold(kel_module_mutex());
+            for (Handler &handler : registry().handlers) {
+                if (handler.id == id) {
+                    handler.active = false;
+                    break;
+                }
+            }
+            return 0;
+        },
+        [](int code) -> int { return code; });
 }
 
 void KEL_register_managed_event_loop_fn(void (*fn)(void)) {

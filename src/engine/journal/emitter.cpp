@@ -12,6 +12,7 @@
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "basalt/text.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/journal/comment_lines.hpp"
 #include "engine/journal/journal_encoding.hpp"
 #include "engine/journal/journal_file.hpp"
@@ -107,11 +108,14 @@ void KEL_printf(const char *format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    char *text = SM_vsprintf(format, args);
+    char *text = kel_c_entry(
+        "KEL_printf", [&] { return SM_vsprintf(format, args); },
+        [](int) -> char * { return nullptr; });
     va_end(args);
     if (text == nullptr)
         return;
-    write_to_journal(text);
+    kel_c_entry(
+        "KEL_printf", [&] { write_to_journal(text); }, [](int) {});
     SM_free(text);
 }
 
@@ -120,9 +124,12 @@ void KEL_comment(const char *format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    char *text = SM_vsprintf(format, args);
+    char *text = kel_c_entry(
+        "KEL_comment", [&] { return SM_vsprintf(format, args); },
+        [](int) -> char * { return nullptr; });
     va_end(args);
-    kel_write_comment(text);
+    kel_c_entry(
+        "KEL_comment", [&] { kel_write_comment(text); }, [](int) {});
     SM_free(text);
 }
 
@@ -132,9 +139,12 @@ void KEL_not_yet_implemented(const char *format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    char *text = SM_vsprintf(format, args);
+    char *text = kel_c_entry(
+        "KEL_not_yet_implemented", [&] { return SM_vsprintf(format, args); },
+        [](int) -> char * { return nullptr; });
     va_end(args);
-    kel_write_comment(text);
+    kel_c_entry(
+        "KEL_not_yet_implemented", [&] { kel_write_comment(text); }, [](int) {});
     SM_free(text);
 }
 

@@ -5,6 +5,7 @@
 #include "basalt/error.h"
 #include "basalt/sm.h"
 #include "basalt/sys.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "kelcore/autotest.hpp"
 
 int KEL_om_write_checking_enable_cb_reason = 0;
@@ -77,11 +78,16 @@ void kel_free_sel_list() {
 }
 
 bool KEL_signal_event_loop() {
-    SYS_wake_fn_t wake = SYS_ask_wake_evt_loop_fn();
-    if (wake == nullptr)
-        return false;
-    wake();
-    return true;
+    return kel_c_entry(
+        "KEL_signal_event_loop",
+        [&]() -> bool {
+            SYS_wake_fn_t wake = SYS_ask_wake_evt_loop_fn();
+            if (wake == nullptr)
+                return false;
+            wake();
+            return true;
+        },
+        [](int) -> bool { return false; });
 }
 
 int KEL_is_ui_present() { return control().ui_present ? 1 : 0; }
@@ -99,22 +105,27 @@ void KEL_set_is_post_replay(bool post_replay) { control().post_replay = post_rep
 bool KEL_is_post_replay() { return control().post_replay; }
 
 void KEL_set_executing_journal(const char *path) {
-    ControlState &state = control();
-    if (path == nullptr) {
-        ExecutingJournal *top = state.executing;
-        if (top == nullptr)
-            return;
-        state.executing = top->next;
-        SM_free(top->path);
-        delete top;
-        return;
-    }
-    char *resolved = nullptr;
-    int failed = CFI_resolve_link(path, -1, &resolved);
-    // A path that cannot be resolved is kept as given.
-    const char *kept = failed == 0 && resolved != nullptr ? resolved : path;
-    state.executing = new ExecutingJournal{SM_string_copy_persistent(kept), state.executing};
-    SM_free(resolved);
+    kel_c_entry(
+        "KEL_set_executing_journal",
+        [&] {
+            ControlState &state = control();
+            if (path == nullptr) {
+                ExecutingJournal *top = state.executing;
+                if (top == nullptr)
+                    return;
+                state.executing = top->next;
+                SM_free(top->path);
+                delete top;
+                return;
+            }
+            char *resolved = nullptr;
+            int failed = CFI_resolve_link(path, -1, &resolved);
+            // A path that cannot be resolved is kept as given.
+            const char *kept = failed == 0 && resolved != nullptr ? resolved : path;
+            state.executing = new ExecutingJournal{SM_string_copy_persistent(kept), state.executing};
+            SM_free(resolved);
+        },
+        [](int) {});
 }
 
 const char *KEL_get_executing_journal() {
@@ -123,16 +134,26 @@ const char *KEL_get_executing_journal() {
 }
 
 void KEL_init_om_write_checking_cb() {
-    if (KEL_om_write_checking_enable_cb_reason == 0)
-        KEL_om_write_checking_enable_cb_reason = CALLBACK_add_reason("KEL_om_write_checking_enable");
-    if (KEL_om_write_checking_disable_cb_reason == 0)
-        KEL_om_write_checking_disable_cb_reason =
-            CALLBACK_add_reason("KEL_om_write_checking_disable");
+    kel_c_entry(
+        "KEL_init_om_write_checking_cb",
+        [&] {
+            if (KEL_om_write_checking_enable_cb_reason == 0)
+                KEL_om_write_checking_enable_cb_reason = CALLBACK_add_reason("KEL_om_write_checking_enable");
+            if (KEL_om_write_checking_disable_cb_reason == 0)
+                KEL_om_write_checking_disable_cb_reason =
+                    CALLBACK_add_reason("KEL_om_write_checking_disable");
+        },
+        [](int) {});
 }
 
 void KEL_remove_om_write_checking_cb() {
-    if (KEL_om_write_checking_enable_cb_reason != 0) {
-        CALLBACK_remove_reason(KEL_om_write_checking_enable_cb_reason);
-        KEL_om_write_checking_enable_cb_reason = 0;
-    }
+    kel_c_entry(
+        "KEL_remove_om_write_checking_cb",
+        [&] {
+            if (KEL_om_write_checking_enable_cb_reason != 0) {
+                CALLBACK_remove_reason(KEL_om_write_checking_enable_cb_reason);
+                KEL_om_write_checking_enable_cb_reason = 0;
+            }
+        },
+        [](int) {});
 }

@@ -11,6 +11,7 @@
 #include "basalt/sm.h"
 #include "basalt/str.h"
 #include "basalt/text.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_control.hpp"
 #include "engine/journal/journal_encoding.hpp"
@@ -147,17 +148,29 @@ void kel_close_journal() {
 }
 
 void KEL_set_journal_file(const char *path) {
-    JournalFile &state = journal();
-    char *copy = SM_string_copy_persistent(path);
-    SM_free(state.path);
-    state.path = copy;
-    if (path != nullptr && Orv::Kel::Autotest::IsEnabled()) {
-        Orv::Kel::Autotest::SetNewXMLFilename(path, true, "--new.xml");
-        Orv::Kel::Autotest::SetMasterXMLFilename(path, true, "--master.xml");
-    }
+    kel_c_entry(
+        "KEL_set_journal_file",
+        [&] {
+            JournalFile &state = journal();
+            char *copy = SM_string_copy_persistent(path);
+            SM_free(state.path);
+            state.path = copy;
+            if (path != nullptr && Orv::Kel::Autotest::IsEnabled()) {
+                Orv::Kel::Autotest::SetNewXMLFilename(path, true, "--new.xml");
+                Orv::Kel::Autotest::SetMasterXMLFilename(path, true, "--master.xml");
+            }
+        },
+        [](int) {});
 }
 
-char *KEL_get_journal_file() { return SM_string_copy_persistent(journal().path); }
+char *KEL_get_journal_file() {
+    return kel_c_entry(
+        "KEL_get_journal_file",
+        [&]() -> char * {
+            return SM_string_copy_persistent(journal().path);
+        },
+        [](int) -> char * { return nullptr; });
+}
 
 KEL_file_format_t KEL_set_file_format(KEL_file_format_t format) {
     JournalFile &state = journal();
@@ -192,87 +205,112 @@ bool KEL_is_file_format_valid_for_lang(KEL_file_format_t format, KEL_journal_lan
 }
 
 int KEL_get_journal_format(const char *path, KEL_file_format_t *format) {
-    FILE *file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr)
-        return 1;
-    KEL_file_format_t sniffed = KEL_FILE_FORMAT_ASCII;
-    kel_sniff_bom(file, &sniffed);
-    std::fclose(file);
-    if (format != nullptr)
-        *format = sniffed;
-    return 0;
+    return kel_c_entry(
+        "KEL_get_journal_format",
+        [&]() -> int {
+            FILE *file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+            if (file == nullptr)
+                return 1;
+            KEL_file_format_t sniffed = KEL_FILE_FORMAT_ASCII;
+            kel_sniff_bom(file, &sniffed);
+            std::fclose(file);
+            if (format != nullptr)
+                *format = sniffed;
+            return 0;
+        },
+        [](int code) -> int { return code; });
 }
 
 int KEL_read_file(const char *path, int *count, char ***lines) {
-    int ignored_count = 0;
-    char **ignored_lines = nullptr;
-    if (count == nullptr || lines == nullptr) {
-        ERROR_internal(__FILE__, __LINE__, "KEL_read_file: null result pointer");
-        count = &ignored_count;
-        lines = &ignored_lines;
-    }
-    *count = 0;
-    *lines = nullptr;
-    FILE *file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr)
-        return KEL_ERR_FILE_OPEN_FAILED;
-    int code = kel_read_lines(file, path, count, lines);
-    std::fclose(file);
-    kel_free_lines(ignored_count, ignored_lines);
-    return code;
+    return kel_c_entry(
+        "KEL_read_file",
+        [&]() -> int {
+            int ignored_count = 0;
+            char **ignored_lines = nullptr;
+            if (count == nullptr || lines == nullptr) {
+                ERROR_internal(__FILE__, __LINE__, "KEL_read_file: null result pointer");
+                count = &ignored_count;
+                lines = &ignored_lines;
+            }
+            *count = 0;
+            *lines = nullptr;
+            FILE *file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+            if (file == nullptr)
+                return KEL_ERR_FILE_OPEN_FAILED;
+            int code = kel_read_lines(file, path, count, lines);
+            std::fclose(file);
+            kel_free_lines(ignored_count, ignored_lines);
+            return code;
+        },
+        [](int code) -> int { return code; });
 }
 
 int KEL_read_file_as_string(const char *path, char **text) {
-    if (text == nullptr) {
-        ERROR_internal(__FILE__, __LINE__, "KEL_read_file_as_string: null result pointer");
-        return KEL_ERR_FILE_OPEN_FAILED;
-    }
-    *text = nullptr;
-    int count = 0;
-    char **lines = nullptr;
-    int code = KEL_read_file(path, &count, &lines);
-    if (code != 0)
-        return code;
-    *text = join_lines(count, lines);
-    kel_free_lines(count, lines);
-    return 0;
+    return kel_c_entry(
+        "KEL_read_file_as_string",
+        [&]() -> int {
+            if (text == nullptr) {
+                ERROR_internal(__FILE__, __LINE__, "KEL_read_file_as_string: null result pointer");
+                return KEL_ERR_FILE_OPEN_FAILED;
+            }
+            *text = nullptr;
+            int count = 0;
+            char **lines = nullptr;
+            int code = KEL_read_file(path, &count, &lines);
+            if (code != 0)
+                return code;
+            *text = join_lines(count, lines);
+            kel_free_lines(count, lines);
+            return 0;
+        },
+        [](int code) -> int { return code; });
 }
 
 int KEL_get_current_journal_contents_as_string(char **text) {
-    FILE *file = journal().file;
-    if (file == nullptr || text == nullptr)
-        return 0;
-    std::fflush(file);
-    long position = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    int count = 0;
-    char **lines = nullptr;
-    int code = kel_read_lines(file, nullptr, &count, &lines);
-    std::fseek(file, position, SEEK_SET);
-    if (code != 0)
-        return code;
-    *text = join_lines(count, lines);
-    kel_free_lines(count, lines);
-    return 0;
+    return kel_c_entry(
+        "KEL_get_current_journal_contents_as_string",
+        [&]() -> int {
+            FILE *file = journal().file;
+            if (file == nullptr || text == nullptr)
+                return 0;
+            std::fflush(file);
+            long position = std::ftell(file);
+            std::fseek(file, 0, SEEK_SET);
+            int count = 0;
+            char **lines = nullptr;
+            int code = kel_read_lines(file, nullptr, &count, &lines);
+            std::fseek(file, position, SEEK_SET);
+            if (code != 0)
+                return code;
+            *text = join_lines(count, lines);
+            kel_free_lines(count, lines);
+            return 0;
+        },
+        [](int code) -> int { return code; });
 }
 
 int KEL_write_file(const char *path, const char *text, KEL_file_format_t format) {
-    if (text == nullptr)
-        text = "";
-    if (format == KEL_FILE_FORMAT_ASCII && !STR_is_ascii(text))
-        return KEL_ERR_ASCII_NON_ASCII;
-    if (!kel_is_valid_file_format(format)) {
-        // Checked before the file is created: no empty file is left behind.
-        ERROR_internal(__FILE__, __LINE__, "bad file format");
-        return KEL_ERR_OPEN_FOR_WRITE;
-    }
-    FILE *file = path != nullptr ? std::fopen(path, "wb") : nullptr;
-    if (file == nullptr)
-        return KEL_ERR_OPEN_FOR_WRITE;
-    bool at_line_start = true;
-    bool ok = kel_write_bom(file, format, true);
-    ok = kel_write_text(file, format, 0, &at_line_start, text, nullptr) && ok;
-    ok = std::fclose(file) == 0 && ok;
-    // The file opened: a failure now is one of writing it.
-    return ok ? 0 : KEL_ERR_JOURNAL_IO;
+    return kel_c_entry(
+        "KEL_write_file",
+        [&]() -> int {
+            if (text == nullptr)
+                text = "";
+            if (format == KEL_FILE_FORMAT_ASCII && !STR_is_ascii(text))
+                return KEL_ERR_ASCII_NON_ASCII;
+            if (!kel_is_valid_file_format(format)) {
+                // Checked before the file is created: no empty file is left behind.
+                ERROR_internal(__FILE__, __LINE__, "bad file format");
+                return KEL_ERR_OPEN_FOR_WRITE;
+            }
+            FILE *file = path != nullptr ? std::fopen(path, "wb") : nullptr;
+            if (file == nullptr)
+                return KEL_ERR_OPEN_FOR_WRITE;
+            bool at_line_start = true;
+            bool ok = kel_write_bom(file, format, true);
+            ok = kel_write_text(file, format, 0, &at_line_start, text, nullptr) && ok;
+            ok = std::fclose(file) == 0 && ok;
+            // The file opened: a failure now is one of writing it.
+            return ok ? 0 : KEL_ERR_JOURNAL_IO;
+        },
+        [](int code) -> int { return code; });
 }

@@ -6,6 +6,7 @@
 #include "basalt/error.h"
 #include "basalt/sm.h"
 #include "basalt/str.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/languages/cs_language.hpp"
@@ -96,12 +97,17 @@ void kel_apply_requested_language() {
 }
 
 void KEL_set_journal_language(KEL_journal_language_t language) {
-    requested_language = language;
-    if (language == KEL_LANGUAGE_CPP)
-        kel_set_requested_file_format(KEL_FILE_FORMAT_ASCII);
-    if (kel_language_request_must_wait())
-        return;
-    replace_backend(language);
+    kel_c_entry(
+        "KEL_set_journal_language",
+        [&] {
+            requested_language = language;
+            if (language == KEL_LANGUAGE_CPP)
+                kel_set_requested_file_format(KEL_FILE_FORMAT_ASCII);
+            if (kel_language_request_must_wait())
+                return;
+            replace_backend(language);
+        },
+        [](int) {});
 }
 
 KEL_journal_language_t KEL_get_journal_language() {
@@ -114,7 +120,14 @@ const char *KEL_get_journal_extension() { return kel_language().Extension(); }
 
 void KEL_get_journal_filter_string(char *out) { kel_language().FileFilter(out); }
 
-TEXT_s *KEL_get_boilerplate_iti() { return kel_language().NewJournalTemplate(); }
+TEXT_s *KEL_get_boilerplate_iti() {
+    return kel_c_entry(
+        "KEL_get_boilerplate_iti",
+        [&]() -> TEXT_s * {
+            return kel_language().NewJournalTemplate();
+        },
+        [](int) -> TEXT_s * { return nullptr; });
+}
 
 KEL_journal_language_t KEL_get_replay_language() { return kel_language().ReplayLanguage(); }
 
@@ -136,48 +149,58 @@ const char *const *KEL_get_all_journal_filter_strings(unsigned *count) {
 }
 
 bool KEL_is_journal_replayable(const char *path) {
-    char *name = nullptr;
-    if (path == nullptr || CFI_get_simple_name(path, 0, &name) != 0 || name == nullptr) {
-        SM_free(name);
-        return false;
-    }
-    const char *dot = std::strrchr(name, '.');
-    bool replayable = dot != nullptr && (STR_compare_i(dot, ".vb") == 0 || STR_compare_i(dot, ".cs") == 0);
-    SM_free(name);
-    return replayable;
+    return kel_c_entry(
+        "KEL_is_journal_replayable",
+        [&]() -> bool {
+            char *name = nullptr;
+            if (path == nullptr || CFI_get_simple_name(path, 0, &name) != 0 || name == nullptr) {
+                SM_free(name);
+                return false;
+            }
+            const char *dot = std::strrchr(name, '.');
+            bool replayable = dot != nullptr && (STR_compare_i(dot, ".vb") == 0 || STR_compare_i(dot, ".cs") == 0);
+            SM_free(name);
+            return replayable;
+        },
+        [](int) -> bool { return false; });
 }
 
 int KEL_is_valid_journal_filename(const char *path, KEL_journal_language_t language) {
-    int code = CFI_validate_file_specification(path, 0);
-    if (code != 0)
-        return code;
-    if (language == KEL_LANGUAGE_NONE) {
-        language = KEL_get_journal_language();
-        if (const char *dot = std::strrchr(path, '.')) {
-            for (unsigned i = 0; i < kFilterCount; ++i) {
-                if (std::strcmp(dot, filter_strings[i] + 1) == 0) {
-                    language = filter_languages[i];
-                    break;
+    return kel_c_entry(
+        "KEL_is_valid_journal_filename",
+        [&]() -> int {
+            int code = CFI_validate_file_specification(path, 0);
+            if (code != 0)
+                return code;
+            if (language == KEL_LANGUAGE_NONE) {
+                language = KEL_get_journal_language();
+                if (const char *dot = std::strrchr(path, '.')) {
+                    for (unsigned i = 0; i < kFilterCount; ++i) {
+                        if (std::strcmp(dot, filter_strings[i] + 1) == 0) {
+                            language = filter_languages[i];
+                            break;
+                        }
+                    }
                 }
             }
-        }
-    }
-    if (language != KEL_LANGUAGE_JAVA)
-        return 0;
-    // The file part follows the last separator, '\\' or '/'.
-    const char *base = path;
-    for (const char *p = path; *p != '\0'; ++p) {
-        if (*p == '\\' || *p == '/')
-            base = p + 1;
-    }
-    const char *end = base + std::strlen(base);
-    if (const char *dot = std::strrchr(base, '.')) {
-        if (std::strcmp(dot, ".java") != 0)
-            return KEL_INVALID_JAVA_FILENAME;
-        end = dot;
-    }
-    // The name becomes the journal's class name, which a reserved word cannot be.
-    if (!is_java_identifier(base, end) || kel_is_java_reserved_word(std::string(base, end)))
-        return KEL_INVALID_JAVA_FILENAME;
-    return 0;
+            if (language != KEL_LANGUAGE_JAVA)
+                return 0;
+            // The file part follows the last separator, '\\' or '/'.
+            const char *base = path;
+            for (const char *p = path; *p != '\0'; ++p) {
+                if (*p == '\\' || *p == '/')
+                    base = p + 1;
+            }
+            const char *end = base + std::strlen(base);
+            if (const char *dot = std::strrchr(base, '.')) {
+                if (std::strcmp(dot, ".java") != 0)
+                    return KEL_INVALID_JAVA_FILENAME;
+                end = dot;
+            }
+            // The name becomes the journal's class name, which a reserved word cannot be.
+            if (!is_java_identifier(base, end) || kel_is_java_reserved_word(std::string(base, end)))
+                return KEL_INVALID_JAVA_FILENAME;
+            return 0;
+        },
+        [](int code) -> int { return code; });
 }

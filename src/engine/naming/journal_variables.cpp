@@ -17,6 +17,7 @@
 #include "basalt/sm.h"
 #include "basalt/str.h"
 #include "basalt/text.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/call/call_frames.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_control.hpp"
@@ -469,26 +470,36 @@ void kel_drop_pending_property_call(unsigned result_tag) { tables().pending.eras
 /* ---- exported entries ---- */
 
 char *KEL_ask_variable_of_object(unsigned tag) {
-    return kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr);
+    return kel_c_entry(
+        "KEL_ask_variable_of_object",
+        [&]() -> char * {
+            return kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr);
+        },
+        [](int) -> char * { return nullptr; });
 }
 
 void KEL_associate_new_var_to_object(unsigned tag) {
-    if (tag == 0)
-        return;
-    SmString expression(kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr));
-    if (!expression)
-        return;
-    KEL_type_class_s *klass = kel_journal_class_of_tag(tag);
-    if (klass == nullptr) {
-        if (MACH__checking_level > 0)
-            ERROR_assertion_failed(__FILE__, __LINE__, "clss != NULL");
-        return;
-    }
-    // The same naming as every other variable, so that the new name cannot
-    // meet one made for another class.
-    SmString name(kel_new_class_variable_name(klass));
-    kel_set_tag_variable(name.get(), tag, klass, nullptr);
-    kel_language().DeclarePointerVariable(name.get(), klass->full_name, expression.get());
+    kel_c_entry(
+        "KEL_associate_new_var_to_object",
+        [&] {
+            if (tag == 0)
+                return;
+            SmString expression(kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr));
+            if (!expression)
+                return;
+            KEL_type_class_s *klass = kel_journal_class_of_tag(tag);
+            if (klass == nullptr) {
+                if (MACH__checking_level > 0)
+                    ERROR_assertion_failed(__FILE__, __LINE__, "clss != NULL");
+                return;
+            }
+            // The same naming as every other variable, so that the new name cannot
+            // meet one made for another class.
+            SmString name(kel_new_class_variable_name(klass));
+            kel_set_tag_variable(name.get(), tag, klass, nullptr);
+            kel_language().DeclarePointerVariable(name.get(), klass->full_name, expression.get());
+        },
+        [](int) {});
 }
 
 /* ---- plain answers for the call and value stages ---- */

@@ -6,6 +6,7 @@
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "kelcore/sids.hpp"
 
 namespace Orv {
@@ -110,14 +111,24 @@ OM::ClassRegistrant *const g_registrant = KEL_naming_context_registration::make(
 
 Orv::OM::MethodicObject *KEL_create_naming_context(Orv::OM::MethodicObject *parent,
                                                    const char *property) {
-    if (MACH__checking_level > 0 && (property == nullptr || property[0] != '.'))
-        ERROR_assertion_failed(__FILE__, __LINE__, "property[0] == '.'");
-    return Orv::KEL_naming_contextFactory::context(property, parent);
+    return kel_c_entry(
+        "KEL_create_naming_context",
+        [&]() -> Orv::OM::MethodicObject * {
+            if (MACH__checking_level > 0 && (property == nullptr || property[0] != '.'))
+                ERROR_assertion_failed(__FILE__, __LINE__, "property[0] == '.'");
+            return Orv::KEL_naming_contextFactory::context(property, parent);
+        },
+        [](int) -> Orv::OM::MethodicObject * { return nullptr; });
 }
 
 void KEL_release_naming_context(Orv::OM::MethodicObject *object) {
-    if (object == nullptr ||
-        !Orv::OM::IsSubClass(object->ask_class_id(), Orv::KEL_naming_contextClassId))
-        return;
-    OM_delete_object(object);
+    kel_c_entry(
+        "KEL_release_naming_context",
+        [&] {
+            if (object == nullptr ||
+                !Orv::OM::IsSubClass(object->ask_class_id(), Orv::KEL_naming_contextClassId))
+                return;
+            OM_delete_object(object);
+        },
+        [](int) {});
 }
