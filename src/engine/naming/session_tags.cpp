@@ -5,6 +5,7 @@
 #include "basalt/callback.h"
 #include "basalt/error.h"
 #include "basalt/om.h"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/naming/property_variables.hpp"
 #include "kelcore/session_tags.h"
 
@@ -71,17 +72,32 @@ void KEL_set_static_session_tags(unsigned session, unsigned part_collection,
 }
 
 void KEL_set_ui_session_tag(unsigned tag) {
-    g_canned[kel_canned_ui] = tag;
-    kel_note_property_value("theUI", "UI", 0, tag, 0);
+    kel_c_entry(
+        "KEL_set_ui_session_tag",
+        [&] {
+            g_canned[kel_canned_ui] = tag;
+            kel_note_property_value("theUI", "UI", 0, tag, 0);
+        },
+        [](int) {});
 }
 
 void KEL_register_part_callbacks() {
-    add_to_reason("ZYII: pre change work part", on_work_part_change);
-    add_to_reason("ZYII: pre change root part", on_display_part_change);
+    kel_c_entry(
+        "KEL_register_part_callbacks",
+        [&] {
+            add_to_reason("ZYII: pre change work part", on_work_part_change);
+            add_to_reason("ZYII: pre change root part", on_display_part_change);
+        },
+        [](int) {});
 }
 
 void KEL_register_sket_callbacks() {
-    add_to_reason("SKET set active sketch", on_active_sketch_change);
+    kel_c_entry(
+        "KEL_register_sket_callbacks",
+        [&] {
+            add_to_reason("SKET set active sketch", on_active_sketch_change);
+        },
+        [](int) {});
 }
 
 unsigned KEL_get_canned_tag(KEL_canned_tag_t which) {
