@@ -12,6 +12,11 @@ All descriptions are read together, so that one file may use the enums,
 structs and object types of another.
 
     bindgen.py --out DIR DESCRIPTION.toml...
+    bindgen.py --stubs cs|java|cpp --out DIR DESCRIPTION.toml...
+
+With --stubs it writes instead the stubs of the described classes in that
+journal language (stubs.py), which the journal tests compile journals
+against.
 """
 
 import argparse
@@ -982,11 +987,20 @@ def write_file(path, text):
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--out", required=True, help="directory of the generated files")
+    parser.add_argument("--stubs", choices=["cs", "java", "cpp"],
+                        help="write the stubs of this journal language instead")
     parser.add_argument("descriptions", nargs="+", help="TOML descriptions")
     args = parser.parse_args(argv)
     try:
         descriptions = [Description(p) for p in args.descriptions]
         model = Model(descriptions)
+        if args.stubs:
+            # stubs.py reads this module's names as "bindgen", also when it
+            # runs as the script.
+            sys.modules.setdefault("bindgen", sys.modules[__name__])
+            import stubs
+            stubs.write_stubs(model, args.stubs, args.out)
+            return 0
         outputs = []
         for d in descriptions:
             w = Writer(model, d)

@@ -1,0 +1,210 @@
+// What the generated C++ stubs stand on: the base classes of the host's
+// automation classes, its string class, and the log every stub member
+// writes one line to, in the form the C# and Java stubs write alike:
+// "<Class>.<Member>[:get|:set] <subject> <input>...". Objects are numbered
+// in the order the log first meets them; doubles are their bits; strings
+// their UTF-16 code units in hex (bytes that are not UTF-8 show as "?xx").
+#ifndef QXOPEN_STUB_RUNTIME_HXX
+#define QXOPEN_STUB_RUNTIME_HXX
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QXOpen/QXException.hxx>
+
+namespace QXOpen {
+
+class QXString
+{
+public:
+    enum Encoding { Locale = 0, UTF8 = 1 };
+
+    QXString() = default;
+    QXString(const char *text) : m_bytes(text != nullptr ? text : ""), m_null(text == nullptr) {}
+    QXString(const char *text, Encoding) : QXString(text) {}
+
+    const std::string &Bytes() const { return m_bytes; }
+    bool IsNull() const { return m_null; }
+
+private:
+    std::string m_bytes;
+    bool m_null = false;
+};
+
+class Object
+{
+public:
+    virtual ~Object() = default;
+};
+
+class TaggedObject : public Object {};
+class TransientObject : public Object {};
+
+// Objects of id classes: an int the journal finds through a collection.
+class IdObject : public Object
+{
+public:
+    int id = 0;
+};
+
+template <class T> class IdCollection
+{
+public:
+    T *Find(int id)
+    {
+        T *found = new T();
+        found->id = id;
+        return found;
+    }
+};
+
+class BaseSession : public TaggedObject
+{
+public:
+    enum LibraryUnloadOption {
+        LibraryUnloadOptionImmediately = 0,
+        LibraryUnloadOptionAtTermination = 1,
+        LibraryUnloadOptionExplicitly = 2
+    };
+};
+
+namespace Stub {
+
+inline std::string Number(const void *key)
+{
+    static std::map<const void *, int> seen;
+    auto found = seen.find(key);
+    if (found == seen.end())
+        found = seen.emplace(key, static_cast<int>(seen.size()) + 1).first;
+    return "#" + std::to_string(found->second);
+}
+
+// Objects are told apart by their most derived object, so an interface
+// pointer and a class pointer to one object are one object.
+template <class T> std::string Obj(const T *p)
+{
+    return p == nullptr ? "null" : Number(dynamic_cast<const void *>(p));
+}
+// The subject of a static method.
+inline std::string Obj(std::nullptr_t) { return "-"; }
+
+inline std::string Int(int v) { return std::to_string(v); }
+inline std::string Bool(bool v) { return v ? "T" : "F"; }
+
+inline std::string Dbl(double v)
+{
+    if (v != v)
+        return "dnan";
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    char text[24];
+    std::snprintf(text, sizeof text, "d%016llx", static_cast<unsigned long long>(bits));
+    return text;
+}
+
+inline std::string Str(const QXString &s)
+{
+    if (s.IsNull())
+        return "null";
+    const std::string &b = s.Bytes();
+    std::string out = "s";
+    char unit[8];
+    auto put = [&](unsigned u) {
+        std::snprintf(unit, sizeof unit, "%04x", u);
+        out += unit;
+    };
+    for (size_t i = 0; i < b.size();) {
+        const unsigned c = static_cast<unsigned char>(b[i]);
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        unsigned cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        bool ok = extra >= 0 && i + extra < b.size() + (extra == 0 ? 1 : 0);
+        for (int k = 1; ok && k <= extra; ++k) {
+            const unsigned cc = static_cast<unsigned char>(b[i + k]);
+            ok = (cc >> 6) == 2;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            std::snprintf(unit, sizeof unit, "?%02x", c);
+            out += unit;
+            ++i;
+            continue;
+        }
+        i += extra + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            put(0xD800 + (cp >> 10));
+            put(0xDC00 + (cp & 0x3FF));
+        } else {
+            put(cp); // three-byte surrogates stand for themselves
+        }
+    }
+    return out;
+}
+
+inline std::string Id(const IdObject *o) { return o == nullptr ? "null" : "i" + std::to_string(o->id); }
+
+// A variant of a C++ journal has no value the stub can read.
+inline std::string Var(const Object &) { return "v?"; }
+
+inline std::string Join(const std::vector<std::string> &items, const char *open, const char *close)
+{
+    std::string out = open;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += ' ';
+        out += items[i];
+    }
+    return out + close;
+}
+
+inline std::string Rec(std::initializer_list<std::string> fields)
+{
+    return Join(std::vector<std::string>(fields), "{", "}");
+}
+
+template <class V, class F> std::string Arr(const V &values, F each)
+{
+    std::vector<std::string> items;
+    for (const auto &v : values)
+        items.push_back(each(v));
+    return Join(items, "[", "]");
+}
+
+template <class T> std::vector<T *> NewArray(int n)
+{
+    std::vector<T *> values;
+    for (int i = 0; i < n; ++i)
+        values.push_back(new T());
+    return values;
+}
+
+template <class T> T *Singleton()
+{
+    static T *instance = new T();
+    return instance;
+}
+
+inline void Log(const char *label, const std::string &subject,
+                std::initializer_list<std::string> inputs)
+{
+    std::string line = label;
+    line += ' ';
+    line += subject;
+    for (const std::string &input : inputs) {
+        line += ' ';
+        line += input;
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace Stub
+} // namespace QXOpen
+
+#endif

@@ -1,0 +1,6 @@
+package qxopen;
+
+public class QXException extends Exception
+{
+    public void assertErrorCode(int code) {}
+}

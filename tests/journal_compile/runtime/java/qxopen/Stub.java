@@ -1,0 +1,142 @@
+// The log every generated Java stub member writes one line to, in the form
+// the C# and C++ stubs write alike: "<Class>.<Member>[:get|:set] <subject>
+// <input>...". Objects are numbered in the order the log first meets them;
+// doubles are their bits; strings their UTF-16 code units in hex.
+package qxopen;
+
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.function.Function;
+import java.util.function.Supplier;
+
+public final class Stub
+{
+    private static final List<Object> seen = new ArrayList<>();
+    private static final Map<Class<?>, Object> singletons = new HashMap<>();
+
+    private Stub() {}
+
+    public static void Log(String label, Object subject, String... inputs)
+    {
+        StringBuilder line = new StringBuilder(label);
+        line.append(' ').append(subject == null ? "-" : Obj(subject));
+        for (String input : inputs)
+            line.append(' ').append(input);
+        line.append('\n');
+        System.out.print(line);
+        System.out.flush();
+    }
+
+    public static String Obj(Object o)
+    {
+        if (o == null)
+            return "null";
+        for (int i = 0; i < seen.size(); ++i)
+            if (seen.get(i) == o)
+                return "#" + (i + 1);
+        seen.add(o);
+        return "#" + seen.size();
+    }
+
+    public static String Int(int v) { return Integer.toString(v); }
+    public static String Bool(boolean v) { return v ? "T" : "F"; }
+
+    public static String Dbl(double v)
+    {
+        if (Double.isNaN(v))
+            return "dnan";
+        return "d" + String.format("%016x", Double.doubleToRawLongBits(v));
+    }
+
+    public static String Str(String s)
+    {
+        if (s == null)
+            return "null";
+        StringBuilder text = new StringBuilder("s");
+        for (int i = 0; i < s.length(); ++i)
+            text.append(String.format("%04x", (int)s.charAt(i)));
+        return text.toString();
+    }
+
+    public static String Id(IdObject o) { return o == null ? "null" : "i" + o.id; }
+
+    public static String Var(Object v)
+    {
+        if (v == null) return "vnull";
+        if (v instanceof Integer) return "vi" + v;
+        if (v instanceof Double) return "v" + Dbl((Double)v);
+        if (v instanceof Boolean) return "v" + Bool((Boolean)v);
+        if (v instanceof String) return "v" + Str((String)v);
+        if (v instanceof Object[])
+        {
+            List<String> items = new ArrayList<>();
+            for (Object item : (Object[])v)
+                items.add(Var(item));
+            return "v[" + String.join(" ", items) + "]";
+        }
+        return "v" + Obj(v);
+    }
+
+    public static String Rec(String... fields) { return "{" + String.join(" ", fields) + "}"; }
+    public static String RecOf(StubRecord r) { return r == null ? "null" : r.stubLog(); }
+
+    public static <T> String Arr(T[] values, Function<T, String> each)
+    {
+        if (values == null)
+            return "null";
+        List<String> items = new ArrayList<>();
+        for (T v : values)
+            items.add(each.apply(v));
+        return "[" + String.join(" ", items) + "]";
+    }
+
+    public static String IntArr(int[] values)
+    {
+        if (values == null)
+            return "null";
+        List<String> items = new ArrayList<>();
+        for (int v : values)
+            items.add(Int(v));
+        return "[" + String.join(" ", items) + "]";
+    }
+
+    public static String DblArr(double[] values)
+    {
+        if (values == null)
+            return "null";
+        List<String> items = new ArrayList<>();
+        for (double v : values)
+            items.add(Dbl(v));
+        return "[" + String.join(" ", items) + "]";
+    }
+
+    public static String BoolArr(boolean[] values)
+    {
+        if (values == null)
+            return "null";
+        List<String> items = new ArrayList<>();
+        for (boolean v : values)
+            items.add(Bool(v));
+        return "[" + String.join(" ", items) + "]";
+    }
+
+    public static <T> T[] fill(T[] values, Supplier<T> make)
+    {
+        for (int i = 0; i < values.length; ++i)
+            values[i] = make.get();
+        return values;
+    }
+
+    static synchronized Object singleton(Class<?> type) throws ReflectiveOperationException
+    {
+        Object found = singletons.get(type);
+        if (found == null)
+        {
+            found = type.getDeclaredConstructor().newInstance();
+            singletons.put(type, found);
+        }
+        return found;
+    }
+}

@@ -1,0 +1,5 @@
+package qxopen;
+
+public class TransientObject
+{
+}
