@@ -12,20 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "basalt/om.h"
 #include "basalt/exception.hpp"
-#include "basalt/om.hpp"
+#include "basalt/om.h"
 #include "basalt/sm.h"
-#include "bindings/wj_iomname_kel.hpp"
-#include "bindings/wj_omattribute_kel.hpp"
-#include "bindings/wj_omclass_kel.hpp"
-#include "bindings/wj_omschema_kel.hpp"
 #include "demo_classes.hpp"
+#include "demo_sessions.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.h"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
-#include "kelcore/keltest_classes.hpp"
 #include "kelcore/language.h"
 #include "kelcore/redo_journal.hpp"
 #include "kelcore/session_tags.h"
@@ -169,104 +164,6 @@ unsigned g_kel_session = 0;
 // format to ASCII, so the other languages get this one back.
 KEL_file_format_t g_default_format = KEL_FILE_FORMAT_ASCII;
 
-// The sessions a user might record: every top-level call comes from a
-// managed caller, as the host's automation interface makes them.
-void record_demo_session() {
-    const unsigned session = fake_host::SessionTag();
-    unsigned gear = 0;
-    unsigned shaft = 0;
-    KEL_start_wrapped_call();
-    demo::WJ_Session_CreateWidget(session, "Gear \"\xC3\x98" "12\" f\xC3\xBCr Welle", 12, &gear);
-    KEL_start_wrapped_call();
-    demo::WJ_Session_CreateWidget(session, "Shaft", 40, &shaft);
-    KEL_start_wrapped_call();
-    demo::WJ_Session_Connect(session, gear, shaft);
-
-    const char *name = nullptr;
-    KEL_start_wrapped_call();
-    demo::WJ_Widget_GetName(gear, &name);
-    KEL_start_wrapped_call();
-    demo::WJ_Widget_SetSize(shaft, 45);
-
-    const unsigned widgets[] = {gear, shaft};
-    const double offsets[] = {0.0, 12.5};
-    KEL_start_wrapped_call();
-    demo::WJ_Session_Arrange(session, 2, widgets, offsets);
-
-    KEL_set_error_mode(1);
-    KEL_start_wrapped_call();
-    demo::WJ_Widget_Weld(gear);
-
-    unsigned copy = 0;
-    KEL_start_wrapped_call();
-    demo::WJ_Session_Duplicate(session, shaft, &copy);
-    KEL_start_wrapped_call();
-    demo::WJ_Session_Connect(session, copy, gear);
-}
-
-// A look at the schema through the reflection classes. Classes and
-// attributes come back as arrays, so the journal names the class it goes on
-// with by its place in the array (and warns that a replay may find another
-// one there).
-void record_reflection_session() {
-    unsigned schema = 0;
-    KEL_start_wrapped_call();
-    if (demo::WJ_KelSession_GetOMSchema(g_kel_session, "KELTEST", &schema) != 0)
-        return;
-
-    int n_classes = 0;
-    unsigned *classes = nullptr;
-    KEL_start_wrapped_call();
-    XWJ_OMSCHEMA_get_classes(schema, &n_classes, &classes);
-    // The class to look at: the one that inherits from another test class.
-    const unsigned wanted =
-        OM_ask_object_tag(OM_ask_class_of_class_id(Orv::KELTEST_tagged2_objectClassId));
-    unsigned klass = 0;
-    for (int i = 0; i < n_classes; ++i) {
-        if (classes[i] == wanted)
-            klass = classes[i];
-    }
-    SM_free(classes);
-    if (klass == 0)
-        return;
-
-    char *name = nullptr;
-    KEL_start_wrapped_call();
-    XWJ_OM_get_object_name(klass, &name);
-    SM_free(name);
-
-    unsigned super = 0;
-    KEL_start_wrapped_call();
-    XWJ_OMCLASS_get_superclass(klass, &super);
-    name = nullptr;
-    KEL_start_wrapped_call();
-    XWJ_OM_get_object_name(super, &name);
-    SM_free(name);
-
-    // This entry takes the class object itself; the journal names it by
-    // its tag all the same.
-    int n_attributes = 0;
-    unsigned *attributes = nullptr;
-    KEL_start_wrapped_call();
-    XWJ_OMCLASS_get_attributes(static_cast<Orv::OM::Class *>(TAG_ask_pointer_of_tag(super)),
-                               &n_attributes, &attributes);
-    if (n_attributes > 0) {
-        WJ_OMATTRIBUTE_info info{};
-        KEL_start_wrapped_call();
-        XWJ_OMATTRIBUTE_get_info(attributes[n_attributes - 1], &info);
-        SM_free(info.Name);
-    }
-    SM_free(attributes);
-
-    int n_info = 0;
-    WJ_OMATTRIBUTE_info *all = nullptr;
-    KEL_start_wrapped_call();
-    XWJ_OMCLASS_get_all_attribute_info(klass, &n_info, &all);
-    for (int i = 0; i < n_info; ++i)
-        SM_free(all[i].Name);
-    SM_free(all);
-}
-
 // Redo: a widget made and resized under an undo mark of the host is undone
 // (the widget deleted) and redone, which replays the recorded calls and so
 // makes a new widget and resizes that one. False when the redo failed.
@@ -300,7 +197,6 @@ bool show_redo() {
                 remade, demo::WidgetSize(remade));
     return status == 0 && remade != 0 && demo::WidgetSize(remade) == 20;
 }
-
 struct Session {
     const char *file; // without extension; a Java journal's class is named after it
     const char *title;
@@ -308,8 +204,9 @@ struct Session {
 };
 
 const Session kSessions[] = {
-    {"demo_session", "demo classes", record_demo_session},
-    {"reflection_session", "reflection of schema \"KELTEST\"", record_reflection_session},
+    {"demo_session", "demo classes", [] { demo::RecordDemoSession(); }},
+    {"reflection_session", "reflection of schema \"KELTEST\"",
+     [] { demo::RecordReflectionSession(g_kel_session); }},
 };
 
 bool record_journal(const Session &session, const Language &language, const Options &options,

@@ -1,0 +1,184 @@
+// Journals proved by the compilers that will read them. Each session is
+// recorded in every language and every file format the language allows;
+// the journal is compiled (javac, mcs, g++) against stubs of the bound
+// classes made from their binding descriptions, run, and the calls the
+// stubs receive are compared with the calls that were recorded, value for
+// value: strings code unit for code unit, doubles bit for bit, objects by
+// the order they were first met. Visual Basic, which has no compiler here,
+// is read by a lexical reader of its rules: the journal must hold no text
+// that would not compile, and spell exactly the strings that were recorded.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "basalt/testing.h"
+#include "call_log.hpp"
+#include "demo_classes.hpp"
+#include "demo_sessions.hpp"
+#include "fake_host/fake_host.hpp"
+#include "journal_text.hpp"
+#include "kelcore/journal_file.h"
+#include "kelcore/journal_state.h"
+#include "kelcore/language.h"
+#include "kelcore/session_tags.h"
+#include "toolchains.hpp"
+#include "vb_reader.hpp"
+
+namespace {
+
+struct Format {
+    const char *name;
+    KEL_file_format_t format;
+};
+
+const Format kAscii{"ascii", KEL_FILE_FORMAT_ASCII};
+const std::vector<Format> kAllFormats = {kAscii,
+                                         {"utf8", KEL_FILE_FORMAT_UTF8},
+                                         {"utf16le", KEL_FILE_FORMAT_UTF16LE},
+                                         {"utf16be", KEL_FILE_FORMAT_UTF16BE}};
+
+struct Language {
+    const char *name;
+    KEL_journal_language_t language;
+    std::vector<Format> formats; // C++ journals are always ASCII
+};
+
+const Language kLanguages[] = {
+    {"vb", KEL_LANGUAGE_VB, kAllFormats},
+    {"cs", KEL_LANGUAGE_CS, kAllFormats},
+    {"java", KEL_LANGUAGE_JAVA, kAllFormats},
+    {"cpp", KEL_LANGUAGE_CPP, {kAscii}},
+};
+
+struct Session {
+    const char *name;
+    void (*record)(unsigned kel_session);
+};
+
+const Session kSessions[] = {
+    {"demo", [](unsigned) { demo::RecordDemoSession(); }},
+    {"reflection", [](unsigned kel_session) { demo::RecordReflectionSession(kel_session); }},
+};
+
+struct Case {
+    const Session *session;
+    const Language *language;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.session->name << "_" << c.language->name; }
+
+std::vector<Case> AllCases() {
+    std::vector<Case> cases;
+    for (const Session &session : kSessions) {
+        for (const Language &language : kLanguages)
+            cases.push_back({&session, &language});
+    }
+    return cases;
+}
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> StubStrings(const std::vector<std::u16string> &strings) {
+    std::vector<std::string> out;
+    for (const std::u16string &s : strings)
+        out.push_back(StubString(s));
+    return out;
+}
+
+class JournalCompile : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kel_journal_compile_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        fake_host::Start();
+        demo::DefineClasses();
+        m_kel_session = fake_host::NewObject("KelSession");
+        KEL_set_static_session_tags(fake_host::SessionTag(), fake_host::PartCollectionTag(), 0, 0,
+                                    m_kel_session);
+    }
+    void TearDown() override {
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        if (!HasFailure()) {
+            const std::string command = "rm -rf '" + m_dir + "'";
+            if (std::system(command.c_str()) != 0)
+                ADD_FAILURE() << "could not remove " << m_dir;
+        } else {
+            std::printf("the journals are kept in %s\n", m_dir.c_str());
+        }
+    }
+
+    // Records the session into <dir>/<session>_<format>.<ext>.
+    std::string Record(const Case &c, const Format &format) {
+        KEL_set_journal_language(c.language->language);
+        KEL_set_file_format(format.format);
+        const std::string path = m_dir + "/" + c.session->name + "_" + format.name +
+                                 KEL_get_journal_extension();
+        KEL_set_journal_file(path.c_str());
+        m_log.Begin();
+        KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+        c.session->record(m_kel_session);
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        m_log.End();
+        return path;
+    }
+
+    std::string m_dir;
+    unsigned m_kel_session = 0;
+    CallLog m_log;
+};
+
+TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
+    const Case &c = GetParam();
+    std::unique_ptr<Toolchain> toolchain = MakeToolchain(c.language->language);
+    if (toolchain) {
+        const std::string problem = toolchain->Prepare(m_dir);
+        ASSERT_EQ(problem, "") << "the stubs could not be compiled";
+    }
+    for (const Format &format : c.language->formats) {
+        SCOPED_TRACE(std::string("format ") + format.name);
+        const std::string path = Record(c, format);
+        ASSERT_FALSE(m_log.Lines().empty()) << "nothing was recorded";
+        std::u32string text;
+        std::string fault;
+        EXPECT_TRUE(DecodeJournal(ReadFile(path), format.format, text, fault))
+            << path << ": " << fault;
+        if (!toolchain) {
+            const VbReading reading = ReadVisualBasic(text);
+            EXPECT_EQ(reading.faults, std::vector<std::string>()) << path;
+            EXPECT_EQ(StubStrings(reading.strings), StubStrings(m_log.Strings())) << path;
+            continue;
+        }
+        const JournalRun run = toolchain->Run(path, format.format);
+        EXPECT_TRUE(run.ok) << path << "\n" << run.failure;
+        if (run.ok) {
+            EXPECT_EQ(Lines(run.log), m_log.Lines()) << path;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, JournalCompile, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return std::string(info.param.session->name) + "_" +
+                                    info.param.language->name;
+                         });
+
+} // namespace

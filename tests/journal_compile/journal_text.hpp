@@ -1,0 +1,15 @@
+// The text of a journal file as its file format says to read it.
+#ifndef KELCORE_TESTS_JOURNAL_COMPILE_JOURNAL_TEXT_HPP
+#define KELCORE_TESTS_JOURNAL_COMPILE_JOURNAL_TEXT_HPP
+
+#include <string>
+
+#include "kelcore/journal_file.h"
+
+// Decodes the bytes (a byte-order mark is dropped); false, with the first
+// fault, for a byte an ASCII file cannot hold, ill-formed UTF-8 (encoded
+// surrogates included) or a lone UTF-16 surrogate.
+bool DecodeJournal(const std::string &bytes, KEL_file_format_t format, std::u32string &text,
+                   std::string &fault);
+
+#endif

@@ -1,0 +1,194 @@
+#include "toolchains.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+
+namespace {
+
+std::string Quote(const std::string &text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string ReadAll(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string &path) { return std::ifstream(path).good(); }
+
+std::string Folder(const std::string &path) { return path.substr(0, path.rfind('/')); }
+
+std::string Stem(const std::string &path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    return name.substr(0, name.find('.'));
+}
+
+// Runs the command in the folder; true on exit status 0. out gets what it
+// wrote to stdout, failure the command with its stderr and stdout.
+bool Shell(const std::string &dir, const std::string &command, std::string &out,
+           std::string &failure) {
+    const std::string out_path = dir + "/.out", err_path = dir + "/.err";
+    const std::string line = "cd " + Quote(dir) + " && " + command + " >" + Quote(out_path) +
+                             " 2>" + Quote(err_path) + " </dev/null";
+    const int status = std::system(line.c_str());
+    out = ReadAll(out_path);
+    if (status == 0)
+        return true;
+    failure = "`" + command + "` failed (status " +
+              std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "):\n" +
+              ReadAll(err_path) + out;
+    return false;
+}
+
+// Empty when every program is on the PATH, else the install command.
+std::string Missing(std::initializer_list<const char *> programs, const char *packages) {
+    for (const char *program : programs) {
+        const std::string probe = std::string("command -v ") + program + " >/dev/null 2>&1";
+        if (std::system(probe.c_str()) != 0)
+            return std::string(program) + " is not installed; install it with: apt-get install " +
+                   packages + " (scripts/install-deps does)";
+    }
+    return std::string();
+}
+
+const std::string kStubs = KEL_JC_STUBS_DIR;
+const std::string kRuntime = KEL_JC_RUNTIME_DIR;
+
+// Small programs: the JVM starts faster without its optimising compiler.
+const char *const kJvmFlags = "-XX:TieredStopAtLevel=1 -XX:+UseSerialGC";
+
+class Java : public Toolchain {
+public:
+    std::string Prepare(const std::string &dir) override {
+        std::string missing = Missing({"javac", "java"}, "default-jdk-headless");
+        if (!missing.empty())
+            return missing;
+        m_classes = kStubs + "/java-classes";
+        if (Exists(kStubs + "/java-classes.stamp"))
+            return std::string();
+        m_classes = dir + "/stub-classes";
+        std::string out, failure;
+        if (!Shell(dir,
+                   "mkdir -p " + Quote(m_classes) + " && javac -nowarn -encoding UTF-8 -d " +
+                       Quote(m_classes) + " $(find " + Quote(kRuntime + "/java") + " " +
+                       Quote(kStubs + "/java") + " -name '*.java')",
+                   out, failure))
+            return failure;
+        return std::string();
+    }
+
+    JournalRun Run(const std::string &journal, KEL_file_format_t format) override {
+        JournalRun run;
+        const char *encoding = format == KEL_FILE_FORMAT_ASCII  ? "US-ASCII"
+                               : format == KEL_FILE_FORMAT_UTF8 ? "UTF-8"
+                                                                : "UTF-16";
+        const std::string dir = Folder(journal);
+        std::string out;
+        if (!Shell(dir,
+                   std::string("javac -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn "
+                               "-encoding ") +
+                       encoding + " -cp " + Quote(m_classes) + " -d . " + Quote(journal),
+                   out, run.failure))
+            return run;
+        run.ok = Shell(dir,
+                       std::string("java ") + kJvmFlags + " -cp " + Quote(m_classes) + ":. " +
+                           Stem(journal),
+                       run.log, run.failure);
+        return run;
+    }
+
+private:
+    std::string m_classes;
+};
+
+class CSharp : public Toolchain {
+public:
+    std::string Prepare(const std::string &dir) override {
+        std::string missing = Missing({"mcs", "mono"}, "mono-mcs mono-runtime");
+        if (!missing.empty())
+            return missing;
+        m_dir = kStubs;
+        if (Exists(kStubs + "/stubs.dll"))
+            return std::string();
+        m_dir = dir;
+        std::string out, failure;
+        if (!Shell(dir,
+                   "mcs -nowarn:219,168 -target:library -out:stubs.dll " +
+                       Quote(kRuntime + "/cs/StubRuntime.cs") + " " + Quote(kStubs + "/cs/stubs.cs"),
+                   out, failure))
+            return failure;
+        return std::string();
+    }
+
+    JournalRun Run(const std::string &journal, KEL_file_format_t) override {
+        JournalRun run;
+        const std::string dir = Folder(journal);
+        const std::string exe = Stem(journal) + ".exe";
+        std::string out;
+        if (!Shell(dir,
+                   "mcs -nowarn:219,168 -r:" + Quote(m_dir + "/stubs.dll") + " -out:" + exe + " " +
+                       Quote(journal),
+                   out, run.failure))
+            return run;
+        run.ok = Shell(dir, "MONO_PATH=" + Quote(m_dir) + " mono " + exe, run.log, run.failure);
+        return run;
+    }
+
+private:
+    std::string m_dir;
+};
+
+class Cpp : public Toolchain {
+public:
+    std::string Prepare(const std::string &dir) override {
+        std::string missing = Missing({"g++"}, "g++");
+        if (!missing.empty())
+            return missing;
+        m_main = dir + "/stub_main.o";
+        std::string out, failure;
+        if (!Shell(dir, "g++ -c -o " + Quote(m_main) + " " + Quote(kRuntime + "/cpp/stub_main.cpp"),
+                   out, failure))
+            return failure;
+        return std::string();
+    }
+
+    // Trigraphs are read as a compiler before C++17 reads them, so a
+    // literal that holds "??/" must be written so that it survives them.
+    JournalRun Run(const std::string &journal, KEL_file_format_t) override {
+        JournalRun run;
+        const std::string dir = Folder(journal);
+        const std::string exe = Stem(journal) + ".bin";
+        std::string out;
+        if (!Shell(dir,
+                   "g++ -std=c++17 -trigraphs -w -I " + Quote(kRuntime + "/cpp") + " -I " +
+                       Quote(kStubs + "/cpp") + " -o " + exe + " " + Quote(journal) + " " +
+                       Quote(m_main),
+                   out, run.failure))
+            return run;
+        run.ok = Shell(dir, "./" + exe, run.log, run.failure);
+        return run;
+    }
+
+private:
+    std::string m_main;
+};
+
+} // namespace
+
+std::unique_ptr<Toolchain> MakeToolchain(KEL_journal_language_t language) {
+    switch (language) {
+    case KEL_LANGUAGE_JAVA:
+        return std::make_unique<Java>();
+    case KEL_LANGUAGE_CS:
+        return std::make_unique<CSharp>();
+    case KEL_LANGUAGE_CPP:
+        return std::make_unique<Cpp>();
+    default:
+        return nullptr;
+    }
+}
