@@ -1,4 +1,5 @@
-# kel_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>])
+# kel_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>]
+#              [LABELS <labels...>] [TIMEOUT <seconds>])
 # Builds one GoogleTest program and registers each of its tests with ctest,
 # so that every test runs in a process of its own.
 find_package(GTest REQUIRED)
@@ -7,7 +8,7 @@ include(GoogleTest)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-registry)
 
 function(kel_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     # A test that forgets to point the registry elsewhere must never write
@@ -16,6 +17,12 @@ function(kel_add_test name)
     # the ENVIRONMENT property does not survive test discovery's script.
     set(env "BASALT_REGISTRY_FILE=${CMAKE_BINARY_DIR}/test-registry/registry" ${ARG_ENV})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
-    set(props TIMEOUT 120)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    set(props TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABELS)
+        list(APPEND props LABELS ${ARG_LABELS})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "basalt/text.h"
-#include "engine/call_frames.hpp"
-#include "engine/engine_seams.hpp"
-#include "engine/value_types/value_types.hpp"
+#include "engine/call/call_frames.hpp"
+#include "engine/call/engine_seams.hpp"
+#include "engine/values/value_types.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/registry.hpp"

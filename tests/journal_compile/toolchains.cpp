@@ -118,7 +118,7 @@ public:
         m_dir = dir;
         std::string out, failure;
         if (!Shell(dir,
-                   "mcs -nowarn:219,168 -target:library -out:stubs.dll " +
+                   "mcs -nowarn:108,219,168 -target:library -out:stubs.dll " +
                        Quote(kRuntime + "/cs/StubRuntime.cs") + " " + Quote(kStubs + "/cs/stubs.cs"),
                    out, failure))
             return failure;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ const Reading kReadings[] = {
     {"a statement separator", U"a.B(1) : a.C(2)\r\n", {}, true},
     {"a character outside a literal", U"a.B(\u00e9)\r\n", {}, true},
 };
+
+void PrintTo(const Reading &r, std::ostream *os) { *os << r.label; }
 
 class VisualBasicReader : public ::testing::TestWithParam<Reading> {};
 
