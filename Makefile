@@ -1,7 +1,10 @@
 # Thin wrapper over the CMake presets; see README.md.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps demo test bench clean
+# Seconds each fuzzing target runs for.
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps demo test tsan bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -16,10 +19,22 @@ test: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# The paths other threads take, under ThreadSanitizer.
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS) --target thread_safety_tests
+	ctest --preset tsan -j $(JOBS)
+
 bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	@for b in build/release/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+fuzz:
+	@scripts/install-deps fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target kel_fuzz_targets
+	scripts/run-fuzz build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -1,0 +1,123 @@
+// What other threads may do while the main thread records: queue disposers
+// (a managed finaliser disposing of an object), register and unregister
+// tag-event handlers, take the module mutex. Each test runs the threads
+// against a main thread that keeps working, so that ThreadSanitizer (`make
+// tsan`) sees every access that could race; the asserts check that nothing
+// was lost on the way.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "basalt/threading.hpp"
+#include "engine/call/deferred_disposers.hpp"
+#include "engine/call/module_mutex.hpp"
+#include "engine/call/tag_events.hpp"
+#include "fake_host/fake_host.hpp"
+#include "kelcore/call.hpp"
+#include "kelcore/module.h"
+
+namespace {
+
+constexpr int kWorkers = 4;
+constexpr int kPerWorker = 200;
+
+// Counted on the main thread only: disposers run there.
+int g_disposed = 0;
+int Dispose(void *) {
+    ++g_disposed;
+    return 0;
+}
+
+// One managed call on the main thread; its end drains the queue.
+void ManagedCall() {
+    KEL_start_automation_call(KEL_LANGUAGE_CS);
+    KEL_start_call(nullptr, "Work", nullptr);
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+}
+
+class ThreadSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake_host::Start();
+        g_disposed = 0;
+    }
+};
+
+TEST_F(ThreadSafety, DisposersQueuedByWorkersAllRunOnTheMainThread) {
+    std::atomic<int> done{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kPerWorker; ++i) {
+                // A managed finaliser: its call disposes of one object.
+                KEL_start_automation_call(KEL_LANGUAGE_CS);
+                EXPECT_EQ(KEL_run_disposer(Dispose, nullptr), 0);
+            }
+            ++done;
+        });
+    }
+    while (done.load() < kWorkers)
+        ManagedCall();
+    for (std::thread &worker : workers)
+        worker.join();
+    ManagedCall();
+    EXPECT_EQ(g_disposed, kWorkers * kPerWorker);
+    EXPECT_EQ(kel_deferred_disposer_count(), 0);
+}
+
+std::atomic<int> g_handled{0};
+void Handler(TAG_event_t, unsigned) { ++g_handled; }
+
+TEST_F(ThreadSafety, HandlersRegisteredByWorkersWhileEventsFire) {
+    int kept = 0;
+    ASSERT_EQ(KEL_register_tag_event_handler(Handler, &kept), 0);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kPerWorker; ++i) {
+                int id = 0;
+                EXPECT_EQ(KEL_register_managed_tag_event_handler(Handler, &id), 0);
+                EXPECT_EQ(KEL_unregister_tag_event_handler(id), 0);
+            }
+        });
+    }
+    int fired = 0;
+    std::thread stopper([&] {
+        for (std::thread &worker : workers)
+            worker.join();
+        stop = true;
+    });
+    while (!stop.load()) {
+        kel_tag_event_callback(static_cast<TAG_event_t>(77), 5, nullptr);
+        ++fired;
+    }
+    stopper.join();
+    g_handled = 0;
+    kel_tag_event_callback(static_cast<TAG_event_t>(77), 5, nullptr);
+    EXPECT_EQ(g_handled.load(), 1) << "only the handler that stayed is called";
+    EXPECT_GT(fired, 0);
+    KEL_unregister_tag_event_handler(kept);
+}
+
+TEST_F(ThreadSafety, ModuleMutexIsRecursiveAndExclusive) {
+    int counter = 0; // guarded by the module mutex
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kPerWorker; ++i) {
+                Orv::System::Threading::MutexHolder outer(kel_module_mutex());
+                Orv::System::Threading::MutexHolder inner(kel_module_mutex());
+                ++counter;
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    EXPECT_EQ(counter, kWorkers * kPerWorker);
+}
+
+} // namespace
