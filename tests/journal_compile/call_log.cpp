@@ -6,7 +6,7 @@
 
 #include "basalt/text.h"
 #include "engine/call/call_frames.hpp"
-#include "engine/call/engine_seams.hpp"
+#include "engine/naming/journal_variables.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/journal_state.h"
@@ -120,7 +120,7 @@ public:
             return "null";
         if (transient)
             return (m_log.*m_object)(kPointerKey | reinterpret_cast<std::uintptr_t>(p));
-        return Tag(kel_object_tag_for_class(p, klass));
+        return Tag(kel_naming_tag_of_object(p, klass));
     }
 
     std::string String(const char *s) {
