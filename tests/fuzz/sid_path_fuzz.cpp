@@ -41,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         start = end + 1;
     }
+    // A sid is never empty: a context that gives one gives no sid.
+    for (const std::string &sid : sids) {
+        if (sid.empty())
+            return 0;
+    }
     char *path = nullptr;
     for (const std::string &sid : sids) {
         char *longer = kel_append_sid_component(sid.c_str(), path);
