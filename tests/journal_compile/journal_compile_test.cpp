@@ -110,6 +110,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
         fake_host::Start();
+        // As the demo host: the hooks answer before anything is recorded.
+        fake_host::InstallHooks();
         demo::DefineClasses();
         m_kel_session = fake_host::NewObject("KelSession");
         KEL_set_static_session_tags(fake_host::SessionTag(), fake_host::PartCollectionTag(), 0, 0,
