@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::Check(REG_ask_int(key.c_str(), name.c_str(), &value, -1) == REG_OK &&
                         value == stored,
                     "a stored value does not read back");
+    } else {
+        fuzz::Check(fuzz::ReadFile(path) == input, "a store that failed changed the file");
     }
     return 0;
 }

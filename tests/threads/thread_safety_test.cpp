@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "basalt/threading.hpp"
+#include "engine/call/call_frames.hpp"
 #include "engine/call/deferred_disposers.hpp"
 #include "engine/call/module_mutex.hpp"
 #include "engine/call/tag_events.hpp"
@@ -66,6 +67,24 @@ TEST_F(ThreadSafety, DisposersQueuedByWorkersAllRunOnTheMainThread) {
     ManagedCall();
     EXPECT_EQ(g_disposed, kWorkers * kPerWorker);
     EXPECT_EQ(kel_deferred_disposer_count(), 0);
+}
+
+// A managed caller on another thread (a finaliser disposing of an object)
+// sets the automation language for its own call; the main thread, about to
+// make a managed call of its own, must keep the language it set.
+TEST_F(ThreadSafety, AWorkersManagedCallLeavesTheMainThreadsLanguageAlone) {
+    KEL_start_wrapped_call();
+    std::thread worker([] {
+        KEL_start_automation_call(KEL_LANGUAGE_CS);
+        EXPECT_EQ(KEL_run_disposer(Dispose, nullptr), 0);
+    });
+    worker.join();
+    EXPECT_EQ(kel_automation_language_word(), KEL_LANGUAGE_VB);
+    KEL_start_call(nullptr, "Work", nullptr);
+    EXPECT_EQ(KEL_ask_automation_language(), KEL_LANGUAGE_VB);
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+    EXPECT_EQ(g_disposed, 1) << "the disposer ran when the managed call ended";
 }
 
 std::atomic<int> g_handled{0};

@@ -2,7 +2,8 @@
 // automation-language word and the start, error and end callback lists.
 #include "engine/call/call_frames.hpp"
 
-#include <atomic>
+#include <utility>
+#include <utility>
 #include <cctype>
 #include <cstring>
 
@@ -22,10 +23,12 @@ struct FrameStack {
     int depth = 0;
     // Starts refused for depth whose end has not come yet.
     int overflow = 0;
-    // The automation-language word is global, but worker threads reset it
-    // when they queue a disposer, so it is read and written atomically.
-    std::atomic<KEL_journal_language_t> word{KEL_LANGUAGE_NONE};
 };
+
+// The automation-language word, one per thread: a managed caller on another
+// thread (a finaliser queueing a disposer) sets and resets its own word, and
+// so cannot change how the main thread's next call is recorded.
+thread_local KEL_journal_language_t t_word = KEL_LANGUAGE_NONE;
 
 // Built on first use and never destroyed, so exit handlers that end calls
 // still find it.
@@ -136,20 +139,19 @@ bool kel_current_call_records() {
     return call == nullptr || call->record != 0;
 }
 
-KEL_journal_language_t kel_automation_language_word() { return frame_stack().word; }
+KEL_journal_language_t kel_automation_language_word() { return t_word; }
 
 KEL_journal_language_t kel_swap_automation_language(KEL_journal_language_t language) {
-    FrameStack &stack = frame_stack();
     Call *call = kel_current_call();
     if (call == nullptr)
-        return stack.word.exchange(language);
+        return std::exchange(t_word, language);
     KEL_journal_language_t previous = call->automation_language;
     call->automation_language = language;
     return previous;
 }
 
 void kel_set_automation_language_word(KEL_journal_language_t language) {
-    frame_stack().word = language;
+    t_word = language;
 }
 
 bool kel_push_call() {
@@ -175,7 +177,7 @@ void kel_pop_call() {
     kel_drop_string_substitutions(stack.depth - 1);
     --stack.depth;
     if (stack.depth == 0)
-        stack.word = KEL_LANGUAGE_NONE;
+        t_word = KEL_LANGUAGE_NONE;
 }
 
 void kel_pop_refused_call() {
@@ -196,8 +198,8 @@ bool kel_start_call_frame(KEL_type_class_s *klass, const char *method, KEL_repla
     call->callback = replay;
     call->method_name = method;
     call->Reset();
-    call->automation_language = frame_stack().word;
-    call->record = frame_stack().word != KEL_LANGUAGE_UNRECORDED;
+    call->automation_language = t_word;
+    call->record = t_word != KEL_LANGUAGE_UNRECORDED;
     KEL_set_exception_undo_mark(0);
     return true;
 }
