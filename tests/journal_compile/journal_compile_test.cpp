@@ -29,6 +29,7 @@
 #include "kelcore/language.h"
 #include "kelcore/session_tags.h"
 #include "toolchains.hpp"
+#include "tricky_strings.hpp"
 #include "vb_reader.hpp"
 
 namespace {
@@ -65,6 +66,8 @@ struct Session {
 const Session kSessions[] = {
     {"demo", [](unsigned) { demo::RecordDemoSession(); }},
     {"reflection", [](unsigned kel_session) { demo::RecordReflectionSession(kel_session); }},
+    {"literals", [](unsigned) { RecordTrickyLiterals(); }},
+    {"comments", [](unsigned) { RecordTrickyComments(); }},
 };
 
 struct Case {
