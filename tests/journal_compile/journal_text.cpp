@@ -70,14 +70,9 @@ bool DecodeJournal(const std::string &bytes, KEL_file_format_t format, std::u32s
     text.clear();
     switch (format) {
     case KEL_FILE_FORMAT_ASCII:
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-                fault = "a byte over 0x7F in an ASCII journal" + At(i);
-                return false;
-            }
-            text += static_cast<char32_t>(bytes[i]);
-        }
-        return true;
+        // The format writes the text's bytes unchanged: literals escape what
+        // is not ASCII, but a comment keeps its characters as UTF-8.
+        return DecodeUtf8(bytes, 0, text, fault);
     case KEL_FILE_FORMAT_UTF8:
         return DecodeUtf8(bytes, bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0, text, fault);
     case KEL_FILE_FORMAT_UTF16LE:

@@ -7,8 +7,9 @@
 #include "kelcore/journal_file.h"
 
 // Decodes the bytes (a byte-order mark is dropped); false, with the first
-// fault, for a byte an ASCII file cannot hold, ill-formed UTF-8 (encoded
-// surrogates included) or a lone UTF-16 surrogate.
+// fault, for ill-formed UTF-8 (encoded surrogates included) or a lone UTF-16
+// surrogate. An ASCII journal is read as UTF-8: its comments carry the
+// recorded text's bytes unchanged.
 bool DecodeJournal(const std::string &bytes, KEL_file_format_t format, std::u32string &text,
                    std::string &fault);
 

@@ -84,9 +84,10 @@ public:
 
     JournalRun Run(const std::string &journal, KEL_file_format_t format) override {
         JournalRun run;
-        const char *encoding = format == KEL_FILE_FORMAT_ASCII  ? "US-ASCII"
-                               : format == KEL_FILE_FORMAT_UTF8 ? "UTF-8"
-                                                                : "UTF-16";
+        // An ASCII journal's comments keep the recorded text's bytes (UTF-8).
+        const char *encoding = format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE
+                                   ? "UTF-16"
+                                   : "UTF-8";
         const std::string dir = Folder(journal);
         std::string out;
         if (!Shell(dir,
