@@ -269,6 +269,9 @@ void kel_write_call_statement(Call &call, int code) {
                     call.method_name != nullptr ? call.method_name : "<null>");
         return;
     }
+    // The statement, with the lines that belong to it, reaches the file
+    // with one write when it is complete.
+    Orv::Kel::JournalStatement statement;
     if (code == 0)
         kel_check_history_mode(call);
     write_statement(kel_language(), call, code);

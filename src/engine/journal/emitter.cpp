@@ -27,8 +27,15 @@ namespace {
 struct EmitterState {
     int indentation = 0;
     bool at_line_start = true;
-    char *trailing_comment = nullptr;   // persistent, or null
-    std::vector<char *> captures;       // persistent texts, newest last
+    char *trailing_comment = nullptr; // persistent, or null
+    // Open captures are the first capture_depth entries, newest last; the
+    // strings keep their room for the next capture.
+    std::vector<std::string> captures;
+    int capture_depth = 0;
+    // Journal bytes, already encoded, not yet in the file: the text of the
+    // statement being written.
+    std::string encoded;
+    int statement_depth = 0;
 };
 
 EmitterState &emitter() {
@@ -41,19 +48,76 @@ void drop_trailing_comment() {
     emitter().trailing_comment = nullptr;
 }
 
+// Hands the collected bytes to the file with one write and flushes it.
+void flush_encoded(EmitterState &state) {
+    if (state.encoded.empty())
+        return;
+    FILE *file = kel_journal_file();
+    if (file != nullptr) {
+        bool ok = std::fwrite(state.encoded.data(), 1, state.encoded.size(), file) ==
+                  state.encoded.size();
+        ok = std::fflush(file) == 0 && ok;
+        if (!ok)
+            kel_note_journal_write_failure();
+    }
+    state.encoded.clear();
+}
+
 void write_to_journal(const char *text) {
     EmitterState &state = emitter();
-    if (!state.captures.empty()) {
-        state.captures.back() = SM_string_append(state.captures.back(), text);
+    if (state.capture_depth > 0) {
+        state.captures[static_cast<std::size_t>(state.capture_depth - 1)] += text;
         return;
     }
-    FILE *file = kel_journal_file();
-    bool ok = kel_write_text(file, KEL_get_current_file_format(), state.indentation,
-                             &state.at_line_start, text, &state.trailing_comment);
-    ok = std::fflush(file) == 0 && ok;
-    if (!ok)
+    if (!kel_encode_text(state.encoded, KEL_get_current_file_format(), state.indentation,
+                         &state.at_line_start, text, &state.trailing_comment))
         kel_note_journal_write_failure();
+    // A statement reaches the file whole, at its end; other text at once.
+    if (state.statement_depth == 0)
+        flush_encoded(state);
 }
+
+// Formats into a buffer on the stack, or on the heap when the text is long.
+class FormattedText {
+public:
+    FormattedText() = default;
+    // False when the format cannot be used.
+    bool Format(const char *format, va_list args) {
+        // The most common formats need no formatting at all.
+        if (std::strchr(format, '%') == nullptr) {
+            text = format;
+            return true;
+        }
+        if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
+            text = va_arg(args, const char *);
+            if (text == nullptr)
+                text = "(null)";
+            return true;
+        }
+        va_list measure;
+        va_copy(measure, args);
+        const int length = std::vsnprintf(m_stack, sizeof m_stack, format, measure);
+        va_end(measure);
+        if (length < 0)
+            return false;
+        if (static_cast<std::size_t>(length) < sizeof m_stack) {
+            text = m_stack;
+            return true;
+        }
+        m_heap.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(m_heap.data(), m_heap.size(), format, args);
+        text = m_heap.data();
+        return true;
+    }
+    FormattedText(const FormattedText &) = delete;
+    FormattedText &operator=(const FormattedText &) = delete;
+
+    const char *text = nullptr;
+
+private:
+    char m_stack[512];
+    std::vector<char> m_heap;
+};
 
 void write_comment_lines(const char *text, bool allow_log_lines) {
     if (text == nullptr || *text == '\0')
@@ -108,15 +172,13 @@ void KEL_printf(const char *format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    char *text = kel_c_entry(
-        "KEL_printf", [&] { return SM_vsprintf(format, args); },
-        [](int) -> char * { return nullptr; });
+    FormattedText formatted;
+    const bool ok = kel_c_entry(
+        "KEL_printf", [&] { return formatted.Format(format, args); }, [](int) { return false; });
     va_end(args);
-    if (text == nullptr)
-        return;
-    kel_c_entry(
-        "KEL_printf", [&] { write_to_journal(text); }, [](int) {});
-    SM_free(text);
+    if (ok)
+        kel_c_entry(
+            "KEL_printf", [&] { write_to_journal(formatted.text); }, [](int) {});
 }
 
 void KEL_comment(const char *format, ...) {
@@ -178,33 +240,40 @@ void kel_decrease_indent() {
 int kel_indentation() { return emitter().indentation; }
 
 void kel_push_capture() {
-    if (kel_journal_file() != nullptr)
-        emitter().captures.push_back(SM_string_copy_persistent(""));
+    if (kel_journal_file() == nullptr)
+        return;
+    EmitterState &state = emitter();
+    if (static_cast<std::size_t>(state.capture_depth) == state.captures.size())
+        state.captures.emplace_back();
+    state.captures[static_cast<std::size_t>(state.capture_depth)].clear();
+    ++state.capture_depth;
 }
 
 char *kel_pop_capture() {
     EmitterState &state = emitter();
-    if (state.captures.empty())
+    if (state.capture_depth == 0)
         return SM_string_copy_persistent("");
-    char *text = state.captures.back();
-    state.captures.pop_back();
-    return text;
+    --state.capture_depth;
+    return SM_string_copy_persistent(
+        state.captures[static_cast<std::size_t>(state.capture_depth)].c_str());
 }
 
-int kel_capture_depth() { return static_cast<int>(emitter().captures.size()); }
+int kel_capture_depth() { return emitter().capture_depth; }
 
 void kel_emitter_reset_for_open() {
     EmitterState &state = emitter();
+    state.encoded.clear();
     state.indentation = 0;
     state.at_line_start = true;
     drop_trailing_comment();
 }
 
+void kel_flush_journal_text() { flush_encoded(emitter()); }
+
 void kel_emitter_reset_for_close() {
     EmitterState &state = emitter();
-    for (char *text : state.captures)
-        SM_free(text);
-    state.captures.clear();
+    state.encoded.clear();
+    state.capture_depth = 0;
     drop_trailing_comment();
 }
 
@@ -261,6 +330,14 @@ void kel_write_logical(bool value) { KEL_printf("%s", kel_logical_token(value));
 
 namespace Orv {
 namespace Kel {
+
+JournalStatement::JournalStatement() { ++emitter().statement_depth; }
+
+JournalStatement::~JournalStatement() {
+    EmitterState &state = emitter();
+    if (--state.statement_depth == 0)
+        flush_encoded(state);
+}
 
 JournalRedirect::~JournalRedirect() {
     if (m_isRedirected && m_pushed)

@@ -33,9 +33,13 @@ KEL_INTERNAL char *kel_pop_capture();
 KEL_INTERNAL int kel_capture_depth();
 
 // Emitter state around a journal: open sets indentation 0 and line start,
-// close frees every capture; both drop a pending trailing comment.
+// close drops every capture; both drop a pending trailing comment and any
+// text not yet written.
 KEL_INTERNAL void kel_emitter_reset_for_open();
 KEL_INTERNAL void kel_emitter_reset_for_close();
+// Writes the text of a statement still open (with one write) and flushes
+// the file; before the journal closes.
+KEL_INTERNAL void kel_flush_journal_text();
 
 // Literal printers of the current language.
 KEL_INTERNAL void kel_write_text_literal(const TEXT_s *text);
@@ -46,6 +50,19 @@ KEL_INTERNAL void kel_write_logical(bool value);
 
 namespace Orv {
 namespace Kel {
+
+// A statement reaches the file whole. While one is open the journal text
+// is collected, already encoded, and written with one write, the file
+// flushed, when the outermost ends; text outside statements is written and
+// flushed by each KEL_printf. Either way no completed text is held back
+// once the writer returns.
+class KEL_INTERNAL JournalStatement {
+public:
+    JournalStatement();
+    ~JournalStatement();
+    JournalStatement(const JournalStatement &) = delete;
+    JournalStatement &operator=(const JournalStatement &) = delete;
+};
 
 // Collects the text written between Begin and End instead of writing it.
 class KEL_INTERNAL JournalRedirect {

@@ -19,19 +19,56 @@ int line_number = 1;
 
 bool put_byte(FILE *file, unsigned char byte) { return std::fputc(byte, file) != EOF; }
 
-bool write_code_point(FILE *file, KEL_file_format_t format, std::uint32_t c) {
-    if (c <= 0xFFFF)
-        return kel_write_utf16_unit(c, file, format);
-    c -= 0x10000;
-    bool ok = kel_write_utf16_unit(0xD800 + (c >> 10), file, format);
-    return kel_write_utf16_unit(0xDC00 + (c & 0x3FF), file, format) && ok;
+void append_unit(std::string &out, bool little_endian, std::uint32_t unit) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>((unit >> 8) & 0xFF);
+    if (little_endian) {
+        out += low;
+        out += high;
+    } else {
+        out += high;
+        out += low;
+    }
+}
+
+// A run of text with no line feed, in the file's form.
+void append_run(std::string &out, KEL_file_format_t format, const unsigned char *p,
+                const unsigned char *end) {
+    if (format != KEL_FILE_FORMAT_UTF16LE && format != KEL_FILE_FORMAT_UTF16BE) {
+        // ASCII and UTF-8 journals carry the text's bytes as they are.
+        out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(end - p));
+        return;
+    }
+    const bool little = format == KEL_FILE_FORMAT_UTF16LE;
+    out.reserve(out.size() + 2 * static_cast<std::size_t>(end - p));
+    while (p < end) {
+        std::uint32_t c = *p < 0x80 ? *p++ : kel_utf8_next(p, end);
+        if (c <= 0xFFFF) {
+            append_unit(out, little, c);
+        } else {
+            c -= 0x10000;
+            append_unit(out, little, 0xD800 + (c >> 10));
+            append_unit(out, little, 0xDC00 + (c & 0x3FF));
+        }
+    }
+}
+
+void append_spaces(std::string &out, KEL_file_format_t format, int count) {
+    if (count <= 0)
+        return;
+    if (format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE) {
+        for (int i = 0; i < count; ++i)
+            append_unit(out, format == KEL_FILE_FORMAT_UTF16LE, ' ');
+    } else {
+        out.append(static_cast<std::size_t>(count), ' ');
+    }
 }
 
 // The comment that ends the current line: a space, the marker, a space and
 // the text. A text that holds line ends goes on in comment lines of its own,
 // indented like the statement.
-bool write_trailing_comment(FILE *file, KEL_file_format_t format, int indentation,
-                            const char *comment) {
+void append_trailing_comment(std::string &out, KEL_file_format_t format, int indentation,
+                             const char *comment) {
     std::vector<std::string> lines;
     kel_comment_lines(comment, kel_current_backend_language(), lines);
     const char *marker = kel_token(Orv::Kel::kTokenComment);
@@ -47,31 +84,7 @@ bool write_trailing_comment(FILE *file, KEL_file_format_t format, int indentatio
             text += lines[i];
     }
     bool mid_line = false;
-    return kel_write_text(file, format, indentation, &mid_line, text.c_str(), nullptr);
-}
-
-// Line end, indentation and trailing comment handling shared by both unit
-// kinds; `put` writes one character (code point or byte) in the file's form.
-template <typename Put>
-bool write_char(FILE *file, KEL_file_format_t format, int indentation, bool *at_line_start,
-                std::uint32_t c, char **pending, Put put) {
-    bool ok = true;
-    if (*at_line_start) {
-        for (int i = 0; i < indentation; ++i)
-            ok = put(' ') && ok;
-    }
-    if (c == '\n' && pending != nullptr && *pending != nullptr) {
-        char *comment = *pending;
-        *pending = nullptr;
-        ok = write_trailing_comment(file, format, indentation, comment) && ok;
-        SM_free(comment);
-    }
-    *at_line_start = (c == '\n');
-    if (c == '\n') {
-        ++line_number;
-        ok = put('\r') && ok;
-    }
-    return put(c) && ok;
+    kel_encode_text(out, format, indentation, &mid_line, text.c_str(), nullptr);
 }
 
 } // namespace
@@ -150,25 +163,48 @@ bool kel_write_bom(FILE *file, KEL_file_format_t format, bool utf8_mark) {
     }
 }
 
-bool kel_write_text(FILE *file, KEL_file_format_t format, int indentation, bool *at_line_start,
-                    const char *utf8, char **pending) {
-    if (file == nullptr || utf8 == nullptr || !kel_is_valid_file_format(format))
+bool kel_encode_text(std::string &out, KEL_file_format_t format, int indentation,
+                     bool *at_line_start, const char *utf8, char **pending) {
+    if (utf8 == nullptr || !kel_is_valid_file_format(format))
         return false;
     const auto *p = reinterpret_cast<const unsigned char *>(utf8);
     const unsigned char *end = p + std::strlen(utf8);
-    bool ok = true;
-    if (format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE) {
-        auto put = [&](std::uint32_t c) { return write_code_point(file, format, c); };
-        while (p < end)
-            ok = write_char(file, format, indentation, at_line_start, kel_utf8_next(p, end),
-                            pending, put) && ok;
-    } else {
-        // ASCII and UTF-8 journals carry the text's bytes as they are.
-        auto put = [&](std::uint32_t c) { return put_byte(file, static_cast<unsigned char>(c)); };
-        for (; p < end; ++p)
-            ok = write_char(file, format, indentation, at_line_start, *p, pending, put) && ok;
+    while (p < end) {
+        // Every line starts with the indentation, empty lines included.
+        if (*at_line_start)
+            append_spaces(out, format, indentation);
+        const auto *line_feed =
+            static_cast<const unsigned char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const unsigned char *run_end = line_feed != nullptr ? line_feed : end;
+        if (run_end > p) {
+            append_run(out, format, p, run_end);
+            *at_line_start = false;
+        }
+        if (line_feed == nullptr)
+            break;
+        if (pending != nullptr && *pending != nullptr) {
+            char *comment = *pending;
+            *pending = nullptr;
+            append_trailing_comment(out, format, indentation, comment);
+            SM_free(comment);
+        }
+        ++line_number;
+        append_run(out, format, reinterpret_cast<const unsigned char *>("\r\n"),
+                   reinterpret_cast<const unsigned char *>("\r\n") + 2);
+        *at_line_start = true;
+        p = line_feed + 1;
     }
-    return ok;
+    return true;
+}
+
+bool kel_write_text(FILE *file, KEL_file_format_t format, int indentation, bool *at_line_start,
+                    const char *utf8, char **pending) {
+    if (file == nullptr)
+        return false;
+    std::string encoded;
+    if (!kel_encode_text(encoded, format, indentation, at_line_start, utf8, pending))
+        return false;
+    return std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
 }
 
 void kel_sniff_bom(FILE *file, KEL_file_format_t *format) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "kelcore/export.h"
 #include "kelcore/journal_file.h"
@@ -21,10 +22,15 @@ KEL_INTERNAL std::uint32_t kel_utf8_next(const unsigned char *&p, const unsigned
 // end that the writer puts into any file.
 KEL_INTERNAL int &kel_journal_line_number();
 
-// Writes text in the format, with the indentation at every line start and a
-// pending trailing comment before the next line end (then freed and
-// cleared). Line ends become CR LF. Answers false when the file refused a
-// byte; a format outside 0..3 writes nothing and answers false.
+// Appends text encoded in the format to out, with the indentation at every
+// line start and a pending trailing comment before the next line end (then
+// freed and cleared). Line ends become CR LF. A format outside 0..3 appends
+// nothing and answers false.
+KEL_INTERNAL bool kel_encode_text(std::string &out, KEL_file_format_t format, int indentation,
+                                  bool *at_line_start, const char *utf8,
+                                  char **pending_trailing_comment);
+// The same written to a file with one write; false also when the file
+// refused a byte.
 KEL_INTERNAL bool kel_write_text(FILE *file, KEL_file_format_t format, int indentation,
                                  bool *at_line_start, const char *utf8,
                                  char **pending_trailing_comment);

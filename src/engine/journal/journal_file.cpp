@@ -134,6 +134,7 @@ void kel_close_journal() {
         }
     };
     if (state.file != nullptr) {
+        kel_flush_journal_text();
         run([] { kel_autotest_print_at_close(); });
         run([] { kel_language().WriteFooter(); });
         std::fclose(state.file);
