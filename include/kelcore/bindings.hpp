@@ -136,11 +136,6 @@ void PrintGetter(const char *getter, const char *file, int line, Read read, Writ
 KEL_API void PrintEnumValue(KEL_type_enum_s *type, int value, const char *name);
 KEL_API void PrintTagValue(unsigned tag, const char *name, const char *class_name);
 KEL_API void PrintPtrValue(void *object, const char *name, const char *class_name);
-// The sub-objects recorded for the object, the parent class and each
-// interface (the printing passes do the work).
-KEL_API void PrintSubobjects(void *slot, const char *variable);
-KEL_API void PrintTagOfClass(unsigned tag, const char *class_name);
-KEL_API void PrintPtrOfClass(void *object, const char *class_name);
 
 } // namespace Bind
 } // namespace Kel

@@ -110,18 +110,6 @@ void PrintPtrValue(void *object, const char *name, const char *class_name) {
         KEL_test_print_param_ptr(object, name, class_name, KEL_TEST_PRINT_RESULT);
 }
 
-void PrintSubobjects(void *slot, const char *variable) {
-    KEL_test_print_subobjects_of_object(slot, variable, 0);
-}
-
-void PrintTagOfClass(unsigned tag, const char *class_name) {
-    KEL_test_print_tag_of_class(tag, class_name, nullptr, 0);
-}
-
-void PrintPtrOfClass(void *object, const char *class_name) {
-    KEL_test_print_ptr_of_class(object, class_name, nullptr, 0);
-}
-
 void CheckCallbackException() {
     if (KEL_check_for_exception)
         KEL_check_for_exception();

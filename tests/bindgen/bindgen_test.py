@@ -128,14 +128,14 @@ class Generated(unittest.TestCase):
                       "call.return_code = WJ_BGSESSION_get_count(Bind::ReplayPointer<int *>(call, 0));")
         self.contains("bg_name.cpp", 'KEL_create_interface("BgName", "Object");',
                       'KEL_destroy_interface("BgName", "Object");',
-                      'Bind::PrintTagOfClass(static_cast<unsigned>(subject), "Object");')
+                      'KEL_test_print_tag_of_class(static_cast<unsigned>(subject), "Object", nullptr, 0);')
         self.contains("bg_tagged.cpp", "KEL_set_class_attribute(s_class, 1);",
                       'KEL_declare_ownership(s_class, s_class_BgColor, "Colors");',
                       'FileInitializer s_file_initializer("BgTagged"',
                       "void XWJ_BgTagged_force_load(void) {}")
         self.contains("bg_fixture.cpp", 'KEL_start_static_call(s_class, "Make"',
                       'KEL_test_print_ptr_start(subject, "BgFixture", variable, line);')
-        self.assertNotIn("PrintPtrOfClass(subject, \"TransientObject\")",
+        self.assertNotIn("KEL_test_print_ptr_of_class(subject, \"TransientObject\"",
                          self.files["bg_fixture.cpp"])
 
     def test_print_names_and_string_getters(self):
@@ -154,14 +154,15 @@ class Generated(unittest.TestCase):
             "*static_cast<Orv::KELTEST_subobject_ompp **>(slot);",
             "unsigned subject = OM_ask_special_tag(object);",
             "return WJX_KELTEST_OMPPSubobject_get_id(object, value);",
-            "Bind::PrintSubobjects(&subject, variable);",
-            'Bind::PrintTagOfClass(static_cast<unsigned>(subject), "TaggedObject");')
+            "KEL_test_print_subobjects_of_object(&subject, variable, 0);",
+            'KEL_test_print_tag_of_class(static_cast<unsigned>(subject), "TaggedObject", '
+            'nullptr, 0);')
         # Its owner is printed from a tag slot and reached by pointer.
         self.contains(
             "wj_kel_test_namespace_ompptagged_kel.cpp",
             "unsigned subject = *static_cast<unsigned *>(slot);",
             "static_cast<Orv::KELTEST_tagged_ompp_object *>(TAG_ask_pointer_of_tag(subject))",
-            "Bind::PrintSubobjects(slot, variable);")
+            "KEL_test_print_subobjects_of_object(slot, variable, 0);")
 
 
 class Refused(unittest.TestCase):

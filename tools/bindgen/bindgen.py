@@ -817,18 +817,18 @@ class Writer:
         if d.kind in ("tagged", "idclass", "implicit"):
             out += ["        if (Orv::Kel::Autotest::m_subobjectNesting ==",
                     "            Orv::Kel::PrintTestDataOptions::InsideObject)",
-                    "            Bind::PrintSubobjects(" +
-                    ("&subject" if d.subobject else "slot") + ", variable);"]
+                    "            KEL_test_print_subobjects_of_object(" +
+                    ("&subject" if d.subobject else "slot") + ", variable, 0);"]
         printed = []
         if d.parent != "TransientObject":
             printed.append(short_name(d.parent))
         printed += d.interfaces
         for name in printed:
             if pointer:
-                out.append(f"        Bind::PrintPtrOfClass(subject, {cstr(name)});")
+                out.append(f"        KEL_test_print_ptr_of_class(subject, {cstr(name)}, nullptr, 0);")
             else:
-                out.append("        Bind::PrintTagOfClass(static_cast<unsigned>(subject), "
-                           f"{cstr(name)});")
+                out.append("        KEL_test_print_tag_of_class(static_cast<unsigned>(subject), "
+                           f"{cstr(name)}, nullptr, 0);")
         out += ["    }",
                 "    if (custom != nullptr)",
                 "        custom(slot, variable, 0);",
