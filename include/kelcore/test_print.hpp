@@ -179,4 +179,19 @@ KEL_API void KEL_log_object_updated(Orv::OM::MethodicObject *object);
  * setting and the undoing of an undo mark, and journals the same steps. */
 KEL_API void KEL_JournalPrintTestData(int count, unsigned *tags);
 
+/* ---- The walk over a builder's properties ---- */
+
+struct KEL_type_class_s;
+
+/* Runs every property accessor of the builder's class (and its superclasses)
+ * with the journal internally paused, and of every object found below it.
+ * Objects the builder owns get a label made of the builder's variable (or
+ * "##" when it has none) and the property name, and are recorded as its
+ * sub-objects; the others keep the accessor call that found them, which is
+ * journaled when the journal first needs the object (not when the builder
+ * has no variable and flag is set). flag is passed on to the owned objects'
+ * initialisation functions. An accessor error of kind 2 with a code above
+ * 69 is reported and the walk goes on; other errors go to the caller. */
+KEL_API void KEL_traverse_builder_objects(KEL_type_class_s *klass, unsigned tag, bool flag);
+
 #endif

@@ -1,6 +1,10 @@
 #include "print_fixture.hpp"
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -112,6 +116,31 @@ void PrintSession::TearDown() {
 std::string ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> PrintedVariables(const std::string &path) {
+    std::vector<std::string> names;
+    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    EXPECT_NE(doc, nullptr) << path << "\n" << ReadFile(path);
+    if (doc == nullptr)
+        return names;
+    std::vector<xmlNodePtr> stack{xmlDocGetRootElement(doc)};
+    while (!stack.empty()) {
+        xmlNodePtr node = stack.back();
+        stack.pop_back();
+        if (node == nullptr)
+            continue;
+        if (node->type == XML_ELEMENT_NODE &&
+            std::strcmp(reinterpret_cast<const char *>(node->name), "context") == 0) {
+            xmlChar *name = xmlGetProp(node, BAD_CAST "variable_name");
+            names.push_back(name != nullptr ? reinterpret_cast<char *>(name) : "");
+            xmlFree(name);
+        }
+        stack.push_back(node->next);
+        stack.push_back(node->children);
+    }
+    xmlFreeDoc(doc);
+    return names;
 }
 
 } // namespace print_test

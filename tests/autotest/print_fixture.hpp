@@ -45,6 +45,9 @@ protected:
 };
 
 std::string ReadFile(const std::string &path);
+// The variable names of the objects printed into a test log, in document
+// order (the log parsed with libxml2).
+std::vector<std::string> PrintedVariables(const std::string &path);
 
 } // namespace print_test
 

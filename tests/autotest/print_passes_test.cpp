@@ -3,9 +3,7 @@
 // test log (parsed with libxml2).
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,32 +27,6 @@ namespace {
 
 using Orv::Kel::Autotest;
 namespace Mode = Orv::Kel::AutotestMode;
-
-// The variable names of the printed objects of a test log, in order.
-std::vector<std::string> PrintedVariables(const std::string &path) {
-    std::vector<std::string> names;
-    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-    EXPECT_NE(doc, nullptr) << path << "\n" << ReadFile(path);
-    if (doc == nullptr)
-        return names;
-    std::vector<xmlNodePtr> stack{xmlDocGetRootElement(doc)};
-    while (!stack.empty()) {
-        xmlNodePtr node = stack.back();
-        stack.pop_back();
-        if (node == nullptr)
-            continue;
-        if (node->type == XML_ELEMENT_NODE &&
-            std::strcmp(reinterpret_cast<const char *>(node->name), "context") == 0) {
-            xmlChar *name = xmlGetProp(node, BAD_CAST "variable_name");
-            names.push_back(name != nullptr ? reinterpret_cast<char *>(name) : "");
-            xmlFree(name);
-        }
-        stack.push_back(node->next);
-        stack.push_back(node->children);
-    }
-    xmlFreeDoc(doc);
-    return names;
-}
 
 class PrintPasses : public PrintSession {
 protected:
@@ -164,6 +136,81 @@ TEST_F(PrintPasses, CSharpJournalPrintsAtCloseOnlyInModeOne) {
                          "theSession.UndoToMark(autotestUndoMarkId, \"AutotestUndoMark\");\r\n",
                          "theSession.DeleteUndoMark(autotestUndoMarkId, \"AutotestUndoMark\");\r\n"});
     EXPECT_EQ(PrintedVariables(m_log), std::vector<std::string>{"widget1"});
+}
+
+// The statements of every pass in the other three languages: a call's pass
+// framed by log lines, the pass on request, and the pass at close.
+TEST_F(PrintPasses, EveryLanguageWritesTheStatementsOfEachPass) {
+    struct Syntax {
+        KEL_journal_language_t language;
+        const char *file;
+        const char *log_line;     // %s: the text
+        const char *set_mark;     // %s %s: variable, mark name
+        const char *declare_mark; // %s %s: variable, mark name
+        const char *print;        // %s %s: variable, variable
+        const char *undo;         // %s %s: variable, mark name
+        const char *remove;       // %s %s: variable, mark name
+    } syntaxes[] = {
+        {KEL_LANGUAGE_CS, "j.cs", "theSession.LogFile.WriteLine(\"%s\");",
+         "%s = theSession.SetUndoMark(Session.MarkVisibility.Invisible, \"%s\");",
+         "Session.UndoMarkId %s = theSession.SetUndoMark(Session.MarkVisibility.Invisible, "
+         "\"%s\");",
+         "%s.PrintTestData(\"%s\");", "theSession.UndoToMark(%s, \"%s\");",
+         "theSession.DeleteUndoMark(%s, \"%s\");"},
+        {KEL_LANGUAGE_JAVA, "j.java", "theSession.logFile().writeLine(\"%s\");",
+         "%s = theSession.setUndoMark(Session.MarkVisibility.INVISIBLE, \"%s\");",
+         "int %s = theSession.setUndoMark(Session.MarkVisibility.INVISIBLE, \"%s\");",
+         "%s.printTestData(\"%s\");", "theSession.undoToMark(%s, \"%s\");",
+         "theSession.deleteUndoMark(%s, \"%s\");"},
+        {KEL_LANGUAGE_CPP, "j.cpp", "theSession->LogFile()->WriteLine(\"%s\");",
+         "%s = theSession->SetUndoMark(Session::MarkVisibilityInvisible, \"%s\");",
+         "Session::UndoMarkId %s = theSession->SetUndoMark(Session::MarkVisibilityInvisible, "
+         "\"%s\");",
+         "%s->PrintTestData(\"%s\", __LINE__);", "theSession->UndoToMark(%s, \"%s\");",
+         "theSession->DeleteUndoMark(%s, \"%s\");"},
+    };
+    auto format = [](const char *pattern, const char *a, const char *b = "") {
+        char text[256];
+        std::snprintf(text, sizeof text, pattern, a, b);
+        return std::string(text);
+    };
+    const std::string rule(63, '-');
+    for (const Syntax &syntax : syntaxes) {
+        fake_host::ForgetUndoMarks();
+        Start(syntax.language, syntax.file, Mode::PrintAfterEachCall);
+        const unsigned w1 = fake_host::NewObject("Widget");
+        const unsigned w2 = fake_host::NewObject("Widget");
+        Name(w1, "widget1", WidgetClass());
+        Name(w2, "widget2", WidgetClass());
+        Touch(w1, {w2});
+        unsigned asked[] = {w1};
+        KEL_JournalPrintTestData(1, asked);
+        const std::string text = Stop();
+        SCOPED_TRACE(syntax.file);
+        const char *update = "autotestUpdateUndoMarkId", *update_name = "autotestUpdateUndoMark";
+        const char *validate = "validateUndoMarkId", *validate_name = "ValidateUndoMark";
+        const char *close = "autotestUndoMarkId", *close_name = "AutotestUndoMark";
+        ExpectInOrder(text, {format(syntax.log_line, rule.c_str()),
+                             format(syntax.log_line, "Objects modified in update"),
+                             format(syntax.set_mark, update, update_name),
+                             format(syntax.print, "widget2", "widget2"),
+                             format(syntax.undo, update, update_name),
+                             format(syntax.remove, update, update_name),
+                             format(syntax.log_line, "End objects modified in update"),
+                             format(syntax.log_line, rule.c_str()),
+                             format(syntax.set_mark, validate, validate_name),
+                             format(syntax.print, "widget1", "widget1"),
+                             format(syntax.undo, validate, validate_name),
+                             format(syntax.remove, validate, validate_name),
+                             format(syntax.declare_mark, close, close_name),
+                             format(syntax.print, "widget1", "widget1"),
+                             format(syntax.print, "widget2", "widget2"),
+                             format(syntax.undo, close, close_name),
+                             format(syntax.remove, close, close_name)});
+        EXPECT_EQ(PrintedVariables(m_log),
+                  (std::vector<std::string>{"widget2", "widget1", "widget1", "widget2"}));
+        EXPECT_TRUE(fake_host::UndoMarks().empty());
+    }
 }
 
 TEST_F(PrintPasses, ModeZeroAndAutotestOffPrintNothing) {
