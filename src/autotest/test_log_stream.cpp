@@ -77,7 +77,9 @@ bool xml_carries(std::uint32_t c)
     return !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
 }
 
-void escape_utf8(std::string &out, const char *text)
+// Markup characters become entities in names and values; a comment keeps
+// them as they are (an entity there would be read as its letters).
+void escape_utf8(std::string &out, const char *text, bool markup = true)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     const unsigned char *end = p + std::strlen(text);
@@ -91,7 +93,7 @@ void escape_utf8(std::string &out, const char *text)
             out += buffer;
             continue;
         }
-        switch (c) {
+        switch (markup ? c : 0) {
         case '&': out += "&amp;"; break;
         case '"': out += "&quot;"; break;
         case '<': out += "&lt;"; break;
@@ -180,13 +182,20 @@ void kel_wrapper_end(FILE *stream, KEL_test_print_type_t type)
 
 void kel_write_comment(FILE *stream, const char *text)
 {
-    // A comment may not hold "--": a blank goes between two dashes, which
-    // also keeps a trailing dash away from the closing "-->".
+    // A comment carries what a value carries (UTF-8 whatever the locale,
+    // the same visible escapes), and may not hold "--": a blank goes between
+    // two dashes, which also keeps a trailing dash away from the closing "-->".
+    std::string carried;
+    if (text != nullptr) {
+        TEXT_s *utf8 = TEXT_init_string_quiet(text);
+        escape_utf8(carried, utf8 != nullptr ? TEXT_ask_utf8(utf8) : text, false);
+        TEXT_free(utf8);
+    }
     std::string body;
-    for (const char *p = text ? text : ""; *p; ++p) {
-        if (*p == '-' && !body.empty() && body.back() == '-')
+    for (char c : carried) {
+        if (c == '-' && !body.empty() && body.back() == '-')
             body += ' ';
-        body += *p;
+        body += c;
     }
     kel_put(stream, "<!-- ");
     kel_put(stream, body.c_str());

@@ -704,3 +704,17 @@ TEST_F(TestLog, BadArraysAndNullNamesWriteEmptyElements)
 }
 
 } // namespace
+
+// A comment holds any text and the log stays well-formed: control
+// characters and bytes that are not UTF-8 are written as values write them,
+// no "--" and no dash before the closing "-->", markup kept as it is.
+TEST_F(TestLog, CommentsCarryAnyText)
+{
+    KEL_test_set_output_file(path_.c_str(), 2);
+    KEL_test_print_xml_comment("a -\x04 --$h-");
+    KEL_test_print_xml_comment("%s", "x<y & \"z\" \xFF-");
+    const std::string body = CloseAndReadBody();
+    EXPECT_EQ(body, "<!-- a -\\u0004 - -$h- -->\n"
+                    "<!-- x<y & \"z\" \\xff- -->\n");
+    EXPECT_TRUE(IsWellFormed(ReadFile(path_)));
+}
