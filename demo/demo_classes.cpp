@@ -5,7 +5,6 @@
 
 #include "basalt/error.h"
 #include "basalt/exception.hpp"
-#include "basalt/om.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/marshal.hpp"
@@ -20,10 +19,6 @@ constexpr int kInvalidObjectType = 3520027;
 
 KEL_type_class_s *g_session = nullptr;
 KEL_type_class_s *g_widget = nullptr;
-KEL_type_class_s *g_kel_session = nullptr;
-
-// The error a schema name answers when no schema of that name is loaded.
-constexpr int kSchemaNotFound = 3520001;
 
 // What the host keeps about its widgets.
 struct WidgetData {
@@ -68,15 +63,6 @@ int WJX_Widget_Weld(unsigned) {
     ERROR_raise(__FILE__, __LINE__, kInvalidObjectType, "a widget cannot be welded");
 }
 
-int WJX_KelSession_GetOMSchema(unsigned, const char *name, unsigned *schema) {
-    Orv::OM::Schema *found = name != nullptr ? OM_lookup_current_schema(name) : nullptr;
-    if (found == nullptr)
-        ERROR_raise(__FILE__, __LINE__, kSchemaNotFound, "no schema \"%s\" is loaded",
-                    name != nullptr ? name : "");
-    *schema = OM_ask_object_tag(found);
-    return 0;
-}
-
 // Step 3 of every wrapper: a raised error becomes the status, unless the
 // recorder says the caller must see it (then the call is already ended).
 template <typename Body>
@@ -119,7 +105,6 @@ void DefineClasses() {
         return;
     g_session = KEL_create_class("Session", "TaggedObject");
     g_widget = KEL_create_class("Demo.Widget", "TaggedObject");
-    g_kel_session = KEL_create_class("KelSession", "TaggedObject");
 }
 
 int WJ_Session_CreateWidget(unsigned session, const char *name, int size, unsigned *widget) {
@@ -194,18 +179,6 @@ int WJ_Widget_Weld(unsigned widget) {
         KEL_this(widget);
         KEL_end_of_arguments();
         return WJX_Widget_Weld(widget);
-    });
-}
-
-int WJ_KelSession_GetOMSchema(unsigned kel_session, const char *name, unsigned *schema) {
-    KEL_start_call(g_kel_session, "GetOMSchema", nullptr);
-    return run_wrapped([&] {
-        KEL_this(kel_session);
-        KEL_in_string(name, "name");
-        // The schema's class is bound by the library itself.
-        KEL_result_tag(KEL_lookup_class("OMSchema"), schema, "schema");
-        KEL_end_of_arguments();
-        return WJX_KelSession_GetOMSchema(kel_session, name, schema);
     });
 }
 

@@ -11,9 +11,9 @@
 //     Name (property get), Size (property set)
 //     Weld()                            (fails: the widget is not weldable)
 //   CreateWidget and Size can be replayed by redo.
-//   KelSession (the library's session, "theKelSession" in journals)
-//     GetOMSchema(name) -> OMSchema     (the library binds the reflection
-//                                        classes OMSchema, OMClass, ...)
+// The library binds its own session ("theKelSession" in journals) and the
+// reflection classes OMSchema, OMClass, ...; the demo calls them through
+// their guarded entries.
 #ifndef KELCORE_DEMO_DEMO_CLASSES_HPP
 #define KELCORE_DEMO_DEMO_CLASSES_HPP
 
@@ -31,7 +31,6 @@ int WJ_Session_Duplicate(unsigned session, unsigned original, unsigned *copy);
 int WJ_Widget_GetName(unsigned widget, const char **name);
 int WJ_Widget_SetSize(unsigned widget, int size);
 int WJ_Widget_Weld(unsigned widget);
-int WJ_KelSession_GetOMSchema(unsigned kel_session, const char *name, unsigned *schema);
 
 // The size the host keeps for a widget; -1 for a tag that is no widget.
 int WidgetSize(unsigned widget);

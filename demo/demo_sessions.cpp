@@ -7,6 +7,7 @@
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "bindings/wj_iomname_kel.hpp"
+#include "bindings/wj_kel_session_kel.hpp"
 #include "bindings/wj_omattribute_kel.hpp"
 #include "bindings/wj_omclass_kel.hpp"
 #include "bindings/wj_omschema_kel.hpp"
@@ -55,10 +56,10 @@ void RecordDemoSession() {
 // attributes come back as arrays, so the journal names the class it goes on
 // with by its place in the array (and warns that a replay may find another
 // one there).
-void RecordReflectionSession(unsigned kel_session) {
+void RecordReflectionSession() {
     unsigned schema = 0;
     KEL_start_wrapped_call();
-    if (WJ_KelSession_GetOMSchema(kel_session, "KELTEST", &schema) != 0)
+    if (XWJ_KEL_SESSION_get_o_m_schema("KELTEST", &schema) != 0 || schema == 0)
         return;
 
     int n_classes = 0;

@@ -11,10 +11,10 @@ namespace demo {
 void RecordDemoSession();
 
 // The schema "KELTEST" through the reflection classes, starting from the
-// library's session object kel_session: its classes, one class's name and
+// library's session (whose object the host registered): its classes, one class's name and
 // superclass, the superclass's attributes, one attribute's information and
 // the information of all attributes of the class.
-void RecordReflectionSession(unsigned kel_session);
+void RecordReflectionSession();
 
 } // namespace demo
 

@@ -15,6 +15,7 @@
 #include "basalt/exception.hpp"
 #include "basalt/om.h"
 #include "basalt/sm.h"
+#include "bindings/wj_kel_session_kel.hpp"
 #include "demo_classes.hpp"
 #include "demo_sessions.hpp"
 #include "fake_host/fake_host.hpp"
@@ -206,7 +207,7 @@ struct Session {
 const Session kSessions[] = {
     {"demo_session", "demo classes", [] { demo::RecordDemoSession(); }},
     {"reflection_session", "reflection of schema \"KELTEST\"",
-     [] { demo::RecordReflectionSession(g_kel_session); }},
+     [] { demo::RecordReflectionSession(); }},
 };
 
 bool record_journal(const Session &session, const Language &language, const Options &options,
@@ -249,6 +250,7 @@ int main(int argc, char **argv) {
     // The host hands over all its session objects at start-up, the
     // library's own one included; a journal declares it once it is used.
     g_kel_session = fake_host::NewObject("KelSession");
+    WJUTL_KEL_SESSION_set_session_tag(g_kel_session);
     KEL_set_static_session_tags(fake_host::SessionTag(), fake_host::PartCollectionTag(), 0, 0,
                                 g_kel_session);
 

@@ -18,6 +18,7 @@
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "bindings/wj_iomname_kel.hpp"
+#include "bindings/wj_kel_session_kel.hpp"
 #include "bindings/wj_omattribute_kel.hpp"
 #include "bindings/wj_omclass_kel.hpp"
 #include "bindings/wj_omschema_kel.hpp"
@@ -80,6 +81,7 @@ protected:
         // The host hands over its session objects at start-up, before any
         // journal: the library's session is the one the schema comes from.
         m_session = fake_host::NewObject("KelSession");
+        WJUTL_KEL_SESSION_set_session_tag(m_session);
         KEL_set_static_session_tags(fake_host::SessionTag(), fake_host::PartCollectionTag(), 0, 0,
                                     m_session);
     }
@@ -102,18 +104,9 @@ protected:
         return ReadFile(path);
     }
 
-    // The session's own class is not bound in this library yet; its call
-    // that hands the schema over is reported the way its binding reports
-    // it: the library session as subject, the name in, the schema out.
     unsigned GetSchema(const char *name) {
-        unsigned schema = OM_ask_object_tag(OM_lookup_current_schema(name));
-        KEL_start_wrapped_call();
-        KEL_start_call(KEL_lookup_or_create_class("KelSession"), "GetOMSchema", nullptr);
-        KEL_this(m_session);
-        KEL_in_string(name, "name");
-        KEL_result_tag(KEL_lookup_class("OMSchema"), &schema, "schema");
-        KEL_end_of_arguments();
-        KEL_end_call(0);
+        unsigned schema = 0;
+        EXPECT_EQ(Managed([&] { return XWJ_KEL_SESSION_get_o_m_schema(name, &schema); }), 0);
         return schema;
     }
 

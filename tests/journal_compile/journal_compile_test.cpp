@@ -26,6 +26,7 @@
 #include "journal_text.hpp"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
+#include "kelcore/kel_session.hpp"
 #include "kelcore/language.h"
 #include "kelcore/session_tags.h"
 #include "toolchains.hpp"
@@ -65,7 +66,7 @@ struct Session {
 
 const Session kSessions[] = {
     {"demo", [](unsigned) { demo::RecordDemoSession(); }},
-    {"reflection", [](unsigned kel_session) { demo::RecordReflectionSession(kel_session); }},
+    {"reflection", [](unsigned) { demo::RecordReflectionSession(); }},
     {"literals", [](unsigned) { RecordTrickyLiterals(); }},
     {"comments", [](unsigned) { RecordTrickyComments(); }},
 };
@@ -117,6 +118,7 @@ protected:
         fake_host::InstallHooks();
         demo::DefineClasses();
         m_kel_session = fake_host::NewObject("KelSession");
+        WJUTL_KEL_SESSION_set_session_tag(m_kel_session);
         KEL_set_static_session_tags(fake_host::SessionTag(), fake_host::PartCollectionTag(), 0, 0,
                                     m_kel_session);
     }
