@@ -23,7 +23,9 @@ const char *const kNames[kColors + 1] = {"BLACK", "RED", "GREEN", "BLUE", nullpt
 const WJ_KEL_COLOR_rgb kRgb[kColors] = {
     {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
 
-bool in_palette(int id) { return static_cast<unsigned>(id) < static_cast<unsigned>(kColors); }
+bool in_palette(int id) {
+    return static_cast<unsigned>(id) < static_cast<unsigned>(kColors);
+}
 
 // Made at load, so that the engine always has it.
 [[maybe_unused]] Orv::WJUTL::KelQXColorIdClassCreator *const s_creator =
@@ -34,15 +36,21 @@ bool in_palette(int id) { return static_cast<unsigned>(id) < static_cast<unsigne
 namespace Orv {
 namespace WJUTL {
 
-const char *KelQXColorIdClassCreator::GetCreatorMethod() { return "Colors.Find"; }
+const char *KelQXColorIdClassCreator::GetCreatorMethod() {
+    return "Colors.Find";
+}
 
 char *KelQXColorIdClassCreator::GetCreatorMethodArgs(int id) {
     return in_palette(id) ? SM_sprintf("\"%s\"", kNames[id]) : SM_sprintf("%d", id);
 }
 
-unsigned KelQXColorIdClassCreator::GetCreatorOwningObject() { return wjutl_kel_session_tag(); }
+unsigned KelQXColorIdClassCreator::GetCreatorOwningObject() {
+    return wjutl_kel_session_tag();
+}
 
-const char *KelQXColorIdClassCreator::GetCreatorClassName() { return "ColorManager"; }
+const char *KelQXColorIdClassCreator::GetCreatorClassName() {
+    return "ColorManager";
+}
 
 KelQXColorIdClassCreator::~KelQXColorIdClassCreator() = default;
 

@@ -23,9 +23,13 @@ Orv::OM::Object *schema_head(Orv::OM::RootObject *root) {
 
 } // namespace
 
-void WJUTL_KEL_SESSION_set_session_tag(unsigned tag) { s_session_tag = tag; }
+void WJUTL_KEL_SESSION_set_session_tag(unsigned tag) {
+    s_session_tag = tag;
+}
 
-unsigned wjutl_kel_session_tag(void) { return s_session_tag; }
+unsigned wjutl_kel_session_tag(void) {
+    return s_session_tag;
+}
 
 int WJX_KEL_SESSION_new_kel_test(WJ_KELTEST_s **keltest) {
     Require(keltest, "keltest");

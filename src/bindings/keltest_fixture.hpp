@@ -22,8 +22,12 @@ void wjx_keltest_append(std::string &line, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // A string for "%s": "(null)" stands for null, as the C library prints it.
-inline const char *wjx_keltest_text(const char *s) { return s != nullptr ? s : "(null)"; }
-inline const char *wjx_keltest_logical(bool value) { return value ? "True" : "False"; }
+inline const char *wjx_keltest_text(const char *s) {
+    return s != nullptr ? s : "(null)";
+}
+inline const char *wjx_keltest_logical(bool value) {
+    return value ? "True" : "False";
+}
 
 // Equal C strings; null equals nothing.
 inline bool wjx_keltest_same(const char *s, const char *expected) {

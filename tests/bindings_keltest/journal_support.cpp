@@ -44,9 +44,5 @@ std::string RecordJournal(KEL_journal_language_t language, const char *file,
     const std::string command = "rm -rf '" + dir + "'";
     if (std::system(command.c_str()) != 0)
         ADD_FAILURE() << "could not remove " << dir;
-    if (const char *dump = std::getenv("KEL_DUMP_JOURNALS")) {
-        std::ofstream out(std::string(dump) + "/" + file, std::ios::binary);
-        out << text;
-    }
     return text;
 }

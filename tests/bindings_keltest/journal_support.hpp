@@ -16,7 +16,9 @@ struct JournalCase {
     const char *expected;
 };
 
-inline void PrintTo(const JournalCase &c, std::ostream *os) { *os << c.label; }
+inline void PrintTo(const JournalCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
 // The journal's lines end in CR LF on disk; the expected texts are written
 // with "\n" alone.

@@ -14,7 +14,7 @@
 #include "engine/call/call_frames.hpp"
 #include "engine/call/deferred_disposers.hpp"
 #include "kelcore/call.hpp"
-#include "namespace_session.hpp"
+#include "keltest_session.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ using Orv::Kel::Call;
 using Orv::Kel::KelTest::TransientClass;
 using Orv::Kel::KelTest::TransientClassB;
 
-class NamespaceEntries : public NamespaceSession {};
+class NamespaceEntries : public KelTestSession {};
 
 // A tag of another class is refused at checking level 0 as above it: the
 // object manager's error is the call's status, and no operation runs.
@@ -111,10 +111,10 @@ std::vector<Argument> Records(std::initializer_list<RecordedValue> values) {
     return records;
 }
 
-class NamespaceReplay : public NamespaceSession {
+class NamespaceReplay : public KelTestSession {
 protected:
     void SetUp() override {
-        NamespaceSession::SetUp();
+        KelTestSession::SetUp();
         KEL_add_end_cb(RememberCall, nullptr);
     }
     // Replays the last call with the given records; its status.

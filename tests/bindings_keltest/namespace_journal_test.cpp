@@ -1,86 +1,28 @@
 // A session that calls every member of the thirteen test namespace and
 // pointer classes through its guarded C entry, recorded as a whole journal
 // in Visual Basic and in Java, and compared byte for byte (line ends
-// included). The objects come from the fixture's makers (namespace_session).
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <ostream>
+// included). The objects come from the test fixture's makers (keltest_session).
 #include <string>
-#include <unistd.h>
 
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
-#include "kelcore/journal_file.h"
-#include "kelcore/journal_state.h"
-#include "namespace_session.hpp"
+#include "journal_support.hpp"
+#include "keltest_session.hpp"
 
 namespace {
 
 using Orv::Kel::KelTest::TransientClass;
 
-struct JournalCase {
-    const char *label;
-    KEL_journal_language_t language;
-    const char *file; // the Java class is named after it
-    const char *expected;
-};
-
-void PrintTo(const JournalCase &c, std::ostream *os) {
-    *os << c.label;
-}
-
-// The journal's lines end in CR LF on disk; the expected texts are written
-// with "\n" alone.
-std::string WithCrLf(const char *text) {
-    std::string out;
-    for (const char *p = text; *p != '\0'; ++p) {
-        if (*p == '\n')
-            out += '\r';
-        out += *p;
-    }
-    return out;
-}
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-class NamespaceJournal : public NamespaceSession,
+class NamespaceJournal : public KelTestSession,
                          public ::testing::WithParamInterface<JournalCase> {
 protected:
-    void SetUp() override {
-        NamespaceSession::SetUp();
-        char pattern[] = "/tmp/kel_namespace_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        basalt_test::SetVersionText("Test Version 1.0");
-        basalt_test::SetUserName("tester");
-        basalt_test::SetTimestamp("Mon Jan  1 00:00:00 2024");
-    }
-    void TearDown() override {
-        KEL_set_journal_state(Orv::Kel::JournalState());
-        const std::string command = "rm -rf '" + m_dir + "'";
-        if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << m_dir;
-        NamespaceSession::TearDown();
-    }
-
-    std::string Record(const JournalCase &c) {
-        const std::string path = m_dir + "/" + c.file;
-        KEL_set_journal_language(c.language);
-        KEL_set_file_format(KEL_FILE_FORMAT_ASCII);
-        KEL_set_journal_file(path.c_str());
-        KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+    void Session() {
         OmppFamily();
         PlainFamily();
         OmppTagged2Family();
         Tagged2Family();
         TransientObjects();
         PointerObjects();
-        KEL_set_journal_state(Orv::Kel::JournalState());
-        return ReadFile(path);
     }
 
     void OmppFamily() {
@@ -225,13 +167,11 @@ protected:
         WJ_KELTEST_pointer_object_s *q = OutPointerSubclassObject(true);
         EXPECT_EQ(Managed([&] { return XWJ_KELTEST_POINTER_SUBCLASS_dispose(q); }), 0);
     }
-
-    std::string m_dir;
 };
 
 TEST_P(NamespaceJournal, EveryMemberIsRecordedAsAWholeJournal) {
     const JournalCase &c = GetParam();
-    EXPECT_EQ(Record(c), WithCrLf(c.expected));
+    EXPECT_EQ(RecordJournal(c.language, c.file, [this] { Session(); }), WithCrLf(c.expected));
     for (const basalt_test::Report &report : basalt_test::Reports())
         EXPECT_NE(report.kind, basalt_test::ReportKind::Internal) << report.text;
     EXPECT_EQ(SyslogCount("+++"), 0);
@@ -252,8 +192,11 @@ Sub Main
 Dim theSession As Session = Session.GetSession()
 Dim theKelSession As KelSession = KelSession.GetKelSession()
 
+Dim kelTest1 As KelTest
+kelTest1 = theKelSession.NewKelTest()
+
 Dim oMPPTagged1 As KelTestNamespace.OMPPTagged
-oMPPTagged1 = theKelSession.CreateOmppTaggedObject()
+oMPPTagged1 = kelTest1.CreateOmppTaggedObject()
 
 Dim oMPPSubobject1 As KelTestNamespace.OMPPSubobject
 oMPPSubobject1 = oMPPTagged1.Subobject
@@ -292,7 +235,7 @@ Dim id4 As Integer
 id4 = oMPPTagged1.SubobjectId
 
 Dim tagged1 As KelTestNamespace.Tagged
-tagged1 = theKelSession.CreateTaggedObject()
+tagged1 = kelTest1.CreateTaggedObject()
 
 Dim subobject1 As KelTestNamespace.Subobject
 subobject1 = tagged1.Subobject
@@ -320,7 +263,7 @@ id7 = tagged1.SubobjectId
 tagged1.NewSubobject()
 
 Dim oMPPTagged2_1 As KelTestNamespace.Subspace.OMPPTagged2
-oMPPTagged2_1 = theKelSession.CreateOmppTagged2Object(10, KelTestNamespace.Subspace.OMPPTagged2.ObjType.TypeTwo)
+oMPPTagged2_1 = kelTest1.CreateOmppTagged2Object(10, KelTestNamespace.Subspace.OMPPTagged2.ObjType.TypeTwo)
 
 Dim result3 As Integer
 result3 = oMPPTagged2_1.NegateAndAddId(4)
@@ -335,7 +278,7 @@ Dim input1 As KelTestNamespace.Subspace.OMPPTagged2.Struct1 = New KelTestNamespa
 oMPPTagged2_1.SetStruct(input1)
 
 Dim oMPPTagged2_2 As KelTestNamespace.Subspace.OMPPTagged2
-oMPPTagged2_2 = theKelSession.CreateOmppTagged2Object(20, KelTestNamespace.Subspace.OMPPTagged2.ObjType.TypeTwoB)
+oMPPTagged2_2 = kelTest1.CreateOmppTagged2Object(20, KelTestNamespace.Subspace.OMPPTagged2.ObjType.TypeTwoB)
 
 Dim oMPPTagged2b1 As KelTestNamespace.Subspace.OMPPTagged2b = CType(oMPPTagged2_2, KelTestNamespace.Subspace.OMPPTagged2b)
 
@@ -346,7 +289,7 @@ Dim result7 As KelTestNamespace.Subspace.OMPPTagged2.Struct1
 result7 = oMPPTagged2b1.GetStruct()
 
 Dim oMPPTagged2_3 As KelTestNamespace.Subspace.OMPPTagged2
-oMPPTagged2_3 = theKelSession.CreateOmppTagged2Object(30, KelTestNamespace.Subspace.OMPPTagged2.ObjType.TypeTwoC)
+oMPPTagged2_3 = kelTest1.CreateOmppTagged2Object(30, KelTestNamespace.Subspace.OMPPTagged2.ObjType.TypeTwoC)
 
 Dim oMPPTagged2c1 As KelTestNamespace.Subspace.OMPPTagged2c = CType(oMPPTagged2_3, KelTestNamespace.Subspace.OMPPTagged2c)
 
@@ -357,7 +300,7 @@ Dim result9 As KelTestNamespace.Subspace.OMPPTagged2.Struct1
 result9 = oMPPTagged2c1.GetStruct2()
 
 Dim tagged2_1 As KelTestNamespace.Subspace.Tagged2
-tagged2_1 = theKelSession.CreateTagged2Object(40, KelTestNamespace.Subspace.Tagged2.ObjType.TypeTwo)
+tagged2_1 = kelTest1.CreateTagged2Object(40, KelTestNamespace.Subspace.Tagged2.ObjType.TypeTwo)
 
 Dim result10 As Integer
 result10 = tagged2_1.NegateAndAddId(1)
@@ -372,7 +315,7 @@ Dim input2 As KelTestNamespace.Subspace.Tagged2.Struct1 = New KelTestNamespace.S
 tagged2_1.SetStruct(input2)
 
 Dim tagged2_2 As KelTestNamespace.Subspace.Tagged2
-tagged2_2 = theKelSession.CreateTagged2Object(50, KelTestNamespace.Subspace.Tagged2.ObjType.TypeTwoB)
+tagged2_2 = kelTest1.CreateTagged2Object(50, KelTestNamespace.Subspace.Tagged2.ObjType.TypeTwoB)
 
 Dim tagged2b1 As KelTestNamespace.Subspace.Tagged2b = CType(tagged2_2, KelTestNamespace.Subspace.Tagged2b)
 
@@ -383,7 +326,7 @@ Dim result14 As KelTestNamespace.Subspace.Tagged2.Struct1
 result14 = tagged2b1.GetStruct()
 
 Dim transientObj1 As KelTestNamespace.Subspace.TransientObj
-transientObj1 = theKelSession.CreateSubspaceTransientObj(KelTestNamespace.Subspace.TransientObj.ObjType.Zero)
+transientObj1 = kelTest1.CreateSubspaceTransientObj(KelTestNamespace.Subspace.TransientObj.ObjType.Zero)
 
 Dim result15 As KelTestNamespace.Subspace.TransientObj.ObjType
 result15 = transientObj1.Type
@@ -400,7 +343,7 @@ Dim input4 As KelTestNamespace.Subspace.TransientObj.Struct1
 input4 = transientObj1.GetStruct()
 
 Dim transientObj2 As KelTestNamespace.Subspace.TransientObj
-transientObj2 = theKelSession.CreateSubspaceTransientObj(KelTestNamespace.Subspace.TransientObj.ObjType.One)
+transientObj2 = kelTest1.CreateSubspaceTransientObj(KelTestNamespace.Subspace.TransientObj.ObjType.One)
 
 Dim input5 As KelTestNamespace.Subspace.TransientObjB.Struct2 = New KelTestNamespace.Subspace.TransientObjB.Struct2(True, "short ""b""")
 CType(transientObj2, KelTestNamespace.Subspace.TransientObjB).SetStructB(input5)
@@ -411,14 +354,14 @@ input6 = CType(transientObj2, KelTestNamespace.Subspace.TransientObjB).GetStruct
 transientObj1.Dispose()
 transientObj2.Dispose()
 Dim kelTestPointer1 As KelTestPointer
-theKelSession.OutPointerSubclassObject(False, kelTestPointer1)
+kelTest1.OutPointerSubclassObject(False, kelTestPointer1)
 
 Dim s1 As String
 s1 = kelTestPointer1.Name
 
 kelTestPointer1.Dispose()
 Dim kelTestPointer2 As KelTestPointer
-theKelSession.OutPointerSubclassObject(True, kelTestPointer2)
+kelTest1.OutPointerSubclassObject(True, kelTestPointer2)
 
 kelTestPointer2.Dispose()
 
@@ -437,8 +380,11 @@ public class NamespaceSession
     Session theSession = (Session)SessionFactory.get("Session");
     KelSession theKelSession = (KelSession)SessionFactory.get("KelSession");
     
+    KelTest kelTest1;
+    kelTest1 = theKelSession.newKelTest();
+    
     qxopen.keltestnamespace.OMPPTagged oMPPTagged1;
-    oMPPTagged1 = theKelSession.createOmppTaggedObject();
+    oMPPTagged1 = kelTest1.createOmppTaggedObject();
     
     qxopen.keltestnamespace.OMPPSubobject oMPPSubobject1;
     oMPPSubobject1 = oMPPTagged1.subobject();
@@ -476,7 +422,7 @@ public class NamespaceSession
     id4 = oMPPTagged1.subobjectId();
     
     qxopen.keltestnamespace.Tagged tagged1;
-    tagged1 = theKelSession.createTaggedObject();
+    tagged1 = kelTest1.createTaggedObject();
     
     qxopen.keltestnamespace.Subobject subobject1;
     subobject1 = tagged1.subobject();
@@ -504,7 +450,7 @@ public class NamespaceSession
     tagged1.newSubobject();
     
     qxopen.keltestnamespace.subspace.OMPPTagged2 oMPPTagged2_1;
-    oMPPTagged2_1 = theKelSession.createOmppTagged2Object(10, qxopen.keltestnamespace.subspace.OMPPTagged2.ObjType.TYPE_TWO);
+    oMPPTagged2_1 = kelTest1.createOmppTagged2Object(10, qxopen.keltestnamespace.subspace.OMPPTagged2.ObjType.TYPE_TWO);
     
     int result3;
     result3 = oMPPTagged2_1.negateAndAddId(4);
@@ -519,7 +465,7 @@ public class NamespaceSession
     oMPPTagged2_1.setStruct(input1);
     
     qxopen.keltestnamespace.subspace.OMPPTagged2 oMPPTagged2_2;
-    oMPPTagged2_2 = theKelSession.createOmppTagged2Object(20, qxopen.keltestnamespace.subspace.OMPPTagged2.ObjType.TYPE_TWO_B);
+    oMPPTagged2_2 = kelTest1.createOmppTagged2Object(20, qxopen.keltestnamespace.subspace.OMPPTagged2.ObjType.TYPE_TWO_B);
     
     qxopen.keltestnamespace.subspace.OMPPTagged2b oMPPTagged2b1 = ((qxopen.keltestnamespace.subspace.OMPPTagged2b)oMPPTagged2_2);
     double result6;
@@ -529,7 +475,7 @@ public class NamespaceSession
     result7 = oMPPTagged2b1.getStruct();
     
     qxopen.keltestnamespace.subspace.OMPPTagged2 oMPPTagged2_3;
-    oMPPTagged2_3 = theKelSession.createOmppTagged2Object(30, qxopen.keltestnamespace.subspace.OMPPTagged2.ObjType.TYPE_TWO_C);
+    oMPPTagged2_3 = kelTest1.createOmppTagged2Object(30, qxopen.keltestnamespace.subspace.OMPPTagged2.ObjType.TYPE_TWO_C);
     
     qxopen.keltestnamespace.subspace.OMPPTagged2c oMPPTagged2c1 = ((qxopen.keltestnamespace.subspace.OMPPTagged2c)oMPPTagged2_3);
     double result8;
@@ -539,7 +485,7 @@ public class NamespaceSession
     result9 = oMPPTagged2c1.getStruct2();
     
     qxopen.keltestnamespace.subspace.Tagged2 tagged2_1;
-    tagged2_1 = theKelSession.createTagged2Object(40, qxopen.keltestnamespace.subspace.Tagged2.ObjType.TYPE_TWO);
+    tagged2_1 = kelTest1.createTagged2Object(40, qxopen.keltestnamespace.subspace.Tagged2.ObjType.TYPE_TWO);
     
     int result10;
     result10 = tagged2_1.negateAndAddId(1);
@@ -554,7 +500,7 @@ public class NamespaceSession
     tagged2_1.setStruct(input2);
     
     qxopen.keltestnamespace.subspace.Tagged2 tagged2_2;
-    tagged2_2 = theKelSession.createTagged2Object(50, qxopen.keltestnamespace.subspace.Tagged2.ObjType.TYPE_TWO_B);
+    tagged2_2 = kelTest1.createTagged2Object(50, qxopen.keltestnamespace.subspace.Tagged2.ObjType.TYPE_TWO_B);
     
     qxopen.keltestnamespace.subspace.Tagged2b tagged2b1 = ((qxopen.keltestnamespace.subspace.Tagged2b)tagged2_2);
     double result13;
@@ -564,7 +510,7 @@ public class NamespaceSession
     result14 = tagged2b1.getStruct();
     
     qxopen.keltestnamespace.subspace.TransientObj transientObj1;
-    transientObj1 = theKelSession.createSubspaceTransientObj(qxopen.keltestnamespace.subspace.TransientObj.ObjType.ZERO);
+    transientObj1 = kelTest1.createSubspaceTransientObj(qxopen.keltestnamespace.subspace.TransientObj.ObjType.ZERO);
     
     qxopen.keltestnamespace.subspace.TransientObj.ObjType result15;
     result15 = transientObj1.type();
@@ -581,7 +527,7 @@ public class NamespaceSession
     input4 = transientObj1.getStruct();
     
     qxopen.keltestnamespace.subspace.TransientObj transientObj2;
-    transientObj2 = theKelSession.createSubspaceTransientObj(qxopen.keltestnamespace.subspace.TransientObj.ObjType.ONE);
+    transientObj2 = kelTest1.createSubspaceTransientObj(qxopen.keltestnamespace.subspace.TransientObj.ObjType.ONE);
     
     qxopen.keltestnamespace.subspace.TransientObjB.Struct2 input5 = new qxopen.keltestnamespace.subspace.TransientObjB.Struct2(true, "short \"b\"");
     ((qxopen.keltestnamespace.subspace.TransientObjB)transientObj2).setStructB(input5);
@@ -596,7 +542,7 @@ public class NamespaceSession
     transientObj2 = null;
     
     KelTestPointer kelTestPointer1;
-    kelTestPointer1 = theKelSession.outPointerSubclassObject(false);
+    kelTestPointer1 = kelTest1.outPointerSubclassObject(false);
     
     String s1;
     s1 = kelTestPointer1.name();
@@ -605,7 +551,7 @@ public class NamespaceSession
     kelTestPointer1 = null;
     
     KelTestPointer kelTestPointer2;
-    kelTestPointer2 = theKelSession.outPointerSubclassObject(true);
+    kelTestPointer2 = kelTest1.outPointerSubclassObject(true);
     
     kelTestPointer2.dispose();
     kelTestPointer2 = null;

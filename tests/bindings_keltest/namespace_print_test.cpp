@@ -17,7 +17,7 @@
 #include "kelcore/file_initializer.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/test_print.hpp"
-#include "namespace_session.hpp"
+#include "keltest_session.hpp"
 
 namespace {
 
@@ -26,10 +26,10 @@ using Orv::Kel::KelTest::TransientClass;
 using Orv::Kel::KelTest::TransientClassB;
 namespace Options = Orv::Kel::PrintTestDataOptions;
 
-class NamespacePrint : public NamespaceSession {
+class NamespacePrint : public KelTestSession {
 protected:
     void SetUp() override {
-        NamespaceSession::SetUp();
+        KelTestSession::SetUp();
         char pattern[] = "/tmp/kel_namespace_print_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
@@ -39,7 +39,7 @@ protected:
         Autotest::m_objectDetails = Options::ObjectDetails(0);
         std::remove(m_path.c_str());
         rmdir(m_dir.c_str());
-        NamespaceSession::TearDown();
+        KelTestSession::TearDown();
     }
     // The test log's document written while the class of the file prints
     // the slot as variable v1.

@@ -70,9 +70,11 @@ TEST_F(SessionColor, ColoursAreFoundByTheirExactNameOrByAnyNumber) {
         int color;
     };
     const Case cases[] = {
-        {"BLACK", 0, 0},        {"RED", 0, 1},           {"GREEN", 0, 2},
-        {"BLUE", 0, 3},         {"red", kNotFound, -5},  {"", kNotFound, -5},
-        {"RED ", kNotFound, -5}, {nullptr, kNotFound, -5}, {"WHITE", kNotFound, -5},
+        {"BLACK", 0, 0},          {"RED", 0, 1},
+        {"GREEN", 0, 2},          {"BLUE", 0, 3},
+        {"red", kNotFound, -5},   {"", kNotFound, -5},
+        {"RED ", kNotFound, -5},  {nullptr, kNotFound, -5},
+        {"WHITE", kNotFound, -5},
     };
     for (const Case &c : cases) {
         int color = -5;
@@ -96,8 +98,8 @@ TEST_F(SessionColor, ColoursOutsideThePaletteAreNamedByNumberAndBlack) {
         WJ_KEL_COLOR_rgb rgb;
     };
     const Case cases[] = {
-        {0, "BLACK", {0, 0, 0}}, {1, "RED", {1, 0, 0}},      {2, "GREEN", {0, 1, 0}},
-        {3, "BLUE", {0, 0, 1}},  {4, "Color 4", {0, 0, 0}},  {7, "Color 7", {0, 0, 0}},
+        {0, "BLACK", {0, 0, 0}},     {1, "RED", {1, 0, 0}},     {2, "GREEN", {0, 1, 0}},
+        {3, "BLUE", {0, 0, 1}},      {4, "Color 4", {0, 0, 0}}, {7, "Color 7", {0, 0, 0}},
         {-1, "Color -1", {0, 0, 0}},
     };
     for (const Case &c : cases) {
@@ -236,8 +238,7 @@ TEST_F(SessionColor, AReplayedColourMethodGetsTheIdZero) {
 
 // ---- a whole journal -----------------------------------------------------------------
 
-class SessionColorJournal : public SessionColor,
-                            public ::testing::WithParamInterface<JournalCase> {
+class SessionColorJournal : public SessionColor, public ::testing::WithParamInterface<JournalCase> {
 protected:
     void Session() {
         unsigned schema = 0;

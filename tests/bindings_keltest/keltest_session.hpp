@@ -1,17 +1,19 @@
-// A test session over the test namespace and pointer classes: the host is
-// started, the library session handed over, and objects of every class are
-// made the way the test fixture makes them, with their calls reported the way
-// its bindings report them (on the library session, whose class only names
-// them here). Each binding is then called through its guarded C entry, as
-// the managed layer calls it.
-#ifndef KELCORE_TESTS_BINDINGS_KELTEST_NAMESPACE_SESSION_HPP
-#define KELCORE_TESTS_BINDINGS_KELTEST_NAMESPACE_SESSION_HPP
+// A test session over the library's bound test classes: the host is
+// started and the library session handed over; objects of every test class
+// are made through the session's test fixture ("KelTest"), whose handle the
+// session makes on first use (so that a journal being recorded declares
+// it). Each binding is called through its guarded C entry, as the managed
+// layer calls it.
+#ifndef KELCORE_TESTS_BINDINGS_KELTEST_KELTEST_SESSION_HPP
+#define KELCORE_TESTS_BINDINGS_KELTEST_KELTEST_SESSION_HPP
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "basalt/testing.h"
+#include "bindings/wj_kel_session_kel.hpp"
+#include "bindings/wj_kel_test_kel.hpp"
 #include "bindings/wj_kel_test_namespace_omppsubobject_kel.hpp"
 #include "bindings/wj_kel_test_namespace_ompptagged_kel.hpp"
 #include "bindings/wj_kel_test_namespace_subobject_kel.hpp"
@@ -28,7 +30,7 @@
 #include "kelcore/call.h"
 #include "kelcore/keltest_pointer.hpp"
 
-class NamespaceSession : public ::testing::Test {
+class KelTestSession : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -39,7 +41,10 @@ protected:
         return entry();
     }
 
-    // The fixture's makers.
+    // The session's test fixture, made on first use.
+    WJ_KELTEST_s *Fixture();
+
+    // The fixture's makers, through its entries.
     Orv::KELTEST_tagged_ompp_object *CreateOmppTaggedObject();
     unsigned CreateTaggedObject();
     Orv::KELTEST_tagged2_ompp_object *CreateOmppTagged2Object(int id,
@@ -53,6 +58,7 @@ protected:
     static int SyslogCount(const std::string &text);
 
     unsigned m_session = 0;
+    WJ_KELTEST_s *m_fixture = nullptr;
 };
 
 #endif
