@@ -17,6 +17,7 @@
 #include "journal_support.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/kel_color.hpp"
+#include "kelcore/kel_session.hpp"
 #include "kelcore/session_tags.h"
 
 namespace {
@@ -185,6 +186,18 @@ TEST_F(SessionColor, SchemasAreListedAndFoundByName) {
         EXPECT_EQ(Managed([&] { return XWJ_KEL_SESSION_get_o_m_schema(name, &schema); }), 0);
         EXPECT_EQ(schema, 0u);
     }
+}
+
+// The session has an owner of its own, registered under its class name,
+// through which no property is found or set.
+TEST_F(SessionColor, TheSessionsPropertyOwnerHasNoProperties) {
+    Orv::Property::Owner *owner = Orv::Kel::PropertyMapper::GetPropertyOwner("KelSession");
+    ASSERT_NE(dynamic_cast<Orv::Kel::KelSessionPropertyOwner *>(owner), nullptr);
+    Orv::OM::Object *session = fake_host::ObjectOf(m_session);
+    EXPECT_EQ(owner->GetProperty(session, "Colors"), nullptr);
+    Orv::Property::List list;
+    owner->GetProperties(session, &list);
+    EXPECT_EQ(list.Count(), 0);
 }
 
 // ---- replay -----------------------------------------------------------------------
