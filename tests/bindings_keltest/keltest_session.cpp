@@ -17,6 +17,11 @@ void KelTestSession::SetUp() {
 }
 
 void KelTestSession::TearDown() {
+    // The handle is the fixture's own block; a test that disposed of it
+    // through the binding cleared m_fixture.
+    if (m_fixture != nullptr)
+        WJX_KELTEST_dispose(m_fixture);
+    m_fixture = nullptr;
     EXPECT_EQ(kel_call_depth(), 0) << "frames left open";
     EXPECT_EQ(kel_call_overflow(), 0);
 }
