@@ -158,19 +158,24 @@ protected:
         int n = 0;
         char **out_strings = nullptr;
         Call("OutStringArray", [&] { return XWJ_KELTEST_out_string_array(h, &n, &out_strings); });
+        ReceivedStrings(out_strings, n);
         ASSERT_EQ(n, 3);
         EXPECT_STREQ(out_strings[2], "String 2");
         const WJ_KELTEST_ENUM1 enums[] = {WJ_KELTEST_ENUM1_Val2, WJ_KELTEST_ENUM1_Val1};
         Call("InEnumArray", [&] { return XWJ_KELTEST_in_enum_array(h, 2, enums); });
         WJ_KELTEST_ENUM3 *e = nullptr;
         Call("OutEnumArray", [&] { return XWJ_KELTEST_out_enum_array(h, 4, &e); });
+        Received(e);
         EXPECT_EQ(static_cast<int>(e[3]), 0);
         Call("OutEnumArray2", [&] { return XWJ_KELTEST_out_enum_array_2(h, &n, &e); });
+        Received(e);
         EXPECT_EQ(n, 4);
         bool b = false;
         Call("OutEnumArray3", [&] { return XWJ_KELTEST_out_enum_array_3(h, &n, &e, &b); });
+        Received(e);
         EXPECT_TRUE(b);
         Call("OutEnumArray4", [&] { return XWJ_KELTEST_out_enum_array_4(h, &n, &e, &b); });
+        Received(e);
         EXPECT_EQ(n, 5);
         TEXT_s *t1 = TEXT_create_string(kTis);
         TEXT_s *t2 = TEXT_create_string("plain");
@@ -180,14 +185,20 @@ protected:
         TEXT_free(t2);
         int *out = nullptr;
         Call("OutArray", [&] { return XWJ_KELTEST_out_array(h, &n, &out); });
+        Received(out);
         EXPECT_EQ(out[4], 28);
         Call("RetArray", [&] { return XWJ_KELTEST_ret_array(h, &n, &out); });
+        Received(out);
         EXPECT_EQ(out[4], 31);
         Call("OutArray2", [&] { return XWJ_KELTEST_out_array2(h, 3, &out); });
+        Received(out);
         EXPECT_EQ(out[2], 7);
         double *d = nullptr;
         bool *l = nullptr;
         Call("OutArrays", [&] { return XWJ_KELTEST_out_arrays(h, &n, &out, &d, &l); });
+        Received(out);
+        Received(d);
+        Received(l);
         EXPECT_EQ(n, 7);
         EXPECT_EQ(d[3], 3 * 10.1);
         EXPECT_TRUE(l[3]);
@@ -209,7 +220,9 @@ protected:
         int n = 0;
         int *out = nullptr;
         Call("OutColorArray", [&] { return XWJ_KELTEST_out_color_array(h, &n, &out); });
+        Received(out);
         Call("RetColorArray", [&] { return XWJ_KELTEST_ret_color_array(h, &n, &out); });
+        Received(out);
         EXPECT_EQ(out[2], 4);
     }
 
@@ -228,18 +241,22 @@ protected:
         Call("InStruct3", [&] { return XWJ_KELTEST_in_struct3(h, &s3); });
         WJ_KELTEST_struct3 out3{};
         Call("OutStruct3", [&] { return XWJ_KELTEST_out_struct3(h, &out3); });
+        Received(out3.S1);
         EXPECT_STREQ(out3.S1.S, "Number 2.83");
         WJ_KELTEST_struct4 s4{};
         char *status = nullptr;
         bool ok = false;
         Call("TestStruct4",
              [&] { return XWJ_KELTEST_test_struct4(h, "fine", &frack, &out3, &s4, &status, &ok); });
+        Received(s4.StatusString);
+        Received(s4.ThirdStruct.S1);
+        Received(s4.FirstStruct);
+        Received(status);
         EXPECT_STREQ(s4.StatusString, "fine");
         EXPECT_EQ(s4.ThirdStruct.S1.T, nullptr) << "a null text stays null";
         EXPECT_STREQ(TEXT_ask_utf8(s4.FirstStruct.T), kGreek);
         EXPECT_STREQ(status, "very good");
         EXPECT_TRUE(ok);
-        TEXT_free(s4.FirstStruct.T);
         TEXT_s *tis = TEXT_create_string(kTis);
         const WJ_KELTEST_struct1 array[] = {{99, 12.34, const_cast<char *>("Quack"), nullptr},
                                             {100, 23.45, const_cast<char *>("Woof"), nullptr},
@@ -249,6 +266,7 @@ protected:
         WJ_KELTEST_struct1 *z = nullptr;
         const WJ_KELTEST_struct1 one[] = {{5, 1.0, const_cast<char *>("x"), nullptr}};
         Call("OutStruct1Array", [&] { return XWJ_KELTEST_out_struct1_array(h, 1, one, &n, &z); });
+        ReceivedStructs(z, n);
         ASSERT_EQ(n, 1);
         EXPECT_EQ(z[0].I, 6);
         EXPECT_EQ(z[0].D, 1.3);
@@ -256,9 +274,10 @@ protected:
         EXPECT_EQ(z[0].T, nullptr);
         WJ_KELTEST_struct1 out1{};
         Call("OutStruct1", [&] { return XWJ_KELTEST_out_struct1(h, &out1); });
-        TEXT_free(out1.T);
+        Received(out1);
         WJ_KELTEST_struct2 *s2s = nullptr;
         Call("OutStruct2Array", [&] { return XWJ_KELTEST_out_struct2_array(h, &n, &s2s); });
+        Received(s2s);
         EXPECT_EQ(n, 4);
         TEXT_free(tis);
         TEXT_free(greek);
@@ -270,27 +289,34 @@ protected:
         char **texts = nullptr;
         Call("InVariants",
              [&] { return XWJ_KELTEST_in_variants(h, IntVariant(7), 3, vars, &n, &texts); });
+        ReceivedStrings(texts, n);
         EXPECT_EQ(n, 4);
         KEL_variant_s *reversed = nullptr;
         Call("VariantsInAndOut",
              [&] { return XWJ_KELTEST_variants_in_and_out(h, 3, vars, &reversed); });
+        ReceivedVariants(reversed, 3);
         EXPECT_EQ(reversed[0].value.double_value, 2.5);
         EXPECT_EQ(reversed[2].value.int_value, 1);
         KEL_variant_s var{};
         KEL_variant_s *out = nullptr;
         Call("OutVariants", [&] { return XWJ_KELTEST_out_variants(h, &var, &n, &out); });
+        ReceivedVariants(out, n);
+        Received(var);
         EXPECT_EQ(var.value.double_value, 456.789);
         EXPECT_EQ(n, 3);
         Call("ReturnVariant", [&] { return X56WJ_KELTEST_return_variant(h, 1.5, 2.5, 3.5, &var); });
+        Received(var);
         EXPECT_EQ(var.type, 0x1001);
         unsigned schema = 0;
         Call("GetOMSchema", [&] { return XWJ_KEL_SESSION_get_o_m_schema("KELTEST", &schema); });
         Call("ReturnVariant (tag)", [&] { return X57WJ_KELTEST_return_variant(h, schema, &var); });
+        Received(var);
         EXPECT_EQ(var.value.tag_value, schema);
         Call("ReturnVariants", [&] {
             return XWJ_KELTEST_return_variants(h, IntVariant(3), StringVariant("s"),
                                                DoubleVariant(-1), &n, &out);
         });
+        ReceivedVariants(out, n);
         EXPECT_EQ(n, 3);
         Call("RaiseError", [&] { return XWJ_KELTEST_raise_error(h, 0); });
         Call("ReturnError", [&] { return XWJ_KELTEST_return_error(h, 0); });
@@ -311,6 +337,7 @@ protected:
         WJ_KELTEST_pointer_object_s **five = nullptr;
         Call("OutPointerObjectArray",
              [&] { return XWJ_KELTEST_out_pointer_object_array(h, &n, &five); });
+        Received(five);
         ASSERT_EQ(n, 5);
         EXPECT_EQ(five[4]->id, 105);
         Call("InPointerObjectArray",
@@ -375,10 +402,12 @@ protected:
         int *ids = nullptr;
         Call("GetIdsOfTagged2Objects",
              [&] { return XWJ_KELTEST_get_ids_of_tagged2_objects(h, 2, plain, &ids); });
+        Received(ids);
         EXPECT_EQ(ids[1], 13);
         Orv::KELTEST_tagged2_ompp_object *const ompp[] = {b, d, f};
         Call("GetIdsOfOmppTagged2Objects",
              [&] { return XWJ_KELTEST_get_ids_of_ompp_tagged2_objects(h, 3, ompp, &ids); });
+        Received(ids);
         EXPECT_EQ(ids[2], 16);
         const WJ_KELTEST_TAGGED2_obj_type types[] = {WJ_KELTEST_TAGGED2_obj_type_TypeTwoB,
                                                      WJ_KELTEST_TAGGED2_obj_type_TypeTwo};
@@ -388,6 +417,7 @@ protected:
         Call("CreateTagged2Objects", [&] {
             return X91WJ_KELTEST_create_tagged2_objects(h, 2, types, two_ids, &created, &made);
         });
+        Received(made);
         EXPECT_EQ(created, 2);
         const WJ_KELTEST_OMPPTAGGED2_obj_type ompp_types[] = {
             WJ_KELTEST_OMPPTAGGED2_obj_type_TypeTwoC, WJ_KELTEST_OMPPTAGGED2_obj_type_TypeTwo};
@@ -396,11 +426,14 @@ protected:
             return X92WJ_KELTEST_create_ompp_tagged2_objects(h, 2, ompp_types, two_ids, &created,
                                                              &ompp_made);
         });
+        Received(ompp_made);
         Call("CreateTagged2Objects (ids first)",
              [&] { return X93WJ_KELTEST_create_tagged2_objects(h, 2, two_ids, types, &made); });
+        Received(made);
         Call("CreateOmppTagged2Objects (ids first)", [&] {
             return X94WJ_KELTEST_create_ompp_tagged2_objects(h, 2, two_ids, ompp_types, &ompp_made);
         });
+        Received(ompp_made);
         EXPECT_EQ(ompp_made[1]->get_id(), 22);
     }
 
@@ -421,10 +454,12 @@ protected:
         TransientClass **two = nullptr;
         Call("CreateSubspaceTransientObjs",
              [&] { return X97WJ_KELTEST_create_subspace_transient_objs(h, 2, types, &two); });
+        Received(two);
         TransientClass **more = nullptr;
         Call("CreateSubspaceTransientObjs (dum)", [&] {
             return X98WJ_KELTEST_create_subspace_transient_objs(h, 5, 2, types, &dumout, &more);
         });
+        Received(more);
         int count = 0;
         Call("NumberOfSubspaceTransientObjs",
              [&] { return XWJ_KELTEST_get_number_of_subspace_transient_objs(h, &count); });
@@ -440,6 +475,7 @@ protected:
         Call("GetStructsOfSubspaceTransientObjs", [&] {
             return XWJ_KELTEST_get_structs_of_subspace_transient_objs(h, 2, objs, &n, &structs);
         });
+        Received(structs);
         EXPECT_EQ(structs[1].I, 7);
         for (TransientClass *object : {a, b, two[0], two[1], more[0], more[1]})
             EXPECT_EQ(XWJ_KELTEST_TRANSIENT_OBJ_dispose(object), 0);

@@ -52,7 +52,8 @@ protected:
         KelTestSession::SetUp();
         KEL_add_end_cb(RememberCall, nullptr);
     }
-    // Replays the last call on records of the values, in call.
+    // Replays the last call on records of the values, in call. The records
+    // own nothing: what the replay hands out lands in the test's variables.
     static void Replay(Call &call, std::initializer_list<RecordedValue> values) {
         call.subject_ptr = g_last.ptr;
         for (const RecordedValue &v : values) {
@@ -116,9 +117,15 @@ TEST_F(FixtureReplay, ArraysGetTheirOwnOrSharedCounts) {
     bool *logicals = nullptr;
     ASSERT_EQ(Managed([&] { return XWJ_KELTEST_out_arrays(h, &n, &ints, &doubles, &logicals); }),
               0);
+    Received(ints);
+    Received(doubles);
+    Received(logicals);
     ints = nullptr;
     Call out;
     Replay(out, {{&ints}, {&doubles}, {&logicals}});
+    Received(ints);
+    Received(doubles);
+    Received(logicals);
     EXPECT_EQ(out.return_code, 0);
     EXPECT_EQ(out.args[0].count, 7) << "the first array's record receives the count";
     EXPECT_EQ(out.args[1].count_ptr, &out.args[0].count);
@@ -128,9 +135,11 @@ TEST_F(FixtureReplay, ArraysGetTheirOwnOrSharedCounts) {
 
     WJ_KELTEST_ENUM3 *e = nullptr;
     ASSERT_EQ(Managed([&] { return XWJ_KELTEST_out_enum_array(h, 4, &e); }), 0);
+    Received(e);
     int c = 5;
     e = nullptr;
     EXPECT_EQ(Replay({{&c}, {&e}}), 0);
+    Received(e);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(SM_length(e), 5 * static_cast<int>(sizeof(WJ_KELTEST_ENUM3)));
 
@@ -148,8 +157,10 @@ TEST_F(FixtureReplay, ArraysGetTheirOwnOrSharedCounts) {
     in[1].value.int_value = 8;
     KEL_variant_s *reversed = nullptr;
     ASSERT_EQ(Managed([&] { return XWJ_KELTEST_variants_in_and_out(h, 2, in, &reversed); }), 0);
+    ReceivedVariants(reversed, 2);
     reversed = nullptr;
     EXPECT_EQ(Replay({{in, 2}, {&reversed}}), 0);
+    ReceivedVariants(reversed, 2);
     ASSERT_NE(reversed, nullptr);
     EXPECT_EQ(reversed[0].value.int_value, 8);
 }

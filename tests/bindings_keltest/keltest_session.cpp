@@ -1,6 +1,8 @@
 #include "keltest_session.hpp"
 
 #include "basalt/om.hpp"
+#include "basalt/sm.h"
+#include "basalt/text.h"
 #include "engine/call/call_frames.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/kel_session.hpp"
@@ -17,6 +19,9 @@ void KelTestSession::SetUp() {
 }
 
 void KelTestSession::TearDown() {
+    for (const std::function<void()> &release : m_received)
+        release();
+    m_received.clear();
     // The handle is the fixture's own block; a test that disposed of it
     // through the binding cleared m_fixture.
     if (m_fixture != nullptr)
@@ -84,6 +89,37 @@ WJ_KELTEST_pointer_object_s *KelTestSession::OutPointerSubclassObject(bool subcl
               }),
               0);
     return object;
+}
+
+char **KelTestSession::ReceivedStrings(char **strings, int count) {
+    if (strings != nullptr)
+        for (int i = 0; i < count; ++i)
+            Received(strings[i]);
+    return Received(strings);
+}
+
+KEL_variant_s *KelTestSession::ReceivedVariants(KEL_variant_s *variants, int count) {
+    if (variants != nullptr)
+        for (int i = 0; i < count; ++i)
+            Received(variants[i]);
+    return Received(variants);
+}
+
+WJ_KELTEST_struct1 *KelTestSession::ReceivedStructs(WJ_KELTEST_struct1 *structs, int count) {
+    if (structs != nullptr)
+        for (int i = 0; i < count; ++i)
+            Received(structs[i]);
+    return Received(structs);
+}
+
+void KelTestSession::Received(const WJ_KELTEST_struct1 &s) {
+    Received(s.S);
+    TEXT_s *text = s.T;
+    m_received.emplace_back([text] { TEXT_free(text); });
+}
+
+void KelTestSession::Received(const KEL_variant_s &v) {
+    m_received.emplace_back([data = v]() mutable { KEL_free_variant_data(&data); });
 }
 
 int KelTestSession::SyslogCount(const std::string &text) {

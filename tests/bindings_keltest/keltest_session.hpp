@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "bindings/wj_kel_session_kel.hpp"
 #include "bindings/wj_kel_test_kel.hpp"
@@ -29,6 +32,7 @@
 #include "bindings/wj_kel_test_pointer_subclass_kel.hpp"
 #include "kelcore/call.h"
 #include "kelcore/keltest_pointer.hpp"
+#include "kelcore/variant.hpp"
 
 class KelTestSession : public ::testing::Test {
 protected:
@@ -54,11 +58,31 @@ protected:
     CreateSubspaceTransientObj(WJ_KELTEST_TRANSIENT_OBJ_obj_type type);
     WJ_KELTEST_pointer_object_s *OutPointerSubclassObject(bool subclass);
 
+    // What an entry hands out is its caller's: the managed layer copies it
+    // and frees it. A test hands what it received here, and the session
+    // frees it at TearDown, after a failed assertion too. Each returns what
+    // it was given.
+    // A storage-manager block (an array, a string) with nothing of its own.
+    template <class T> T *Received(T *block) {
+        m_received.emplace_back([block] { SM_free(block); });
+        return block;
+    }
+    char **ReceivedStrings(char **strings, int count);
+    KEL_variant_s *ReceivedVariants(KEL_variant_s *variants, int count);
+    WJ_KELTEST_struct1 *ReceivedStructs(WJ_KELTEST_struct1 *structs, int count);
+    // The string and text of a struct, the data of a variant: the values
+    // are taken now, so the variable may be reused.
+    void Received(const WJ_KELTEST_struct1 &s);
+    void Received(const KEL_variant_s &v);
+
     // How often the text occurs in the system log.
     static int SyslogCount(const std::string &text);
 
     unsigned m_session = 0;
     WJ_KELTEST_s *m_fixture = nullptr;
+
+private:
+    std::vector<std::function<void()>> m_received;
 };
 
 #endif
