@@ -523,8 +523,7 @@ Dim theKelSession As KelSession = KelSession.GetKelSession()
 Dim kelTest1 As KelTest
 kelTest1 = theKelSession.NewKelTest()
 
-kelTest1.WriteToLog("A line ""quoted""" & vbLf _
-)
+kelTest1.WriteToLog("A line ""quoted""" & vbLf)
 
 kelTest1.NoArgs()
 
@@ -780,7 +779,7 @@ Dim var3 As Object
 var3 = kelTest1.ReturnVariant(oMSchema1)
 
 Dim vars3() As Object
-vars3 = kelTest1.ReturnVariants(3, "s", -1)
+vars3 = kelTest1.ReturnVariants(3, "s", -1.0)
 
 kelTest1.RaiseError(0)
 
@@ -1025,7 +1024,7 @@ public class QXJournal
     
     bool b1_2;
     QXOpen.KelTest.Enum2 e2_3;
-    kelTest1.OutEnum2((KelTest.Enum1)5, out b1_2, out e2_3);
+    kelTest1.OutEnum2((QXOpen.KelTest.Enum1)5, out b1_2, out e2_3);
     
     String s2_1;
     s2_1 = kelTest1.RetString("in");
@@ -1252,7 +1251,7 @@ public class QXJournal
     var3 = kelTest1.ReturnVariant(oMSchema1);
     
     Object[] vars3;
-    vars3 = kelTest1.ReturnVariants(3, "s", -1);
+    vars3 = kelTest1.ReturnVariants(3, "s", -1.0);
     
     kelTest1.RaiseError(0);
     
@@ -1742,7 +1741,7 @@ extern "C" DllExport void ytusr(char *param, int *retcod, int param_len)
   var3 = kelTest1->ReturnVariant(oMSchema1);
   
   std::vector<Object> vars3;
-  vars3 = kelTest1->ReturnVariants(3, "s", -1);
+  vars3 = kelTest1->ReturnVariants(3, "s", -1.0);
   
   kelTest1->RaiseError(0);
   
@@ -2201,7 +2200,7 @@ public class FixtureSession
     var2 = kelTest1.returnVariant(oMSchema1);
     
     Object [] vars2 ;
-    vars2 = kelTest1.returnVariants(3, "s", -1);
+    vars2 = kelTest1.returnVariants(3, "s", -1.0);
     
     kelTest1.raiseError(0);
     
