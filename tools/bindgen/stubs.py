@@ -23,6 +23,14 @@ from bindgen import DescriptionError, short_name
 # Length of the arrays a stub answers: journals index into them.
 RESULT_ARRAY_LENGTH = 8
 RUNTIME_BASES = {"Object", "TaggedObject", "TransientObject"}
+# Names C# reads as keywords; a parameter of such a name is written @name.
+CS_KEYWORDS = frozenset("""
+abstract as base bool break byte case catch char checked class const continue decimal default
+delegate do double else enum event explicit extern false finally fixed float for foreach goto if
+implicit in int interface internal is lock long namespace new null object operator out override
+params private protected public readonly ref return sbyte sealed short sizeof stackalloc static
+string struct switch this throw true try typeof uint ulong unchecked unsafe ushort using virtual
+void volatile while""".split())
 
 
 def java_lower_leading(name):
@@ -98,12 +106,18 @@ class StubModel:
             self.place(name, e, "enums", self.top_enums)
         for name, (_, s) in model.structs.items():
             self.place(name, s, "structs", self.top_structs)
-        # Id classes reached through a member of their owner.
+        # Classes reached through a member of their owner: the objects of an
+        # id class through a collection, any other class as one object.
         self.collections = {name: [] for name in self.classes}
+        self.owned_objects = {name: [] for name in self.classes}
         for d in model.descriptions:
             for owned, member in d.owns:
-                if owned in self.classes:
+                if owned not in self.classes:
+                    continue
+                if self.classes[owned].kind == "idclass":
                     self.collections[d.name].append((member, owned))
+                else:
+                    self.owned_objects[d.name].append((member, owned))
 
     def place(self, name, item, kind, top):
         t = TypeName(name, self.classes)
@@ -222,9 +236,9 @@ class CsStubs(Stubs):
 
     def array_log(self, fn, p, expr):
         if fn == "Enum":
-            return f"Stub.Arr({expr}, e => Stub.Int((int)e))"
+            return f"Stub.Arr({expr}, element => Stub.Int((int)element))"
         if fn == "Rec":
-            return f"Stub.Arr({expr}, e => e.StubLog())"
+            return f"Stub.Arr({expr}, element => element.StubLog())"
         return f"Stub.Arr({expr}, Stub.{fn})"
 
     def fresh(self, p):
@@ -242,8 +256,13 @@ class CsStubs(Stubs):
 
     def log_call(self, owner, m, subject, inputs):
         args = [f'"{self.log_label(owner, m)}"', subject]
-        args += [self.log_value(p, p.cname) for p in inputs]
+        args += [self.log_value(p, self.pname(p)) for p in inputs]
         return f"Stub.Log({', '.join(args)});"
+
+    @staticmethod
+    def pname(p):
+        """A parameter's name; a keyword of the language is taken verbatim."""
+        return "@" + p.cname if p.cname in CS_KEYWORDS else p.cname
 
     def member(self, owner, m, iface_decl=False):
         sm = self.sm
@@ -257,9 +276,9 @@ class CsStubs(Stubs):
             if p.kind == "callback":
                 continue
             if p.dir == "in":
-                params.append(f"{self.ptype(p)} {p.cname}")
+                params.append(f"{self.ptype(p)} {self.pname(p)}")
             elif p.dir == "out":
-                params.append(f"out {self.ptype(p)} {p.cname}")
+                params.append(f"out {self.ptype(p)} {self.pname(p)}")
         ret = self.ptype(result) if result else "void"
         head = f"{ret} {m.journal}({', '.join(params)})"
         if iface_decl:
@@ -268,7 +287,7 @@ class CsStubs(Stubs):
         body = [f"            {self.log_call(owner, m, subject, inputs)}"]
         for p in m.params:
             if p.dir == "out":
-                body.append(f"            {p.cname} = {self.fresh(p)};")
+                body.append(f"            {self.pname(p)} = {self.fresh(p)};")
         if result:
             body.append(f"            return {self.fresh(result)};")
         return (f"        public {static}{head}\n        {{\n" + "\n".join(body) +
@@ -367,6 +386,9 @@ class CsStubs(Stubs):
         for member, owned in sm.collections[d.name]:
             body += (f"        public IdCollection<{self.type_ref(owned)}> {member} "
                      f"{{ get {{ return new IdCollection<{self.type_ref(owned)}>(); }} }}\n")
+        for member, owned in sm.owned_objects[d.name]:
+            ref = self.type_ref(owned)
+            body += f"        public {ref} {member} {{ get {{ return new {ref}(); }} }}\n"
         return (f"{indent}public class {t.simple} : {', '.join(bases)}\n{indent}{{\n"
                 f"{body}{indent}}}\n")
 
@@ -431,7 +453,7 @@ class JavaStubs(Stubs):
 
     def array_log(self, fn, p, expr):
         if fn == "Enum":
-            return f"Stub.Arr({expr}, e -> Stub.Int(e.value))"
+            return f"Stub.Arr({expr}, element -> Stub.Int(element.value))"
         if fn == "Rec":
             return f"Stub.Arr({expr}, Stub::RecOf)"
         if p.kind in ("int", "double", "logical"):
@@ -579,6 +601,9 @@ class JavaStubs(Stubs):
             ref = self.type_ref(owned)
             body += (f"    public qxopen.IdCollection<{ref}> {java_lower_leading(member)}() "
                      f"{{ return new qxopen.IdCollection<{ref}>({ref}::new); }}\n")
+        for member, owned in sm.owned_objects[d.name]:
+            ref = self.type_ref(owned)
+            body += f"    public {ref} {java_lower_leading(member)}() {{ return new {ref}(); }}\n"
         return f"{head}public class {t.simple} extends {base}{impl}\n{{\n{body}}}\n"
 
     def files(self):
@@ -779,6 +804,8 @@ class CppStubs(Stubs):
         for member, owned in sm.collections[d.name]:
             body += (f"    IdCollection<{self.type_ref(owned)}> *{member}() "
                      f"{{ return new IdCollection<{self.type_ref(owned)}>(); }}\n")
+        for member, owned in sm.owned_objects[d.name]:
+            body += f"    {self.type_ref(owned)} *{member}();\n"
         return f"class {t.simple} : {', '.join(bases)}\n{{\npublic:\n{body}}};\n"
 
     def in_namespace(self, ns, text):
@@ -786,15 +813,26 @@ class CppStubs(Stubs):
             return text
         return f"namespace {ns[0]} {{\n" + self.in_namespace(ns[1:], text) + "}\n"
 
+    def nested_type_owners(self, d):
+        """The other classes whose enums and structs the class's members and
+        its own structs name: C++ needs them complete first."""
+        refs = [p.ref for m in d.methods for p in m.params if p.kind in ("enum", "struct")]
+        for s in self.sm.nested[d.name]["structs"]:
+            refs += [f["type"] for f in s["fields"]
+                     if f["kind"] in ("enum", "struct") and "type" in f]
+        owners = [self.sm.tname(ref).outer for ref in refs]
+        return [o for o in owners if o is not None and o != d.name]
+
     def order(self):
-        """Descriptions with every base class before the class deriving from it."""
+        """Descriptions with every base class before the class deriving from it,
+        and every class before those that use its enums and structs."""
         done, out = set(), []
 
         def visit(d):
             if d.name in done:
                 return
             done.add(d.name)
-            for dep in [d.parent] + d.interfaces:
+            for dep in [d.parent] + d.interfaces + self.nested_type_owners(d):
                 if dep in self.sm.classes:
                     visit(self.sm.classes[dep])
             out.append(d)
@@ -826,6 +864,11 @@ class CppStubs(Stubs):
             defs += [self.member_def(cls, o, m) for o, m in sm.members(d)
                      if m.journal not in skip]
         defs += [self.struct_def(s) for s in self.m.structs.values() for s in [s[1]]]
+        for d in self.m.descriptions:
+            for member, owned in sm.owned_objects[d.name]:
+                ref = self.type_ref(owned)
+                defs.append(f"inline {ref} *{self.type_ref(d.name)}::{member}() "
+                            f"{{ return new {ref}(); }}\n")
         text = ("// Stubs of the bound classes, written by tools/bindgen for the journal tests.\n"
                 "#ifndef QXOPEN_STUBS_HXX\n#define QXOPEN_STUBS_HXX\n\n"
                 "#include <QXOpen/stub_runtime.hxx>\n\nnamespace QXOpen {\n\n" +
