@@ -2,18 +2,20 @@
 // the objects made under an undo mark of the host are deleted by the undo,
 // and the redo replays the recorded calls through the fixture's bindings,
 // so the objects are made again and the later calls act on the new ones
-// (named by tag, by OM++ pointer and in arrays). The outputs the replay
-// hands back (arrays of numbers, strings, variants and structs) are the
-// journal's to free.
+// (named by tag, by OM++ pointer, in arrays, and pointer objects the undo
+// left alone). The outputs the replay hands back (arrays of numbers,
+// strings, variants and structs) are the journal's to free.
 #include <string>
 #include <vector>
 
+#include "basalt/callback.h"
 #include "basalt/om.h"
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "basalt/text.h"
 #include "bindings/wj_kel_session_kel.hpp"
 #include "bindings/wj_kel_test_kel.hpp"
+#include "bindings/wj_kel_test_pointer_kel.hpp"
 #include "kelcore/kel_session.hpp"
 #include "kelcore/keltest_classes.hpp"
 #include "kelcore/session_tags.h"
@@ -67,6 +69,17 @@ protected:
     WJ_KELTEST_s *m_fixture = nullptr;
     std::vector<void *> m_blocks;
 };
+
+// Every pointer object an "OutPointerObject" call handed out, recorded or
+// replayed, in order.
+std::vector<WJ_KELTEST_pointer_object_s *> g_pointer_objects;
+void RememberPointerObject(int, const void *, void *) {
+    const Orv::Kel::Call *call = kel_current_call();
+    if (call != nullptr && call->return_code == 0 && call->method_name != nullptr &&
+        std::string(call->method_name) == "OutPointerObject")
+        g_pointer_objects.push_back(
+            *static_cast<WJ_KELTEST_pointer_object_s **>(call->args[0].value));
+}
 
 KEL_variant_s IntVariant(int value) {
     KEL_variant_s v;
@@ -148,6 +161,32 @@ TEST_F(RedoKelTest, ObjectsMadeUnderTheMarkAreMadeAgainAndLaterCallsActOnTheNewO
     EXPECT_EQ(i, 8) << "the struct was set on the new OM++ object";
     EXPECT_EQ(d, 0.5);
     EXPECT_TRUE(Ids(RedoJournal::m_redoList).empty());
+}
+
+// Pointer objects are no objects of the host: the undo leaves them, and the
+// replay makes another one, which the later calls are handed instead.
+TEST_F(RedoKelTest, PointerObjectsMadeUnderTheMarkAreMadeAgainAndLaterCallsGetTheNewOne) {
+    WJ_KELTEST_s *h = m_fixture;
+    g_pointer_objects.clear();
+    CALLBACK_registered_fn_s *remember = KEL_add_end_cb(RememberPointerObject, nullptr);
+    const int mark = fake_host::SetUndoMark();
+    WJ_KELTEST_pointer_object_s *p = nullptr;
+    ASSERT_EQ(Managed([&] { return XWJ_KELTEST_out_pointer_object(h, &p); }), 0);
+    ASSERT_EQ(Managed([&] { return XWJ_KELTEST_in_pointer_object(h, p); }), 0);
+    const std::string recorded = "InPointerObject: " + std::to_string(p->id) + "\n";
+    const std::string replayed = "InPointerObject: " + std::to_string(p->id + 1) + "\n";
+    EXPECT_NE(basalt_test::SyslogText().find(recorded), std::string::npos);
+
+    fake_host::UndoToMark(mark);
+    EXPECT_EQ(RedoJournal::Redo(), 0);
+    CALLBACK_remove_function(remember);
+    ASSERT_EQ(g_pointer_objects.size(), 2u);
+    EXPECT_EQ(g_pointer_objects[0], p);
+    EXPECT_NE(g_pointer_objects[1], p);
+    EXPECT_NE(basalt_test::SyslogText().find(replayed), std::string::npos)
+        << "the replayed call was handed the new object: " << basalt_test::SyslogText();
+    for (WJ_KELTEST_pointer_object_s *object : g_pointer_objects)
+        EXPECT_EQ(XWJ_KELTEST_POINTER_dispose(object), 0);
 }
 
 } // namespace
