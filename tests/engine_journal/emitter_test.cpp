@@ -68,6 +68,37 @@ TEST_F(EmitterTest, RedirectWithoutBeginAndDestructorPop) {
     EXPECT_EQ(Body(), "kept\r\n");
 }
 
+// Nested captures each keep only their own text, and a capture that follows
+// a long one (whose storage is kept for reuse) starts empty.
+TEST_F(EmitterTest, NestedCapturesAndReuse) {
+    kel_push_capture();
+    for (int i = 0; i < 5000; ++i)
+        KEL_printf("line %d\n", i);
+    kel_push_capture();
+    KEL_printf("inner");
+    char *inner = kel_pop_capture();
+    KEL_printf("end");
+    char *outer = kel_pop_capture();
+    EXPECT_STREQ(inner, "inner");
+    const std::string outer_text = outer;
+    EXPECT_EQ(outer_text.substr(0, 14), "line 0\nline 1\n");
+    EXPECT_EQ(outer_text.substr(outer_text.size() - 13), "line 4999\nend");
+    SM_free(inner);
+    SM_free(outer);
+    kel_push_capture();
+    kel_push_capture();
+    KEL_printf("b");
+    char *second = kel_pop_capture();
+    char *first = kel_pop_capture();
+    EXPECT_STREQ(second, "b");
+    EXPECT_STREQ(first, "");
+    SM_free(second);
+    SM_free(first);
+    EXPECT_EQ(kel_capture_depth(), 0);
+    KEL_printf("kept\n");
+    EXPECT_EQ(Body(), "kept\r\n");
+}
+
 // A capture begun with no file open pushes nothing, and its end does not
 // take an outer capture.
 TEST_F(EmitterTest, RedirectWithoutFileLeavesOuterCapture) {

@@ -104,7 +104,14 @@ bool IsCommentLine(const std::string &line, const std::string &marker) {
     return start != std::string::npos && line.compare(start, marker.size(), marker) == 0;
 }
 
-void CheckLiteral(const Target &t, const std::string &text) {
+// The value a literal of the text must have: UTF-16 units for the managed
+// languages, the bytes for C++.
+struct Expected {
+    Units utf16;
+    Units bytes;
+};
+
+void CheckLiteral(const Target &t, const std::string &text, const Expected &expected) {
     const std::string code = Captured([&] {
         kel_language().WriteStringLiteral(text.data(), static_cast<int>(text.size()));
     });
@@ -118,14 +125,7 @@ void CheckLiteral(const Target &t, const std::string &text) {
         std::fprintf(stderr, "%s: %s\n%.300s\n", t.file, why.c_str(), code.c_str());
         fuzz::Fail("a literal does not read");
     }
-    Units expected;
-    if (t.language == KEL_LANGUAGE_CPP) {
-        for (unsigned char b : text)
-            expected.push_back(b);
-    } else {
-        expected = languages_test::ExpectedUtf16(text);
-    }
-    if (value != expected) {
+    if (value != (t.language == KEL_LANGUAGE_CPP ? expected.bytes : expected.utf16)) {
         std::fprintf(stderr, "%s: %.300s\n", t.file, code.c_str());
         fuzz::Fail("a literal reads back as another value");
     }
@@ -196,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // a piece of one).
     std::string text(reinterpret_cast<const char *>(data), size);
     text.erase(std::min(text.find('\0'), text.size()));
+    const Expected expected{languages_test::ExpectedUtf16(text), Units(data, data + text.size())};
     for (const Target &t : kTargets) {
         static const std::string dir = fuzz::ScratchPath("");
         const std::string path = dir + t.file;
@@ -206,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         KEL_set_file_format(t.format);
         KEL_set_journal_file(path.c_str());
         KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
-        CheckLiteral(t, text);
+        CheckLiteral(t, text, expected);
         CheckComment(t, text);
         CheckTrailingComment(t, text, path);
     }
