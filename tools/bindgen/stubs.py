@@ -178,27 +178,105 @@ def write_stubs(model, language, out_dir):
 
 
 # ---------------------------------------------------------------------------
-# What every language shares: the log call of a member
+# What every language shares
+
+
+# Kinds whose values are objects of a described class.
+OBJECT_KINDS = ("tag", "ptr", "idclass")
+# The test runtime's formatter of each kind (Stub.Int, ...).
+LOG_FUNCTIONS = {"int": "Int", "double": "Dbl", "logical": "Bool", "string": "Str",
+                 "text": "Str", "tag": "Obj", "ptr": "Obj", "idclass": "Id",
+                 "variant": "Var", "enum": "Enum", "struct": "Rec"}
 
 
 class Stubs:
+    """A language's stubs. A language names its types with type_ref and
+    runtime_base (and held, for a language that holds objects by pointer);
+    its tables hold the rest of what differs in the text:
+
+    SCALAR_TYPES: the type of each kind that names no class.
+    SCALAR_LOG, ARRAY_LOG: the runtime call that formats a value {x} of a
+        kind, with {fn} its formatter; "other" for the kinds not listed.
+    FRESH, ARRAY_FRESH: a fresh value of a kind ("object" for the
+        OBJECT_KINDS), from {e} the type a variable holds, {t} the type
+        itself and {n} RESULT_ARRAY_LENGTH; "other" for the kinds not listed.
+    """
+
     def __init__(self, sm):
         self.sm = sm
         self.m = sm.m
+
+    @staticmethod
+    def runtime_base(name):
+        """A class of the test runtime, as the stubs name it."""
+        return name
+
+    @staticmethod
+    def held(type_name):
+        """The type of a variable holding an object of the class."""
+        return type_name
+
+    def named_type(self, kind, ref):
+        """The type of a value of the kind: ref names its class, enum or
+        struct; an id with no ref is one of a class no description names."""
+        scalar = self.SCALAR_TYPES.get(kind)
+        if scalar:
+            return scalar
+        return self.type_ref(ref) if ref else self.runtime_base("IdObject")
+
+    def held_type(self, kind, ref):
+        """The type of a variable holding a value of the kind."""
+        t = self.named_type(kind, ref)
+        return self.held(t) if kind in OBJECT_KINDS else t
+
+    def element(self, p):
+        return self.held_type(p.kind, p.ref)
+
+    def field_type(self, f):
+        return self.held_type(f["kind"], f.get("type"))
+
+    def ptype(self, p):
+        """A parameter's type in C# and Java."""
+        return self.element(p) + ("[]" if p.array else "")
+
+    @staticmethod
+    def form(forms, key):
+        return forms[key] if key in forms else forms["other"]
+
+    def log_value(self, kind, array, expr):
+        """The runtime call that formats one value."""
+        forms = self.ARRAY_LOG if array else self.SCALAR_LOG
+        return self.form(forms, kind).format(x=expr, fn=LOG_FUNCTIONS[kind])
+
+    def fresh(self, p):
+        """An expression of a fresh value of the output's type."""
+        key = "object" if p.kind in OBJECT_KINDS else p.kind
+        form = self.form(self.ARRAY_FRESH if p.array else self.FRESH, key)
+        return form.format(e=self.element(p), t=self.named_type(p.kind, p.ref),
+                           n=RESULT_ARRAY_LENGTH)
 
     def log_label(self, owner, m):
         suffix = {"get": ":get", "set": ":set"}.get(m.kind, "")
         return f"{owner}.{m.journal}{suffix}"
 
-    def log_value(self, p, expr):
-        """The runtime call that formats one input."""
-        k = p.kind
-        fn = {"int": "Int", "double": "Dbl", "logical": "Bool", "string": "Str",
-              "text": "Str", "tag": "Obj", "ptr": "Obj", "idclass": "Id",
-              "variant": "Var", "enum": "Enum", "struct": "Rec"}[k]
-        if p.array:
-            return self.array_log(fn, p, expr)
-        return self.scalar_log(fn, p, expr)
+    @staticmethod
+    def pname(p):
+        return p.cname
+
+    def log_call(self, owner, m, subject, inputs):
+        args = [f'"{self.log_label(owner, m)}"', subject]
+        args += [self.log_value(p.kind, p.array, self.pname(p)) for p in inputs]
+        return f"Stub.Log({', '.join(args)});"
+
+    def base_class(self, d):
+        """The class a stub class derives from."""
+        if d.kind == "idclass":
+            return self.runtime_base("IdObject")
+        if d.name == "Session":
+            return self.runtime_base("BaseSession")
+        if d.parent in RUNTIME_BASES:
+            return self.runtime_base(d.parent)
+        return self.type_ref(d.parent)
 
 
 # ---------------------------------------------------------------------------
@@ -206,58 +284,19 @@ class Stubs:
 
 
 class CsStubs(Stubs):
+    SCALAR_TYPES = {"int": "int", "double": "double", "logical": "bool", "string": "string",
+                    "text": "string", "variant": "object"}
+    SCALAR_LOG = {"enum": "Stub.Int((int){x})", "struct": "{x}.StubLog()",
+                  "other": "Stub.{fn}({x})"}
+    ARRAY_LOG = {"enum": "Stub.Arr({x}, element => Stub.Int((int)element))",
+                 "struct": "Stub.Arr({x}, element => element.StubLog())",
+                 "other": "Stub.Arr({x}, Stub.{fn})"}
+    FRESH = {"object": "new {e}()", "string": '""', "text": '""', "other": "default({e})"}
+    ARRAY_FRESH = {"object": "Stub.NewArray<{e}>({n})", "other": "new {e}[{n}]"}
+
     def type_ref(self, name):
         t = self.sm.tname(name)
         return "QXOpen." + ".".join(t.namespace + t.classes)
-
-    def element(self, p):
-        k = p.kind
-        if k == "int":
-            return "int"
-        if k == "double":
-            return "double"
-        if k == "logical":
-            return "bool"
-        if k in ("string", "text"):
-            return "string"
-        if k == "variant":
-            return "object"
-        return self.type_ref(p.ref)
-
-    def ptype(self, p):
-        return self.element(p) + ("[]" if p.array else "")
-
-    def scalar_log(self, fn, p, expr):
-        if fn == "Enum":
-            return f"Stub.Int((int){expr})"
-        if fn == "Rec":
-            return f"{expr}.StubLog()"
-        return f"Stub.{fn}({expr})"
-
-    def array_log(self, fn, p, expr):
-        if fn == "Enum":
-            return f"Stub.Arr({expr}, element => Stub.Int((int)element))"
-        if fn == "Rec":
-            return f"Stub.Arr({expr}, element => element.StubLog())"
-        return f"Stub.Arr({expr}, Stub.{fn})"
-
-    def fresh(self, p):
-        """An expression of a fresh value of the output's type."""
-        e = self.element(p)
-        if p.array:
-            if p.kind in ("tag", "ptr", "idclass"):
-                return f"Stub.NewArray<{e}>({RESULT_ARRAY_LENGTH})"
-            return f"new {e}[{RESULT_ARRAY_LENGTH}]"
-        if p.kind in ("tag", "ptr", "idclass"):
-            return f"new {e}()"
-        if p.kind in ("string", "text"):
-            return '""'
-        return f"default({e})"
-
-    def log_call(self, owner, m, subject, inputs):
-        args = [f'"{self.log_label(owner, m)}"', subject]
-        args += [self.log_value(p, self.pname(p)) for p in inputs]
-        return f"Stub.Log({', '.join(args)});"
 
     @staticmethod
     def pname(p):
@@ -320,7 +359,7 @@ class CsStubs(Stubs):
                 p = self.sm.inputs(m)[0]
                 label = self.log_label(owner, m)
                 text += (f"            set {{ Stub.Log(\"{label}\", this, "
-                         f"{self.log_value(p, 'value')}); }}\n")
+                         f"{self.log_value(p.kind, p.array, 'value')}); }}\n")
             out.append(text + "        }\n")
         return "".join(out)
 
@@ -330,9 +369,7 @@ class CsStubs(Stubs):
 
     def struct(self, s, indent):
         name = short_name(s["name"])
-        fields = []
-        for f in s["fields"]:
-            fields.append((f["name"], self.field_type(f), f))
+        fields = [(f["name"], self.field_type(f), f) for f in s["fields"]]
         text = f"{indent}public struct {name}\n{indent}{{\n"
         for fname, ftype, _ in fields:
             text += f"{indent}    public {ftype} {fname};\n"
@@ -340,26 +377,9 @@ class CsStubs(Stubs):
         assigns = " ".join(f"{n} = p{i};" for i, (n, _, _) in enumerate(fields))
         if fields:
             text += f"{indent}    public {name}({params}) {{ {assigns} }}\n"
-        logs = ", ".join(self.field_log(f, fname) for fname, _, f in fields)
+        logs = ", ".join(self.log_value(f["kind"], False, fname) for fname, _, f in fields)
         text += f"{indent}    public string StubLog() {{ return Stub.Rec({logs}); }}\n"
         return text + f"{indent}}}\n"
-
-    def field_type(self, f):
-        k = f["kind"]
-        t = {"int": "int", "double": "double", "logical": "bool", "string": "string",
-             "text": "string"}.get(k)
-        if t:
-            return t
-        return self.type_ref(f["type"]) if "type" in f else "IdObject"
-
-    def field_log(self, f, name):
-        k = f["kind"]
-        if k == "enum":
-            return f"Stub.Int((int){name})"
-        if k == "struct":
-            return f"{name}.StubLog()"
-        return "Stub." + {"int": "Int", "double": "Dbl", "logical": "Bool", "string": "Str",
-                          "text": "Str", "tag": "Obj", "idclass": "Id"}[k] + f"({name})"
 
     def klass(self, d, indent):
         sm = self.sm
@@ -372,11 +392,7 @@ class CsStubs(Stubs):
             body = "".join(self.member(o, m, True) or "" for o, m in members)
             body += self.properties(members, skip, True)
             return f"{indent}public interface {t.simple}\n{indent}{{\n{body}{indent}}}\n"
-        base = "BaseSession" if d.name == "Session" else (
-            d.parent if d.parent in RUNTIME_BASES else self.type_ref(d.parent))
-        if d.kind == "idclass":
-            base = "IdObject"
-        bases = [base] + [self.type_ref(i) for i in d.interfaces]
+        bases = [self.base_class(d)] + [self.type_ref(i) for i in d.interfaces]
         body = nested
         if d.kind != "idclass":
             body += (f"        public static {t.simple} Get{t.simple}() "
@@ -416,8 +432,25 @@ class CsStubs(Stubs):
 
 
 class JavaStubs(Stubs):
+    SCALAR_TYPES = {"int": "int", "double": "double", "logical": "boolean", "string": "String",
+                    "text": "String", "variant": "Object"}
+    SCALAR_LOG = {"enum": "Stub.Int({x} == null ? 0 : {x}.value)", "struct": "Stub.RecOf({x})",
+                  "other": "Stub.{fn}({x})"}
+    ARRAY_LOG = {"enum": "Stub.Arr({x}, element -> Stub.Int(element.value))",
+                 "struct": "Stub.Arr({x}, Stub::RecOf)",
+                 "int": "Stub.{fn}Arr({x})", "double": "Stub.{fn}Arr({x})",
+                 "logical": "Stub.{fn}Arr({x})",
+                 "other": "Stub.Arr({x}, Stub::{fn})"}
+    FRESH = {"object": "new {e}()", "struct": "new {e}()", "string": '""', "text": '""',
+             "enum": "{e}.values()[0]", "int": "0", "double": "0.0", "logical": "false",
+             "variant": "null"}
+    ARRAY_FRESH = {"object": "Stub.fill(new {e}[{n}], {e}::new)",
+                   "struct": "Stub.fill(new {e}[{n}], {e}::new)", "other": "new {e}[{n}]"}
+
     @staticmethod
     def runtime_base(name):
+        # "Object" is java.lang.Object: a qxopen.Object would make the
+        # journal's Object ambiguous.
         return "Object" if name == "Object" else "qxopen." + name
 
     def package(self, t):
@@ -427,61 +460,7 @@ class JavaStubs(Stubs):
         t = self.sm.tname(name)
         return self.package(t) + "." + ".".join(t.classes)
 
-    def element(self, p):
-        k = p.kind
-        if k == "int":
-            return "int"
-        if k == "double":
-            return "double"
-        if k == "logical":
-            return "boolean"
-        if k in ("string", "text"):
-            return "String"
-        if k == "variant":
-            return "Object"
-        return self.type_ref(p.ref)
-
-    def ptype(self, p):
-        return self.element(p) + ("[]" if p.array else "")
-
-    def scalar_log(self, fn, p, expr):
-        if fn == "Enum":
-            return f"Stub.Int({expr} == null ? 0 : {expr}.value)"
-        if fn == "Rec":
-            return f"Stub.RecOf({expr})"
-        return f"Stub.{fn}({expr})"
-
-    def array_log(self, fn, p, expr):
-        if fn == "Enum":
-            return f"Stub.Arr({expr}, element -> Stub.Int(element.value))"
-        if fn == "Rec":
-            return f"Stub.Arr({expr}, Stub::RecOf)"
-        if p.kind in ("int", "double", "logical"):
-            return f"Stub.{fn}Arr({expr})"
-        return f"Stub.Arr({expr}, Stub::{fn})"
-
-    def fresh(self, p):
-        e = self.element(p)
-        if p.array:
-            if p.kind in ("tag", "ptr", "idclass", "struct"):
-                return f"Stub.fill(new {e}[{RESULT_ARRAY_LENGTH}], {e}::new)"
-            return f"new {e}[{RESULT_ARRAY_LENGTH}]"
-        if p.kind in ("tag", "ptr", "idclass", "struct"):
-            return f"new {e}()"
-        if p.kind in ("string", "text"):
-            return '""'
-        if p.kind == "enum":
-            return f"{e}.values()[0]"
-        return {"int": "0", "double": "0.0", "logical": "false", "variant": "null"}[p.kind]
-
-    def log_call(self, owner, m, subject, inputs):
-        args = [f'"{self.log_label(owner, m)}"', subject]
-        args += [self.log_value(p, p.cname) for p in inputs]
-        return f"Stub.Log({', '.join(args)});"
-
     def name_of(self, m):
-        if m.kind == "get":
-            return java_lower_leading(m.journal)
         if m.kind == "set":
             return "set" + m.journal
         return java_lower_leading(m.journal)
@@ -539,23 +518,6 @@ class JavaStubs(Stubs):
                 f"{indent}        throw new IllegalArgumentException(\"no member \" + value);\n"
                 f"{indent}    }}\n{indent}}}\n")
 
-    def field_type(self, f):
-        k = f["kind"]
-        t = {"int": "int", "double": "double", "logical": "boolean", "string": "String",
-             "text": "String"}.get(k)
-        if t:
-            return t
-        return self.type_ref(f["type"]) if "type" in f else "qxopen.IdObject"
-
-    def field_log(self, f, name):
-        k = f["kind"]
-        if k == "enum":
-            return f"Stub.Int({name} == null ? 0 : {name}.value)"
-        if k == "struct":
-            return f"Stub.RecOf({name})"
-        return "Stub." + {"int": "Int", "double": "Dbl", "logical": "Bool", "string": "Str",
-                          "text": "Str", "tag": "Obj", "idclass": "Id"}[k] + f"({name})"
-
     def struct(self, s, indent, nested):
         static = "static " if nested else ""
         name = short_name(s["name"])
@@ -568,7 +530,7 @@ class JavaStubs(Stubs):
         params = ", ".join(f"{t} p{i}" for i, (_, t, _) in enumerate(fields))
         assigns = " ".join(f"{n} = p{i};" for i, (n, _, _) in enumerate(fields))
         text += f"{indent}    public {name}({params}) {{ {assigns} }}\n"
-        logs = ", ".join(self.field_log(f, fname) for fname, _, f in fields)
+        logs = ", ".join(self.log_value(f["kind"], False, fname) for fname, _, f in fields)
         text += f"{indent}    public String stubLog() {{ return Stub.Rec({logs}); }}\n"
         return text + f"{indent}}}\n"
 
@@ -585,13 +547,7 @@ class JavaStubs(Stubs):
         if d.interface:
             body = "".join(self.member(d, o, m, True) for o, m in members)
             return f"{head}public interface {t.simple}\n{{\n{body}}}\n"
-        # "Object" is java.lang.Object: a qxopen.Object would make the
-        # journal's Object ambiguous.
-        base = "qxopen.BaseSession" if d.name == "Session" else (
-            self.runtime_base(d.parent) if d.parent in RUNTIME_BASES
-            else self.type_ref(d.parent))
-        if d.kind == "idclass":
-            base = "qxopen.IdObject"
+        base = self.base_class(d)
         impl = ""
         if d.interfaces:
             impl = " implements " + ", ".join(self.type_ref(i) for i in d.interfaces)
@@ -629,25 +585,24 @@ class JavaStubs(Stubs):
 
 
 class CppStubs(Stubs):
+    SCALAR_TYPES = {"int": "int", "double": "double", "logical": "bool", "string": "QXString",
+                    "text": "QXString", "variant": "Object"}
+    SCALAR_LOG = {"enum": "Stub::Int(static_cast<int>({x}))", "struct": "{x}.StubLog()",
+                  "other": "Stub::{fn}({x})"}
+    ARRAY_LOG = {
+        "enum": "Stub::Arr({x}, [](auto e) {{ return Stub::Int(static_cast<int>(e)); }})",
+        "struct": "Stub::Arr({x}, [](const auto &e) {{ return e.StubLog(); }})",
+        "other": "Stub::Arr({x}, [](const auto &e) {{ return Stub::{fn}(e); }})"}
+    FRESH = {"object": "new {t}()", "other": "{e}()"}
+    ARRAY_FRESH = {"object": "Stub::NewArray<{t}>({n})", "other": "std::vector<{e}>({n})"}
+
+    @staticmethod
+    def held(type_name):
+        return type_name + " *"
+
     def type_ref(self, name):
         t = self.sm.tname(name)
         return "QXOpen::" + "::".join(t.namespace + t.classes)
-
-    def element(self, p):
-        k = p.kind
-        if k == "int":
-            return "int"
-        if k == "double":
-            return "double"
-        if k == "logical":
-            return "bool"
-        if k in ("string", "text"):
-            return "QXString"
-        if k == "variant":
-            return "Object"
-        if k in ("tag", "ptr", "idclass"):
-            return self.type_ref(p.ref) + " *"
-        return self.type_ref(p.ref)
 
     def in_type(self, p):
         e = self.element(p)
@@ -664,31 +619,6 @@ class CppStubs(Stubs):
     def ret_type(self, p):
         e = self.element(p)
         return f"std::vector<{e}>" if p.array else e
-
-    def scalar_log(self, fn, p, expr):
-        if fn == "Enum":
-            return f"Stub::Int(static_cast<int>({expr}))"
-        if fn == "Rec":
-            return f"{expr}.StubLog()"
-        return f"Stub::{fn}({expr})"
-
-    def array_log(self, fn, p, expr):
-        if fn == "Enum":
-            return f"Stub::Arr({expr}, [](auto e) {{ return Stub::Int(static_cast<int>(e)); }})"
-        if fn == "Rec":
-            return f"Stub::Arr({expr}, [](const auto &e) {{ return e.StubLog(); }})"
-        return f"Stub::Arr({expr}, [](const auto &e) {{ return Stub::{fn}(e); }})"
-
-    def fresh(self, p):
-        e = self.element(p)
-        if p.array:
-            if p.kind in ("tag", "ptr", "idclass"):
-                base = e[:-2]
-                return f"Stub::NewArray<{base}>({RESULT_ARRAY_LENGTH})"
-            return f"std::vector<{e}>({RESULT_ARRAY_LENGTH})"
-        if p.kind in ("tag", "ptr", "idclass"):
-            return f"new {e[:-2]}()"
-        return f"{e}()"
 
     def name_of(self, m):
         if m.kind == "set":
@@ -721,7 +651,7 @@ class CppStubs(Stubs):
         sm = self.sm
         ret, head = self.head(owner, m)
         subject = "nullptr" if m.kind == "static" else "this"
-        args = [self.log_value(p, p.cname) for p in sm.inputs(m)]
+        args = [self.log_value(p.kind, p.array, p.cname) for p in sm.inputs(m)]
         body = [f'    Stub::Log("{self.log_label(owner, m)}", Stub::Obj({subject}), '
                 f"{{{', '.join(args)}}});"]
         for p in m.params:
@@ -739,18 +669,6 @@ class CppStubs(Stubs):
         members = ", ".join(f"{name}{n} = {v}" for n, v in e["members"])
         return f"{indent}enum {name} {{ {members} }};\n"
 
-    def field_type(self, f):
-        k = f["kind"]
-        t = {"int": "int", "double": "double", "logical": "bool", "string": "QXString",
-             "text": "QXString"}.get(k)
-        if t:
-            return t
-        if "type" not in f:
-            return "IdObject *"  # an id of a class the description does not name
-        if k in ("tag", "idclass"):
-            return self.type_ref(f["type"]) + " *"
-        return self.type_ref(f["type"])
-
     def struct(self, s, indent):
         name = short_name(s["name"])
         fields = [(f["name"], self.field_type(f), f) for f in s["fields"]]
@@ -767,17 +685,7 @@ class CppStubs(Stubs):
 
     def struct_def(self, s):
         ref = self.type_ref(s["name"])
-        logs = []
-        for f in s["fields"]:
-            k, n = f["kind"], f["name"]
-            if k == "enum":
-                logs.append(f"Stub::Int(static_cast<int>({n}))")
-            elif k == "struct":
-                logs.append(f"{n}.StubLog()")
-            else:
-                fn = {"int": "Int", "double": "Dbl", "logical": "Bool", "string": "Str",
-                      "text": "Str", "tag": "Obj", "idclass": "Id"}[k]
-                logs.append(f"Stub::{fn}({n})")
+        logs = [self.log_value(f["kind"], False, f["name"]) for f in s["fields"]]
         return (f"inline std::string {ref}::StubLog() const\n{{\n"
                 f"    return Stub::Rec({{{', '.join(logs)}}});\n}}\n")
 
@@ -792,11 +700,8 @@ class CppStubs(Stubs):
             body += "".join(self.member_decl(o, m, True) for o, m in members)
             return f"class {t.simple}\n{{\npublic:\n    virtual ~{t.simple}() = default;\n" \
                    f"{body}}};\n"
-        base = "BaseSession" if d.name == "Session" else (
-            d.parent if d.parent in RUNTIME_BASES else self.type_ref(d.parent))
-        if d.kind == "idclass":
-            base = "IdObject"
-        bases = [f"public {base}"] + [f"public {self.type_ref(i)}" for i in d.interfaces]
+        bases = [self.base_class(d)] + [self.type_ref(i) for i in d.interfaces]
+        bases = ", ".join(f"public {b}" for b in bases)
         if d.kind != "idclass":
             body += (f"    static {t.simple} *Get{t.simple}() "
                      f"{{ return Stub::Singleton<{t.simple}>(); }}\n")
@@ -806,7 +711,7 @@ class CppStubs(Stubs):
                      f"{{ return new IdCollection<{self.type_ref(owned)}>(); }}\n")
         for member, owned in sm.owned_objects[d.name]:
             body += f"    {self.type_ref(owned)} *{member}();\n"
-        return f"class {t.simple} : {', '.join(bases)}\n{{\npublic:\n{body}}};\n"
+        return f"class {t.simple} : {bases}\n{{\npublic:\n{body}}};\n"
 
     def in_namespace(self, ns, text):
         if not ns:
