@@ -45,6 +45,23 @@ bool Shell(const std::string &dir, const std::string &command, std::string &out,
     return false;
 }
 
+// Runs a command that prepares the stubs: empty when it succeeds, else what failed.
+std::string Prepared(const std::string &dir, const std::string &command) {
+    std::string out, failure;
+    return Shell(dir, command, out, failure) ? std::string() : failure;
+}
+
+// Compiles the journal in its folder and runs what the compiler made.
+JournalRun CompileAndRun(const std::string &journal, const std::string &compile,
+                         const std::string &run_command) {
+    JournalRun run;
+    const std::string dir = Folder(journal);
+    std::string out;
+    if (Shell(dir, compile, out, run.failure))
+        run.ok = Shell(dir, run_command, run.log, run.failure);
+    return run;
+}
+
 // Empty when every program is on the PATH, else the install command.
 std::string Missing(std::initializer_list<const char *> programs, const char *packages) {
     for (const char *program : programs) {
@@ -72,35 +89,22 @@ public:
         if (Exists(kStubs + "/java-classes.stamp"))
             return std::string();
         m_classes = dir + "/stub-classes";
-        std::string out, failure;
-        if (!Shell(dir,
-                   "mkdir -p " + Quote(m_classes) + " && javac -nowarn -encoding UTF-8 -d " +
-                       Quote(m_classes) + " $(find " + Quote(kRuntime + "/java") + " " +
-                       Quote(kStubs + "/java") + " -name '*.java')",
-                   out, failure))
-            return failure;
-        return std::string();
+        return Prepared(dir, "mkdir -p " + Quote(m_classes) +
+                                 " && javac -nowarn -encoding UTF-8 -d " + Quote(m_classes) +
+                                 " $(find " + Quote(kRuntime + "/java") + " " +
+                                 Quote(kStubs + "/java") + " -name '*.java')");
     }
 
     JournalRun Run(const std::string &journal, KEL_file_format_t format) override {
-        JournalRun run;
         // An ASCII journal's comments keep the recorded text's bytes (UTF-8).
         const char *encoding = format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE
                                    ? "UTF-16"
                                    : "UTF-8";
-        const std::string dir = Folder(journal);
-        std::string out;
-        if (!Shell(dir,
-                   std::string("javac -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn "
-                               "-encoding ") +
-                       encoding + " -cp " + Quote(m_classes) + " -d . " + Quote(journal),
-                   out, run.failure))
-            return run;
-        run.ok = Shell(dir,
-                       std::string("java ") + kJvmFlags + " -cp " + Quote(m_classes) + ":. " +
-                           Stem(journal),
-                       run.log, run.failure);
-        return run;
+        return CompileAndRun(
+            journal,
+            std::string("javac -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn -encoding ") +
+                encoding + " -cp " + Quote(m_classes) + " -d . " + Quote(journal),
+            std::string("java ") + kJvmFlags + " -cp " + Quote(m_classes) + ":. " + Stem(journal));
     }
 
 private:
@@ -117,27 +121,17 @@ public:
         if (Exists(kStubs + "/stubs.dll"))
             return std::string();
         m_dir = dir;
-        std::string out, failure;
-        if (!Shell(dir,
-                   "mcs -nowarn:108,219,168 -target:library -out:stubs.dll " +
-                       Quote(kRuntime + "/cs/StubRuntime.cs") + " " + Quote(kStubs + "/cs/stubs.cs"),
-                   out, failure))
-            return failure;
-        return std::string();
+        return Prepared(dir, "mcs -nowarn:108,219,168 -target:library -out:stubs.dll " +
+                                 Quote(kRuntime + "/cs/StubRuntime.cs") + " " +
+                                 Quote(kStubs + "/cs/stubs.cs"));
     }
 
     JournalRun Run(const std::string &journal, KEL_file_format_t) override {
-        JournalRun run;
-        const std::string dir = Folder(journal);
         const std::string exe = Stem(journal) + ".exe";
-        std::string out;
-        if (!Shell(dir,
-                   "mcs -nowarn:219,168 -r:" + Quote(m_dir + "/stubs.dll") + " -out:" + exe + " " +
-                       Quote(journal),
-                   out, run.failure))
-            return run;
-        run.ok = Shell(dir, "MONO_PATH=" + Quote(m_dir) + " mono " + exe, run.log, run.failure);
-        return run;
+        return CompileAndRun(journal,
+                             "mcs -nowarn:219,168 -r:" + Quote(m_dir + "/stubs.dll") +
+                                 " -out:" + exe + " " + Quote(journal),
+                             "MONO_PATH=" + Quote(m_dir) + " mono " + exe);
     }
 
 private:
@@ -151,28 +145,19 @@ public:
         if (!missing.empty())
             return missing;
         m_main = dir + "/stub_main.o";
-        std::string out, failure;
-        if (!Shell(dir, "g++ -c -o " + Quote(m_main) + " " + Quote(kRuntime + "/cpp/stub_main.cpp"),
-                   out, failure))
-            return failure;
-        return std::string();
+        return Prepared(dir, "g++ -c -o " + Quote(m_main) + " " +
+                                 Quote(kRuntime + "/cpp/stub_main.cpp"));
     }
 
     // Trigraphs are read as a compiler before C++17 reads them, so a
     // literal that holds "??/" must be written so that it survives them.
     JournalRun Run(const std::string &journal, KEL_file_format_t) override {
-        JournalRun run;
-        const std::string dir = Folder(journal);
         const std::string exe = Stem(journal) + ".bin";
-        std::string out;
-        if (!Shell(dir,
-                   "g++ -std=c++17 -trigraphs -w -I " + Quote(kRuntime + "/cpp") + " -I " +
-                       Quote(kStubs + "/cpp") + " -o " + exe + " " + Quote(journal) + " " +
-                       Quote(m_main),
-                   out, run.failure))
-            return run;
-        run.ok = Shell(dir, "./" + exe, run.log, run.failure);
-        return run;
+        return CompileAndRun(journal,
+                             "g++ -std=c++17 -trigraphs -w -I " + Quote(kRuntime + "/cpp") +
+                                 " -I " + Quote(kStubs + "/cpp") + " -o " + exe + " " +
+                                 Quote(journal) + " " + Quote(m_main),
+                             "./" + exe);
     }
 
 private:
