@@ -14,12 +14,15 @@ demo: deps
 	cmake --build --preset release -j $(JOBS)
 	./build/release/demo/kel_demo
 
+# Every test: all suites under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the paths other threads take under ThreadSanitizer.
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	$(MAKE) --no-print-directory tsan
 
-# The paths other threads take, under ThreadSanitizer.
+# The paths other threads take, under ThreadSanitizer, on their own.
 tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS) --target thread_safety_tests
