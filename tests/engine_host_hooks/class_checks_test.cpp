@@ -203,4 +203,67 @@ TEST_F(TypeCheckFailure, UnrecordedCallersGetTheError) {
     EXPECT_TRUE(basalt_test::PrintedObjects().empty());
 }
 
+// ---- the class of an object, found once per object ----
+
+// The class found for an object is kept for the next calls on it; each
+// object has its own, and a class defined later, a newer record the name now
+// finds, or a tag given to a new object is seen at once.
+class ClassOfTag : public HostTest {
+protected:
+    // Notes of failed class checks for one unrecorded call on the tag whose
+    // subject must be a Part.
+    size_t FailedChecks(unsigned tag) {
+        basalt_test::ClearReports();
+        KEL_start_call(m_part, "Check", nullptr);
+        KEL_this(tag);
+        KEL_end_of_arguments();
+        KEL_end_call(0);
+        return ReportTexts(ReportKind::Note).size();
+    }
+};
+
+TEST_F(ClassOfTag, EachObjectIsCheckedAsItsOwnClass) {
+    const unsigned part = fake_host::NewObject("Part");
+    const unsigned block = fake_host::NewObject("Features.Block");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(FailedChecks(part), 0u);
+        EXPECT_EQ(FailedChecks(block), 1u);
+    }
+    EXPECT_EQ(kel_class_of_tag(part), m_part);
+    EXPECT_EQ(kel_class_of_tag(block), m_feature);
+}
+
+TEST_F(ClassOfTag, AClassDefinedAfterTheFirstCallIsFound) {
+    const unsigned late = fake_host::NewObject("Late.Gadget");
+    EXPECT_EQ(kel_class_of_tag(late), nullptr);
+    EXPECT_EQ(FailedChecks(late), 0u) << "no class: nothing to check against";
+    KEL_type_class_s *gadget = KEL_create_class("Late.Gadget", "TaggedObject");
+    EXPECT_EQ(kel_class_of_tag(late), gadget);
+    EXPECT_EQ(FailedChecks(late), 1u);
+}
+
+TEST_F(ClassOfTag, ANewerRecordOfTheNameIsFound) {
+    const unsigned block = fake_host::NewObject("Block");
+    EXPECT_EQ(kel_class_of_tag(block), m_feature) << "by its short name";
+    KEL_type_class_s *newer = KEL_create_class("Other.Block", "TaggedObject");
+    EXPECT_EQ(kel_class_of_tag(block), newer);
+    KEL_destroy_class("Other.Block", nullptr);
+    KEL_type_class_s *newest = KEL_create_class("Third.Block", "Part");
+    EXPECT_EQ(kel_class_of_tag(block), newest);
+}
+
+TEST_F(ClassOfTag, ATagGivenToANewObjectTakesItsClass) {
+    const unsigned block = fake_host::NewObject("Features.Block");
+    EXPECT_EQ(kel_class_of_tag(block), m_feature);
+    fake_host::DeleteObject(block);
+    EXPECT_THROW(kel_class_of_tag(block), Orv::Error::Exception) << "a dead tag";
+    basalt_test::PurgeDeleted();
+    ASSERT_TRUE(basalt_test::ReuseTag(block));
+    const unsigned part = fake_host::NewObject("Part");
+    ASSERT_EQ(part, block);
+    EXPECT_EQ(kel_class_of_tag(part), m_part);
+    EXPECT_EQ(FailedChecks(part), 0u);
+}
+
 } // namespace

@@ -21,7 +21,6 @@ __thread detail::GuardFrame *t_top __attribute__((tls_model("initial-exec"))) = 
 
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction g_previous[NSIG];
-std::once_flag g_installed;
 
 unsigned code_of(int sig, const siginfo_t *info) {
     switch (sig) {
@@ -155,7 +154,11 @@ void RaiseException(unsigned code) {
 namespace detail {
 
 void Enter(GuardFrame *frame) {
-    std::call_once(g_installed, install_handlers);
+    // Installed once, by the first guard of any thread; a function-local
+    // static costs a later guard one test (std::call_once would set thread
+    // variables on every entry).
+    static const bool installed = (install_handlers(), true);
+    (void)installed;
     frame->holds = Orv::System::Threading::detail::HoldCount();
     frame->outer = t_top;
     t_top = frame;

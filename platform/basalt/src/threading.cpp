@@ -25,6 +25,10 @@ std::vector<Mutex *> &holds() {
     return list;
 }
 
+// The length of the calling thread's hold list, read by every structured-
+// exception guard: a plain thread variable, so reading it costs no call.
+__thread std::size_t t_hold_count __attribute__((tls_model("initial-exec"))) = 0;
+
 std::atomic<int> g_forced_main{-1};
 
 } // namespace
@@ -35,12 +39,14 @@ Mutex::~Mutex() = default;
 void Mutex::lock() {
     m_mutex.lock();
     holds().push_back(this);
+    ++t_hold_count;
 }
 
 bool Mutex::try_lock() {
     if (!m_mutex.try_lock())
         return false;
     holds().push_back(this);
+    ++t_hold_count;
     return true;
 }
 
@@ -49,6 +55,7 @@ void Mutex::unlock() {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (*it == this) {
             list.erase(std::next(it).base());
+            --t_hold_count;
             m_mutex.unlock();
             return;
         }
@@ -74,7 +81,7 @@ bool Thread::IsMainThread() {
 namespace detail {
 
 std::size_t HoldCount() {
-    return holds().size();
+    return t_hold_count;
 }
 
 void ReleaseHoldsAbove(std::size_t count) {

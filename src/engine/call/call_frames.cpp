@@ -15,20 +15,21 @@
 #include "kelcore/journal_state.h"
 
 using Orv::Kel::Call;
+using Orv::Kel::internal::FrameTop;
+using Orv::Kel::internal::g_frame_top;
 
 namespace {
 
 struct FrameStack {
     Call frames[Orv::Kel::internal::kMaxCallDepth];
     int depth = 0;
-    // Starts refused for depth whose end has not come yet.
-    int overflow = 0;
 };
 
 // The automation-language word, one per thread: a managed caller on another
 // thread (a finaliser queueing a disposer) sets and resets its own word, and
 // so cannot change how the main thread's next call is recorded.
-thread_local KEL_journal_language_t t_word = KEL_LANGUAGE_NONE;
+thread_local KEL_journal_language_t t_word __attribute__((tls_model("initial-exec"))) =
+    KEL_LANGUAGE_NONE;
 
 // Built on first use and never destroyed, so exit handlers that end calls
 // still find it.
@@ -119,10 +120,15 @@ std::string Call::JavaDataClassName() const {
 
 /* ---- the stack ---- */
 
-Call *kel_current_call() {
-    FrameStack &stack = frame_stack();
-    return stack.depth > 0 ? &stack.frames[stack.depth - 1] : nullptr;
-}
+namespace Orv {
+namespace Kel {
+namespace internal {
+
+FrameTop g_frame_top;
+
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
 
 int kel_call_depth() { return frame_stack().depth; }
 
@@ -131,8 +137,6 @@ Call *kel_call_frame(int index) {
         return nullptr;
     return &frame_stack().frames[index];
 }
-
-int kel_call_overflow() { return frame_stack().overflow; }
 
 bool kel_current_call_records() {
     const Call *call = kel_current_call();
@@ -156,14 +160,15 @@ void kel_set_automation_language_word(KEL_journal_language_t language) {
 
 bool kel_push_call() {
     FrameStack &stack = frame_stack();
-    if (stack.overflow > 0 || stack.depth == Orv::Kel::internal::kMaxCallDepth) {
+    FrameTop &top = g_frame_top;
+    if (top.overflow > 0 || stack.depth == Orv::Kel::internal::kMaxCallDepth) {
         // The refused call touches no frame; its end only lowers the count,
         // so the frames of the calls around it stay balanced.
         ERROR_internal(__FILE__, __LINE__, "Call depth too deep");
-        ++stack.overflow;
+        ++top.overflow;
         return false;
     }
-    ++stack.depth;
+    top.current = &stack.frames[stack.depth++];
     return true;
 }
 
@@ -176,14 +181,14 @@ void kel_pop_call() {
     stack.frames[stack.depth - 1].Reset();
     kel_drop_string_substitutions(stack.depth - 1);
     --stack.depth;
+    g_frame_top.current = stack.depth > 0 ? &stack.frames[stack.depth - 1] : nullptr;
     if (stack.depth == 0)
         t_word = KEL_LANGUAGE_NONE;
 }
 
 void kel_pop_refused_call() {
-    FrameStack &stack = frame_stack();
-    if (stack.overflow > 0)
-        --stack.overflow;
+    if (g_frame_top.overflow > 0)
+        --g_frame_top.overflow;
 }
 
 bool kel_start_call_frame(KEL_type_class_s *klass, const char *method, KEL_replay_fn_t replay) {

@@ -13,18 +13,28 @@ namespace internal {
 
 constexpr int kMaxCallDepth = 8;
 
+// What every entry of a call asks first, kept up to date by the stack
+// steps below and read without a call.
+struct FrameTop {
+    // The frame in use, or null when no call is open.
+    Call *current = nullptr;
+    // Starts refused for depth whose end has not come yet.
+    int overflow = 0;
+};
+KEL_INTERNAL extern FrameTop g_frame_top;
+
 } // namespace internal
 } // namespace Kel
 } // namespace Orv
 
 // The frame in use, or null when no call is open.
-KEL_INTERNAL Orv::Kel::Call *kel_current_call();
+inline Orv::Kel::Call *kel_current_call() { return Orv::Kel::internal::g_frame_top.current; }
 // Number of open frames, 0 to 8 (calls refused for depth are not counted).
 KEL_INTERNAL int kel_call_depth();
 // Frame i of the stack (0 the outermost); null outside 0..7.
 KEL_INTERNAL Orv::Kel::Call *kel_call_frame(int index);
 // Starts refused because eight frames were open and not yet ended.
-KEL_INTERNAL int kel_call_overflow();
+inline int kel_call_overflow() { return Orv::Kel::internal::g_frame_top.overflow; }
 // True when no frame is open or the current frame records; part of the
 // text gate and of KEL_is_recording.
 KEL_INTERNAL bool kel_current_call_records();

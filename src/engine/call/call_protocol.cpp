@@ -53,10 +53,8 @@ void replace_subject_expression(Call &call, char *expression) {
 }
 
 void free_call_texts(Call &call) {
-    for (Argument &arg : call.args) {
-        SM_free(arg.text);
-        arg.text = nullptr;
-    }
+    for (Argument &arg : call.args)
+        kel_free_argument_text(arg.text);
     SM_free(call.subject_expression);
     call.subject_expression = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "engine/call/module_mutex.hpp"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/naming/tag_event_variables.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 
 using Orv::System::Threading::MutexHolder;
 
@@ -67,8 +68,10 @@ std::vector<Handler> active_handlers() {
 void handle_event(TAG_event_t event, unsigned tag) {
     switch (event) {
     case TAG_EVENT_CREATED:
-        // A tag number given anew must not inherit the old object's variable.
+        // A tag number given anew must not inherit the old object's variable
+        // or class.
         kel_forget_tag(tag, false);
+        kel_forget_class_of_tag(tag);
         break;
     case TAG_EVENT_DELETED:
         Orv::Kel::RedoJournal::TagDeleted(tag);
@@ -77,6 +80,7 @@ void handle_event(TAG_event_t event, unsigned tag) {
         kel_forget_tag(tag, true);
         kel_remove_tag_relations(tag);
         kel_drop_pending_property_call(tag);
+        kel_forget_class_of_tag(tag);
         break;
     case TAG_EVENT_RESTORED:
         kel_restore_saved_binding(tag);

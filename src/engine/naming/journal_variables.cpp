@@ -231,8 +231,7 @@ void kel_new_arg_variable_name(Argument &argument) {
         ERROR_internal(__FILE__, __LINE__, "trying to reallocate var for arg %d in %s",
                        argument_index(argument, call),
                        call != nullptr && call->method_name != nullptr ? call->method_name : "");
-        SM_free(argument.text);
-        argument.text = nullptr;
+        kel_free_argument_text(argument.text);
     }
     const char *prefix = nullptr;
     if (argument.IsScalar() && argument.journal_type != nullptr)

@@ -109,8 +109,14 @@ KEL_INTERNAL void kel_warn_variable_use(const char *warning, const char *variabl
 // ---- the expression of a tag ----
 
 // The journal expression of a tag passed where class expected (null: any
-// class) is expected. Persistent, never null.
-KEL_INTERNAL char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag);
+// class) is expected. Persistent, never null. For an argument record of a
+// call that is not recorded (nothing will be written) the answer is the
+// shared placeholder instead of a copy: see kel_free_argument_text.
+KEL_INTERNAL char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag,
+                                          bool for_argument = false);
+// Frees the journal text of an argument record and clears it; the shared
+// placeholder of unrecorded calls is not freed.
+KEL_INTERNAL void kel_free_argument_text(char *&text);
 
 // ---- objects and their naming tags ----
 

@@ -33,6 +33,10 @@ constexpr int kMaxChain = 64;
 
 char *persistent(const char *text) { return SM_string_copy_persistent(text); }
 
+// The expression of an input tag of a call that is not recorded: a call
+// nobody records makes no copy of it.
+char g_unrecorded_argument[] = "X";
+
 char *null_token() { return persistent(kel_token(Orv::Kel::kTokenNull)); }
 
 bool frame_class_is_template() {
@@ -87,7 +91,13 @@ char *append_getter_chain(char *expression, KEL_type_class_s *klass, KEL_type_cl
 
 } // namespace
 
-char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag) {
+void kel_free_argument_text(char *&text) {
+    if (text != g_unrecorded_argument)
+        SM_free(text);
+    text = nullptr;
+}
+
+char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_argument) {
     if (tag == 0) {
         if (expected != nullptr && frame_class_is_template() &&
             expected == KEL_lookup_class("TaggedObject"))
@@ -107,7 +117,7 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag) {
     }
     const Orv::Kel::Call *frame = kel_current_call();
     if (!KEL_get_journal_state().IsRecording() || (frame != nullptr && !frame->record))
-        return persistent("X");
+        return for_argument ? g_unrecorded_argument : persistent("X");
     if (!allocated)
         ERROR_internal(__FILE__, __LINE__, "bad tag %u passed to API routine", tag);
 

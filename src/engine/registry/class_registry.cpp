@@ -28,6 +28,7 @@ namespace {
 // Zero before any constructor runs: binding files may register before this
 // file's own initialisers.
 KEL_type_class_s *g_class_head = nullptr;
+unsigned g_class_generation = 0;
 KEL_type_class_s *g_builder_class = nullptr;
 KEL_type_class_s *g_feature_builder_class = nullptr;
 
@@ -193,6 +194,8 @@ const char *kel_short_name(const char *name) {
 
 KEL_type_class_s *kel_class_list() { return g_class_head; }
 
+unsigned kel_class_generation() { return g_class_generation; }
+
 KEL_type_class_s *kel_find_class(const char *name, bool create, bool case_sensitive) {
     if (name == nullptr) {
         ERROR_internal(__FILE__, __LINE__, "Class looked up without a name");
@@ -223,6 +226,7 @@ KEL_type_class_s *kel_create_class_record(const char *full_name, const char *par
         ERROR_internal(__FILE__, __LINE__, "duplicate class %s", full_name);
         return klass;
     }
+    ++g_class_generation;
     klass->parent_name = SM_string_copy_persistent(parent_name);
     klass->is_interface = is_interface ? 1 : 0;
     return klass;
@@ -242,6 +246,7 @@ void KEL_destroy_class(const char *full_name, const char *) {
     KEL_type_class_s *klass = kel_find_class(full_name, false, true);
     if (klass == nullptr)
         return;
+    ++g_class_generation;
     // The old parent name is not freed: readers may still hold it.
     if (klass->parent_name != nullptr)
         retired_parent_names().push_back(klass->parent_name);

@@ -13,6 +13,9 @@ class Object;
 
 // The newest record (the list runs from it through next).
 KEL_INTERNAL KEL_type_class_s *kel_class_list();
+// Changes whenever a record is made, given its parent or destroyed: what a
+// name finds may have changed, so class records found before are stale.
+KEL_INTERNAL unsigned kel_class_generation();
 // A record whose full or short name equals name; created when asked.
 KEL_INTERNAL KEL_type_class_s *kel_find_class(const char *name, bool create, bool case_sensitive);
 KEL_INTERNAL KEL_type_class_s *kel_create_class_record(const char *full_name,
@@ -25,7 +28,13 @@ KEL_INTERNAL bool kel_is_subclass(KEL_type_class_s *klass, KEL_type_class_s *exp
 KEL_INTERNAL KEL_type_class_s *kel_find_compatible_class(KEL_type_class_s *klass,
                                                          KEL_type_class_s *expected);
 KEL_INTERNAL void kel_check_tag_type(unsigned tag, KEL_type_class_s *expected);
+// The record of the tag's journal class, or null. An object's journal class
+// is fixed for its life, so the record found for a tag is kept and used
+// again while the tag names the same object and no record has changed.
 KEL_INTERNAL KEL_type_class_s *kel_class_of_tag(unsigned tag);
+// Forgets the class found for a tag: its object is gone, or the tag was
+// given to a new object.
+KEL_INTERNAL void kel_forget_class_of_tag(unsigned tag);
 KEL_INTERNAL unsigned kel_singleton_tag(KEL_type_class_s *klass);
 // The method name is copied.
 KEL_INTERNAL void kel_register_end_call_hook(const char *class_name, const char *method,

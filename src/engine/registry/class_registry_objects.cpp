@@ -40,6 +40,18 @@ using SmString = std::unique_ptr<char, SmFree>;
 
 void free_cell(void *cell) { SM_free(cell); }
 
+// Journal classes of tags found before: a fixed table indexed by the tag,
+// so a call whose objects were met before neither asks them for their
+// class name nor looks the name up, and the table never grows.
+struct TagClass {
+    unsigned tag;
+    unsigned generation;
+    const void *object;
+    KEL_type_class_s *klass;
+};
+constexpr unsigned kTagClassSlots = 1024;
+TagClass g_tag_classes[kTagClassSlots];
+
 } // namespace
 
 /* ---- journal class names ---- */
@@ -128,10 +140,25 @@ void KEL_ask_object_class_and_namespace(unsigned tag, char **short_name, char **
 KEL_type_class_s *kel_class_of_tag(unsigned tag) {
     if (tag == 0)
         return nullptr;
+    TagClass &known = g_tag_classes[tag % kTagClassSlots];
+    // Above checking level 0 every object is checked again on each call.
+    const bool cached = MACH__checking_level == 0;
+    if (cached && known.tag == tag && known.generation == kel_class_generation() &&
+        known.object == TAG_ask_pointer_of_tag(tag))
+        return known.klass;
     SmString name(KEL_ask_object_class_name(tag));
     if (!name)
         return nullptr;
-    return KEL_lookup_class(name.get());
+    KEL_type_class_s *klass = KEL_lookup_class(name.get());
+    if (cached && klass != nullptr)
+        known = TagClass{tag, kel_class_generation(), TAG_ask_pointer_of_tag(tag), klass};
+    return klass;
+}
+
+void kel_forget_class_of_tag(unsigned tag) {
+    TagClass &known = g_tag_classes[tag % kTagClassSlots];
+    if (known.tag == tag)
+        known = TagClass{};
 }
 
 void kel_check_tag_type(unsigned tag, KEL_type_class_s *expected) {

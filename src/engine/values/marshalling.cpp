@@ -289,7 +289,7 @@ void KEL_in_variant(const KEL_variant_s *value, const char *name) {
     if ((value->type & KEL_variant_array) != 0)
         arg->text = kel_write_variant_as_array(*value, name);
     else if (value->type == KEL_variant_tag)
-        arg->text = kel_ask_tag_expression(nullptr, value->value.tag_value);
+        arg->text = kel_ask_tag_expression(nullptr, value->value.tag_value, true);
 }
 void KEL_in_variant_array(int count, const KEL_variant_s *values, const char *name) {
     write_if_recording(append_input_array(__func__, kel_variant_type(), count, values, name),

@@ -34,7 +34,7 @@ void *object_at(const void *value, int i) { return static_cast<void *const *>(va
 // else the expression of its tag.
 char *pointer_text(KEL_type_class_s *klass, ArgType *type, void *object, int position) {
     if (type != Orv::Kel::kel_transient_ptr_type())
-        return kel_ask_tag_expression(klass, kel_naming_tag_of_object(object, klass));
+        return kel_ask_tag_expression(klass, kel_naming_tag_of_object(object, klass), true);
     if (object == nullptr)
         return SM_string_copy_persistent(kel_token(Orv::Kel::kTokenNull));
     if (const char *variable = kel_pointer_variable_name(object))
@@ -79,7 +79,7 @@ void in_tag(const char *entry, KEL_type_class_s *klass, const unsigned *value, c
     if (!has_value(entry, value, name))
         return;
     if (Argument *arg = append(entry, Orv::Kel::kel_tag_type(), ARG_IN, value, name, klass))
-        arg->text = kel_ask_tag_expression(klass, *value);
+        arg->text = kel_ask_tag_expression(klass, *value, true);
 }
 
 void in_tag_array(const char *entry, KEL_type_class_s *klass, int count, const unsigned *values,
