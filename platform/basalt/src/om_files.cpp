@@ -115,11 +115,13 @@ int TAG_ask_sub_file_id_of_tag(unsigned tag) {
 unsigned TAG_ask_tag_of_handle_info_tol(int file, int sub_file_id, int) {
     if (file == 0)
         return 0;
+    // The lowest live tag with that handle information.
+    unsigned found = 0;
     for (const auto &entry : basalt_om::state().tags)
         if (!entry.second.deleted && entry.second.file == file &&
-            entry.second.sub_file == sub_file_id)
-            return entry.first;
-    return 0;
+            entry.second.sub_file == sub_file_id && (found == 0 || entry.first < found))
+            found = entry.first;
+    return found;
 }
 
 RootObject *OM_create_root_object(Object *head, int file) {

@@ -162,7 +162,9 @@ struct State {
 
     // objects
     std::unordered_map<const Object *, ObjRecord> objects; // live and deleted
-    std::map<unsigned, TagInfo> tags;                      // handed-out tags
+    // Handed-out tags: looked up on every wrapped call, so found in
+    // constant time as the host's tag table finds them.
+    std::unordered_map<unsigned, TagInfo> tags;
     std::vector<Object *> graveyard;                       // deleted, in order
     std::vector<Orv::OM::RootObject *> roots;
     unsigned next_tag = 1;

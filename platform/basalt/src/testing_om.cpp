@@ -236,8 +236,8 @@ unsigned ResetObjects(unsigned first_tag) {
     s.undo_bytes.clear();
     s.reusable_tags.clear();
     unsigned next = first_tag ? first_tag : 1;
-    if (!s.tags.empty())
-        next = std::max(next, s.tags.rbegin()->first + 1);
+    for (const auto &entry : s.tags)
+        next = std::max(next, entry.first + 1);
     s.next_tag = next;
     return next;
 }

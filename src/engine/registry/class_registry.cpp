@@ -106,8 +106,10 @@ bool is_subclass(KEL_type_class_s *klass, KEL_type_class_s *expected, int depth)
     int steps = 0;
     for (KEL_type_class_s *current = klass; current != nullptr && steps < kMaxChain;
          current = current->superclass, ++steps) {
-        kel_resolve_class(current);
-        kel_resolve_class(expected);
+        if (!current->resolved)
+            kel_resolve_class(current);
+        if (!expected->resolved)
+            kel_resolve_class(expected);
         if (current == expected || current->template_class == expected)
             return true;
         if (!expected->is_interface)
