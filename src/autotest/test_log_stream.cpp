@@ -111,6 +111,17 @@ void escape_utf8(std::string &out, const char *text, bool markup = true)
     }
 }
 
+// The log is UTF-8 whatever the locale: a locale string is converted
+// before it is escaped.
+void escape_locale(std::string &out, const char *text, bool markup)
+{
+    if (text == nullptr)
+        return;
+    TEXT_s *utf8 = TEXT_init_string_quiet(text);
+    escape_utf8(out, utf8 != nullptr ? TEXT_ask_utf8(utf8) : text, markup);
+    TEXT_free(utf8);
+}
+
 } // namespace
 
 std::string kel_xml_escape_utf8(const char *text)
@@ -123,12 +134,8 @@ std::string kel_xml_escape_utf8(const char *text)
 
 std::string kel_xml_escape(const char *text)
 {
-    if (text == nullptr)
-        return std::string();
-    // The log is UTF-8 whatever the locale: a locale string is converted.
-    TEXT_s *utf8 = TEXT_init_string_quiet(text);
-    std::string out = kel_xml_escape_utf8(utf8 != nullptr ? TEXT_ask_utf8(utf8) : text);
-    TEXT_free(utf8);
+    std::string out;
+    escape_locale(out, text, true);
     return out;
 }
 
@@ -186,11 +193,7 @@ void kel_write_comment(FILE *stream, const char *text)
     // the same visible escapes), and may not hold "--": a blank goes between
     // two dashes, which also keeps a trailing dash away from the closing "-->".
     std::string carried;
-    if (text != nullptr) {
-        TEXT_s *utf8 = TEXT_init_string_quiet(text);
-        escape_utf8(carried, utf8 != nullptr ? TEXT_ask_utf8(utf8) : text, false);
-        TEXT_free(utf8);
-    }
+    escape_locale(carried, text, false);
     std::string body;
     for (char c : carried) {
         if (c == '-' && !body.empty() && body.back() == '-')
