@@ -139,6 +139,10 @@ void kel_autotest_print_at_close() {
 }
 
 void kel_clear_modified_objects() {
+    // Cleared at every call's start and end: clearing an empty hash set
+    // still sweeps its buckets.
+    if (tables().modified_order.empty())
+        return;
     tables().modified.clear();
     tables().modified_order.clear();
 }

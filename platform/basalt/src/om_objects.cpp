@@ -158,6 +158,42 @@ unsigned tag_of(const Object *object) {
     return r->special_tag;
 }
 
+// The host's tag table is an array indexed by the tag; a hash map pays a
+// division on every look-up. A direct-mapped front of the map, filled when a
+// tag is given (so a look-up only reads) and cleared when it is taken back,
+// gives the wrapped calls the array's cost. Entries point into the map's
+// nodes, which stay where they are while the map grows.
+namespace {
+struct FrontSlot {
+    unsigned tag;
+    const TagInfo *info;
+};
+constexpr unsigned kFrontSlots = 4096;
+FrontSlot g_front[kFrontSlots];
+} // namespace
+
+void add_tag(unsigned tag, Object *object) {
+    TagInfo &info = state().tags[tag];
+    info = TagInfo{object, false, 0, 0};
+    g_front[tag % kFrontSlots] = FrontSlot{tag, &info};
+}
+
+void remove_tag(unsigned tag) {
+    FrontSlot &slot = g_front[tag % kFrontSlots];
+    if (slot.tag == tag)
+        slot = FrontSlot{};
+    state().tags.erase(tag);
+}
+
+const TagInfo *find_tag(unsigned tag) {
+    const FrontSlot &slot = g_front[tag % kFrontSlots];
+    if (slot.tag == tag && tag != 0)
+        return slot.info;
+    const State &s = state();
+    auto it = s.tags.find(tag);
+    return it != s.tags.end() ? &it->second : nullptr;
+}
+
 unsigned allocate_tag() {
     State &s = state();
     while (!s.reusable_tags.empty()) {
@@ -232,7 +268,7 @@ Object *create_object(int class_id, int memory_kind, void *data, bool meta,
     if (is_tagged(o)) {
         tag = allocate_tag();
         ObjectAccess::set_tag(static_cast<Orv::OM::TaggedObject *>(o), tag);
-        s.tags[tag] = TagInfo{o, false, 0, 0};
+        add_tag(tag, o);
         if (!meta)
             ObjectAccess::set_flags(o, o->ask_header_flags() | Orv::OM::OM_FLAG_NEWLY_CREATED);
     }
@@ -262,7 +298,7 @@ void destroy_object(Object *o) {
     }
     unsigned tag = tag_of(o);
     if (tag)
-        s.tags.erase(tag);
+        remove_tag(tag);
     s.objects.erase(o);
     o->~Object();
     Orv::Memory::CppMemory::free(o);
@@ -404,11 +440,8 @@ void TAG_register_event_cb(TAG_event_cb_t fn, void *user_data) {
 void *TAG_ask_pointer_of_tag(unsigned tag) {
     if (tag == 0)
         return nullptr;
-    const basalt_om::State &s = basalt_om::state();
-    auto it = s.tags.find(tag);
-    if (it == s.tags.end() || it->second.deleted)
-        return nullptr;
-    return it->second.object;
+    const basalt_om::TagInfo *info = basalt_om::find_tag(tag);
+    return info != nullptr && !info->deleted ? info->object : nullptr;
 }
 
 bool TAG_allocated_tag(unsigned tag) {
@@ -467,7 +500,7 @@ unsigned OM_ask_special_tag(const Object *object) {
         return r->special_tag;
     unsigned tag = basalt_om::allocate_tag();
     r->special_tag = tag;
-    basalt_om::state().tags[tag] = basalt_om::TagInfo{const_cast<Object *>(object), false, 0, 0};
+    basalt_om::add_tag(tag, const_cast<Object *>(object));
     return tag;
 }
 

@@ -163,7 +163,9 @@ struct State {
     // objects
     std::unordered_map<const Object *, ObjRecord> objects; // live and deleted
     // Handed-out tags: looked up on every wrapped call, so found in
-    // constant time as the host's tag table finds them.
+    // constant time as the host's tag table finds them. Added only through
+    // add_tag and removed only through remove_tag, which keep the front
+    // table of TAG_ask_pointer_of_tag right.
     std::unordered_map<unsigned, TagInfo> tags;
     std::vector<Object *> graveyard;                       // deleted, in order
     std::vector<Orv::OM::RootObject *> roots;
@@ -180,6 +182,12 @@ struct State {
 };
 
 State &state();
+
+// Gives a tag to an object, and takes it back for good.
+void add_tag(unsigned tag, Object *object);
+void remove_tag(unsigned tag);
+// The entry of a handed-out tag (deleted objects' included), or null.
+const TagInfo *find_tag(unsigned tag);
 
 // Registration (om_classes.cpp).
 const ClassInfo *find_class(int class_id);

@@ -202,7 +202,8 @@ bool kel_start_call_frame(KEL_type_class_s *klass, const char *method, KEL_repla
     }
     call->callback = replay;
     call->method_name = method;
-    call->Reset();
+    // The frame was reset when its last call ended (or is new).
+    call->in_arguments = 1;
     call->automation_language = t_word;
     call->record = t_word != KEL_LANGUAGE_UNRECORDED;
     KEL_set_exception_undo_mark(0);
@@ -215,9 +216,12 @@ void kel_notify_start_call() {
     const Call *call = kel_current_call();
     if (call == nullptr)
         return;
-    KEL_call_cb_data_s data = {class_name_for_callbacks(*call), call->method_name,
-                               call->method_type, 0, 0};
-    CALLBACK_call_list(g_start_reason, &data);
+    // No list exists until someone registers on it.
+    if (g_start_reason != 0) {
+        KEL_call_cb_data_s data = {class_name_for_callbacks(*call), call->method_name,
+                                   call->method_type, 0, 0};
+        CALLBACK_call_list(g_start_reason, &data);
+    }
     kel_clear_modified_objects();
 }
 
@@ -234,9 +238,11 @@ void kel_notify_end_call() {
     const Call *call = kel_current_call();
     if (call == nullptr)
         return;
-    KEL_call_cb_data_s data = {class_name_for_callbacks(*call), call->method_name,
-                               call->method_type, 0, 0};
-    CALLBACK_call_list(g_end_reason, &data);
+    if (g_end_reason != 0) {
+        KEL_call_cb_data_s data = {class_name_for_callbacks(*call), call->method_name,
+                                   call->method_type, 0, 0};
+        CALLBACK_call_list(g_end_reason, &data);
+    }
     kel_print_modified_objects();
 }
 

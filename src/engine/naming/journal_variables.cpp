@@ -288,12 +288,16 @@ void kel_declare_output_variable(Argument &argument, const char *initializer) {
 /* ---- lookups and table writes ---- */
 
 KEL_type_class_s *kel_journal_class_of_tag(unsigned tag) {
-    if (tag == 0 || !TAG_allocated_tag(tag))
+    return tag != 0 ? kel_journal_class_of_live_tag(tag, TAG_ask_pointer_of_tag(tag)) : nullptr;
+}
+
+KEL_type_class_s *kel_journal_class_of_live_tag(unsigned tag, const void *object) {
+    if (tag == 0 || object == nullptr)
         return nullptr;
     // The registry raises for objects it cannot name; here that only means
     // the object has no journal class.
     try {
-        return kel_class_of_tag(tag);
+        return kel_class_of_live_tag(tag, object);
     } catch (const std::exception &) {
         return nullptr;
     }

@@ -127,6 +127,9 @@ KEL_INTERNAL unsigned kel_naming_tag_of_object(const void *object, KEL_type_clas
 // The class record of a tag's journal class, or null (tag 0, a dead tag, no
 // journal class).
 KEL_INTERNAL KEL_type_class_s *kel_journal_class_of_tag(unsigned tag);
+// The same for a tag whose object the caller has just asked the tag table
+// for (null: a dead tag).
+KEL_INTERNAL KEL_type_class_s *kel_journal_class_of_live_tag(unsigned tag, const void *object);
 
 // ---- known strings ----
 

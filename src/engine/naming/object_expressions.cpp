@@ -104,8 +104,11 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
             expected = nullptr;
         return kel_null_variable(expected);
     }
-    const bool allocated = TAG_allocated_tag(tag) != 0;
-    KEL_type_class_s *tag_class = allocated ? kel_journal_class_of_tag(tag) : nullptr;
+    // One look-up of the tag serves the liveness test, the class and the
+    // object searched for below.
+    auto *object = static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
+    const bool allocated = object != nullptr;
+    KEL_type_class_s *tag_class = allocated ? kel_journal_class_of_live_tag(tag, object) : nullptr;
     KEL_type_class_s *klass = tag_class;
     if (allocated && expected != nullptr)
         klass = kel_find_compatible_class(tag_class, expected);
@@ -150,7 +153,9 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
             result = name;
         }
     } else {
-        auto *object = static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
+        // Naming can run the host's code (a pending property call), which
+        // may have deleted the object since it was looked up.
+        object = static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
         if (object == nullptr) {
             ERROR_internal(__FILE__, __LINE__, "Tag %u resolves to NULL is it deleted?", tag);
             KEL_printf("%s can not output code to find tag %u\n",

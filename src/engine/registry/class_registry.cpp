@@ -358,6 +358,9 @@ bool kel_is_subclass(KEL_type_class_s *klass, KEL_type_class_s *expected) {
 }
 
 KEL_type_class_s *kel_find_compatible_class(KEL_type_class_s *klass, KEL_type_class_s *expected) {
+    // The common case: the object is of the very class the call expects.
+    if (klass != nullptr && klass == expected && klass->resolved)
+        return klass;
     return find_compatible_class(klass, expected, 0);
 }
 

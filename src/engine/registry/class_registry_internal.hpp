@@ -32,6 +32,9 @@ KEL_INTERNAL void kel_check_tag_type(unsigned tag, KEL_type_class_s *expected);
 // is fixed for its life, so the record found for a tag is kept and used
 // again while the tag names the same object and no record has changed.
 KEL_INTERNAL KEL_type_class_s *kel_class_of_tag(unsigned tag);
+// The same for a tag whose object the caller has just asked the tag table
+// for (null when the tag names none), so a call looks each tag up once.
+KEL_INTERNAL KEL_type_class_s *kel_class_of_live_tag(unsigned tag, const void *object);
 // Forgets the class found for a tag: its object is gone, or the tag was
 // given to a new object.
 KEL_INTERNAL void kel_forget_class_of_tag(unsigned tag);

@@ -137,22 +137,26 @@ void KEL_ask_object_class_and_namespace(unsigned tag, char **short_name, char **
 
 /* ---- type checks ---- */
 
-KEL_type_class_s *kel_class_of_tag(unsigned tag) {
+KEL_type_class_s *kel_class_of_live_tag(unsigned tag, const void *object) {
     if (tag == 0)
         return nullptr;
     TagClass &known = g_tag_classes[tag % kTagClassSlots];
     // Above checking level 0 every object is checked again on each call.
-    const bool cached = MACH__checking_level == 0;
+    const bool cached = MACH__checking_level == 0 && object != nullptr;
     if (cached && known.tag == tag && known.generation == kel_class_generation() &&
-        known.object == TAG_ask_pointer_of_tag(tag))
+        known.object == object)
         return known.klass;
     SmString name(KEL_ask_object_class_name(tag));
     if (!name)
         return nullptr;
     KEL_type_class_s *klass = KEL_lookup_class(name.get());
     if (cached && klass != nullptr)
-        known = TagClass{tag, kel_class_generation(), TAG_ask_pointer_of_tag(tag), klass};
+        known = TagClass{tag, kel_class_generation(), object, klass};
     return klass;
+}
+
+KEL_type_class_s *kel_class_of_tag(unsigned tag) {
+    return tag != 0 ? kel_class_of_live_tag(tag, TAG_ask_pointer_of_tag(tag)) : nullptr;
 }
 
 void kel_forget_class_of_tag(unsigned tag) {
