@@ -14,6 +14,7 @@
 #include "basalt/text.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/journal/comment_lines.hpp"
+#include "engine/journal/formatted_text.hpp"
 #include "engine/journal/journal_encoding.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_state.hpp"
@@ -77,48 +78,6 @@ void write_to_journal(const char *text) {
         flush_encoded(state);
 }
 
-// Formats into a buffer on the stack, or on the heap when the text is long.
-class FormattedText {
-public:
-    FormattedText() = default;
-    // False when the format cannot be used.
-    bool Format(const char *format, va_list args) {
-        // The most common formats need no formatting at all.
-        if (std::strchr(format, '%') == nullptr) {
-            text = format;
-            return true;
-        }
-        if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
-            text = va_arg(args, const char *);
-            if (text == nullptr)
-                text = "(null)";
-            return true;
-        }
-        va_list measure;
-        va_copy(measure, args);
-        const int length = std::vsnprintf(m_stack, sizeof m_stack, format, measure);
-        va_end(measure);
-        if (length < 0)
-            return false;
-        if (static_cast<std::size_t>(length) < sizeof m_stack) {
-            text = m_stack;
-            return true;
-        }
-        m_heap.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(m_heap.data(), m_heap.size(), format, args);
-        text = m_heap.data();
-        return true;
-    }
-    FormattedText(const FormattedText &) = delete;
-    FormattedText &operator=(const FormattedText &) = delete;
-
-    const char *text = nullptr;
-
-private:
-    char m_stack[512];
-    std::vector<char> m_heap;
-};
-
 void write_comment_lines(const char *text, bool allow_log_lines) {
     if (text == nullptr || *text == '\0')
         return;
@@ -172,7 +131,7 @@ void KEL_printf(const char *format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    FormattedText formatted;
+    Orv::Kel::internal::FormattedText formatted;
     const bool ok = kel_c_entry(
         "KEL_printf", [&] { return formatted.Format(format, args); }, [](int) { return false; });
     va_end(args);
