@@ -59,6 +59,28 @@ TEST_F(JournalFileTest, SurrogatePairInUtf16) {
     EXPECT_NE(bytes.find(std::string("\xD8\x3D\xDE\x00", 4)), std::string::npos);
 }
 
+// Every length of UTF-8 sequence, a stray byte and a sequence cut short, in
+// both byte orders, after the indentation and up to the CR LF.
+TEST(JournalEncodingTest, Utf16UnitsOfEachKindOfSequence) {
+    const char *text = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xFF" "b\n"
+                       "\xF0\x9F\x98";
+    const unsigned units[] = {' ',    ' ',    'a',  0xE9, 0x4E2D, 0xD83D, 0xDE00, 0xFFFD,
+                              'b',    '\r',   '\n', ' ',  ' ',    0xFFFD, 0xFFFD, 0xFFFD};
+    for (const KEL_file_format_t format : {KEL_FILE_FORMAT_UTF16LE, KEL_FILE_FORMAT_UTF16BE}) {
+        std::string expected;
+        for (unsigned unit : units) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+            expected += format == KEL_FILE_FORMAT_UTF16LE ? low : high;
+            expected += format == KEL_FILE_FORMAT_UTF16LE ? high : low;
+        }
+        std::string out = "kept";
+        bool at_line_start = true;
+        ASSERT_TRUE(kel_encode_text(out, format, 2, &at_line_start, text, nullptr));
+        EXPECT_EQ(out, "kept" + expected) << "format " << format;
+        EXPECT_FALSE(at_line_start);
+    }
+}
+
 TEST_F(JournalFileTest, FormatsAndTheirRules) {
     EXPECT_EQ(KEL_get_file_format(), KEL_FILE_FORMAT_UTF16LE);
     EXPECT_EQ(KEL_set_file_format(KEL_FILE_FORMAT_UTF8), KEL_FILE_FORMAT_UTF16LE);

@@ -19,49 +19,63 @@ int line_number = 1;
 
 bool put_byte(FILE *file, unsigned char byte) { return std::fputc(byte, file) != EOF; }
 
-void append_unit(std::string &out, bool little_endian, std::uint32_t unit) {
+// Writes one UTF-16 unit at out in the file's byte order; the next place.
+char *put_unit(char *out, bool little_endian, std::uint32_t unit) {
     const char low = static_cast<char>(unit & 0xFF);
     const char high = static_cast<char>((unit >> 8) & 0xFF);
-    if (little_endian) {
-        out += low;
-        out += high;
-    } else {
-        out += high;
-        out += low;
-    }
+    out[0] = little_endian ? low : high;
+    out[1] = little_endian ? high : low;
+    return out + 2;
+}
+
+bool is_utf16(KEL_file_format_t format) {
+    return format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE;
 }
 
 // A run of text with no line feed, in the file's form.
 void append_run(std::string &out, KEL_file_format_t format, const unsigned char *p,
                 const unsigned char *end) {
-    if (format != KEL_FILE_FORMAT_UTF16LE && format != KEL_FILE_FORMAT_UTF16BE) {
+    if (!is_utf16(format)) {
         // ASCII and UTF-8 journals carry the text's bytes as they are.
         out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(end - p));
         return;
     }
     const bool little = format == KEL_FILE_FORMAT_UTF16LE;
-    out.reserve(out.size() + 2 * static_cast<std::size_t>(end - p));
+    // Every byte of UTF-8 gives at most two bytes of UTF-16: one to three
+    // bytes give one unit, four bytes two units, a stray byte one U+FFFD.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * static_cast<std::size_t>(end - p));
+    char *const first = &out[0];
+    char *o = first + start;
     while (p < end) {
-        std::uint32_t c = *p < 0x80 ? *p++ : kel_utf8_next(p, end);
+        if (*p < 0x80) {
+            o = put_unit(o, little, *p++);
+            continue;
+        }
+        std::uint32_t c = kel_utf8_next(p, end);
         if (c <= 0xFFFF) {
-            append_unit(out, little, c);
+            o = put_unit(o, little, c);
         } else {
             c -= 0x10000;
-            append_unit(out, little, 0xD800 + (c >> 10));
-            append_unit(out, little, 0xDC00 + (c & 0x3FF));
+            o = put_unit(o, little, 0xD800 + (c >> 10));
+            o = put_unit(o, little, 0xDC00 + (c & 0x3FF));
         }
     }
+    out.resize(static_cast<std::size_t>(o - first));
 }
 
 void append_spaces(std::string &out, KEL_file_format_t format, int count) {
     if (count <= 0)
         return;
-    if (format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE) {
-        for (int i = 0; i < count; ++i)
-            append_unit(out, format == KEL_FILE_FORMAT_UTF16LE, ' ');
-    } else {
+    if (!is_utf16(format)) {
         out.append(static_cast<std::size_t>(count), ' ');
+        return;
     }
+    const std::size_t start = out.size();
+    out.resize(start + 2 * static_cast<std::size_t>(count));
+    char *o = &out[start];
+    for (int i = 0; i < count; ++i)
+        o = put_unit(o, format == KEL_FILE_FORMAT_UTF16LE, ' ');
 }
 
 // The comment that ends the current line: a space, the marker, a space and
