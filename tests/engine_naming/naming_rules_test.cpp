@@ -68,6 +68,17 @@ TEST_F(VariableNames, StemsDifferingInCaseShareOneCounter) {
     EXPECT_EQ(ClassName("Features.BodyFeature"), "bodyFeature1");
 }
 
+// Only ASCII letters change case: the bytes of a UTF-8 letter in a
+// parameter name are kept whatever locale the host has set.
+TEST_F(VariableNames, NonAsciiLettersKeepTheirBytes) {
+    Start(KEL_LANGUAGE_VB);
+    EXPECT_EQ(ArgName("\xC3\x89lan", nullptr, true), "\xC3\x89lan1");
+    EXPECT_EQ(ArgName("\xC3\x89lan", nullptr, true), "\xC3\x89lan2");
+    EXPECT_EQ(ArgName("\xC3\xA9lan", nullptr, true), "\xC3\xA9lan1");
+    EXPECT_EQ(ArgName("Zone\xC3\x89", nullptr, true), "zone\xC3\x89" "1");
+    EXPECT_EQ(ArgName("zONE\xC3\x89", nullptr, true), "zONE\xC3\x89" "2");
+}
+
 TEST_F(VariableNames, CountersStartAgainWithANewJournal) {
     Start(KEL_LANGUAGE_VB);
     EXPECT_EQ(ClassName("Features.Feature"), "feature1");

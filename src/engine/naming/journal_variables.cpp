@@ -3,7 +3,7 @@
 #include "engine/naming/journal_variables.hpp"
 
 #include <algorithm>
-#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -53,6 +53,8 @@ struct VariableTables {
     // Keyed by the stem in lower case: the journal languages compare names
     // without case (Visual Basic), and "Part" and "part" give one name.
     std::unordered_map<std::string, int> counters;
+    // The key of the last counter asked for; its room is reused.
+    std::string counter_key;
     // UTF-8 of the value to the variable.
     std::unordered_map<std::string, std::string> known_strings;
     std::unordered_map<std::string, std::string> call_strings;
@@ -107,20 +109,23 @@ const bool g_reset_registered = [] {
     return true;
 }();
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+// Names are identifiers: only ASCII letters change case. A locale's
+// tolower would mangle the bytes of UTF-8 names in a single-byte locale.
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The stem a prefix gives: first letter lower-cased, "_" after a trailing
-// digit so that the number cannot run into it ("item2_1", never "item21").
-std::string stem_of(const char *prefix) {
-    std::string stem = prefix;
-    stem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(stem[0])));
-    if (std::isdigit(static_cast<unsigned char>(stem.back())))
-        stem += '_';
-    return stem;
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The counter of a stem (the prefix, then "_" when asked), created at 1,
+// else incremented: one look-up, no allocation once the key has room.
+int next_stem_number(const char *prefix, std::size_t length, bool underscore) {
+    VariableTables &state = tables();
+    std::string &key = state.counter_key;
+    key.assign(prefix, length);
+    for (char &c : key)
+        c = ascii_lower(c);
+    if (underscore)
+        key += '_';
+    return ++state.counters.try_emplace(key, 0).first->second;
 }
 
 int argument_index(const Argument &argument, const Orv::Kel::Call *call) {
@@ -198,7 +203,7 @@ int kel_next_prefix_number(const char *prefix) {
             ERROR_assertion_failed(__FILE__, __LINE__, "prefix && prefix[0] != '\\0'");
         prefix = "";
     }
-    return ++tables().counters[lower(prefix)];
+    return next_stem_number(prefix, std::strlen(prefix), false);
 }
 
 void kel_clear_variable_counters() { tables().counters.clear(); }
@@ -209,11 +214,28 @@ char *kel_new_variable_name(const char *prefix) {
         kel_next_prefix_number(prefix);
         prefix = "object";
     }
-    const std::string stem = stem_of(prefix);
-    if (MACH__checking_level > 0 && stem.find('.') != std::string::npos)
+    // The stem: the prefix with its first letter lower-cased, and "_" after
+    // a trailing digit so that the number cannot run into it ("item2_1",
+    // never "item21").
+    const std::size_t length = std::strlen(prefix);
+    const std::size_t underscore = ascii_digit(prefix[length - 1]) ? 1 : 0;
+    if (MACH__checking_level > 0 && std::memchr(prefix, '.', length) != nullptr)
         ERROR_assertion_failed(__FILE__, __LINE__, "strchr(name, '.') == NULL");
-    const int number = kel_next_prefix_number(stem.c_str());
-    return SM_string_copy_persistent((stem + std::to_string(number)).c_str());
+    const int number = next_stem_number(prefix, length, underscore != 0);
+    char digits[16];
+    const std::size_t digit_count =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    const std::size_t size = length + underscore + digit_count + 1;
+    auto *name = static_cast<char *>(SM_alloc_persistent(static_cast<int>(size)));
+    if (name == nullptr)
+        return nullptr;
+    std::memcpy(name, prefix, length);
+    name[0] = ascii_lower(name[0]);
+    if (underscore != 0)
+        name[length] = '_';
+    std::memcpy(name + length + underscore, digits, digit_count);
+    name[size - 1] = '\0';
+    return name;
 }
 
 char *kel_new_class_variable_name(KEL_type_class_s *klass) {
