@@ -20,9 +20,9 @@ using Orv::Kel::internal::g_frame_top;
 
 namespace {
 
+// The depth lives in g_frame_top, read by every entry without a call.
 struct FrameStack {
     Call frames[Orv::Kel::internal::kMaxCallDepth];
-    int depth = 0;
 };
 
 // The automation-language word, one per thread: a managed caller on another
@@ -130,8 +130,6 @@ FrameTop g_frame_top;
 } // namespace Kel
 } // namespace Orv
 
-int kel_call_depth() { return frame_stack().depth; }
-
 Call *kel_call_frame(int index) {
     if (index < 0 || index >= Orv::Kel::internal::kMaxCallDepth)
         return nullptr;
@@ -161,28 +159,29 @@ void kel_set_automation_language_word(KEL_journal_language_t language) {
 bool kel_push_call() {
     FrameStack &stack = frame_stack();
     FrameTop &top = g_frame_top;
-    if (top.overflow > 0 || stack.depth == Orv::Kel::internal::kMaxCallDepth) {
+    if (top.overflow > 0 || top.depth == Orv::Kel::internal::kMaxCallDepth) {
         // The refused call touches no frame; its end only lowers the count,
         // so the frames of the calls around it stay balanced.
         ERROR_internal(__FILE__, __LINE__, "Call depth too deep");
         ++top.overflow;
         return false;
     }
-    top.current = &stack.frames[stack.depth++];
+    top.current = &stack.frames[top.depth++];
     return true;
 }
 
 void kel_pop_call() {
     FrameStack &stack = frame_stack();
-    if (stack.depth == 0) {
+    FrameTop &top = g_frame_top;
+    if (top.depth == 0) {
         ERROR_internal(__FILE__, __LINE__, "No call is open to end");
         return;
     }
-    stack.frames[stack.depth - 1].Reset();
-    kel_drop_string_substitutions(stack.depth - 1);
-    --stack.depth;
-    g_frame_top.current = stack.depth > 0 ? &stack.frames[stack.depth - 1] : nullptr;
-    if (stack.depth == 0)
+    stack.frames[top.depth - 1].Reset();
+    kel_drop_string_substitutions(top.depth - 1);
+    --top.depth;
+    top.current = top.depth > 0 ? &stack.frames[top.depth - 1] : nullptr;
+    if (top.depth == 0)
         t_word = KEL_LANGUAGE_NONE;
 }
 

@@ -18,6 +18,8 @@ constexpr int kMaxCallDepth = 8;
 struct FrameTop {
     // The frame in use, or null when no call is open.
     Call *current = nullptr;
+    // Number of open frames, 0 to 8.
+    int depth = 0;
     // Starts refused for depth whose end has not come yet.
     int overflow = 0;
 };
@@ -30,7 +32,7 @@ KEL_INTERNAL extern FrameTop g_frame_top;
 // The frame in use, or null when no call is open.
 inline Orv::Kel::Call *kel_current_call() { return Orv::Kel::internal::g_frame_top.current; }
 // Number of open frames, 0 to 8 (calls refused for depth are not counted).
-KEL_INTERNAL int kel_call_depth();
+inline int kel_call_depth() { return Orv::Kel::internal::g_frame_top.depth; }
 // Frame i of the stack (0 the outermost); null outside 0..7.
 KEL_INTERNAL Orv::Kel::Call *kel_call_frame(int index);
 // Starts refused because eight frames were open and not yet ended.
