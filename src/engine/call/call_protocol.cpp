@@ -55,8 +55,10 @@ void replace_subject_expression(Call &call, char *expression) {
 void free_call_texts(Call &call) {
     for (Argument &arg : call.args)
         kel_free_argument_text(arg.text);
-    SM_free(call.subject_expression);
-    call.subject_expression = nullptr;
+    if (call.subject_expression != nullptr) {
+        SM_free(call.subject_expression);
+        call.subject_expression = nullptr;
+    }
 }
 
 bool is_managed_language(KEL_journal_language_t language) {
@@ -105,7 +107,7 @@ void kel_finish_call(int code) {
         ERROR_internal(__FILE__, __LINE__, "KEL_end_call called with no call open");
         return;
     }
-    const bool managed = is_managed_language(KEL_ask_automation_language());
+    const bool managed = is_managed_language(call->automation_language);
     call->return_code = code;
     if (MACH__checking_level > 0 && RDEBUG_ask_flag("WJ_calls", 1) == 1) {
         ERROR_lprintf("Executed WJ call: ");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "basalt/sm.h"
 #include "basalt/ustring.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/export.h"
@@ -114,9 +115,16 @@ KEL_INTERNAL void kel_warn_variable_use(const char *warning, const char *variabl
 // shared placeholder instead of a copy: see kel_free_argument_text.
 KEL_INTERNAL char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag,
                                           bool for_argument = false);
+// The shared placeholder text of the arguments of unrecorded calls.
+KEL_INTERNAL extern char g_unrecorded_argument[];
 // Frees the journal text of an argument record and clears it; the shared
-// placeholder of unrecorded calls is not freed.
-KEL_INTERNAL void kel_free_argument_text(char *&text);
+// placeholder of unrecorded calls is not freed. Inline: every argument of
+// every call ends here.
+inline void kel_free_argument_text(char *&text) {
+    if (text != nullptr && text != g_unrecorded_argument)
+        SM_free(text);
+    text = nullptr;
+}
 
 // ---- objects and their naming tags ----
 

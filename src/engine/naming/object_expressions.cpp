@@ -33,10 +33,6 @@ constexpr int kMaxChain = 64;
 
 char *persistent(const char *text) { return SM_string_copy_persistent(text); }
 
-// The expression of an input tag of a call that is not recorded: a call
-// nobody records makes no copy of it.
-char g_unrecorded_argument[] = "X";
-
 char *null_token() { return persistent(kel_token(Orv::Kel::kTokenNull)); }
 
 bool frame_class_is_template() {
@@ -91,11 +87,9 @@ char *append_getter_chain(char *expression, KEL_type_class_s *klass, KEL_type_cl
 
 } // namespace
 
-void kel_free_argument_text(char *&text) {
-    if (text != g_unrecorded_argument)
-        SM_free(text);
-    text = nullptr;
-}
+// The expression of an input tag of a call that is not recorded: a call
+// nobody records makes no copy of it.
+char g_unrecorded_argument[] = "X";
 
 char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_argument) {
     if (tag == 0) {
