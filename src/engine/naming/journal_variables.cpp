@@ -351,7 +351,10 @@ char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass, const char
                 expression = SM_string_copy_persistent(entry->name.c_str());
                 found_class = entry->klass;
                 found_warning = entry->warning;
-                found_exact = entry->klass != nullptr && entry->klass == kel_journal_class_of_tag(tag);
+                // The tag's own class is asked for only by callers that
+                // want to know.
+                found_exact = exact != nullptr && entry->klass != nullptr &&
+                              entry->klass == kel_journal_class_of_tag(tag);
             }
         }
     }

@@ -123,8 +123,10 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
     const char *warning = nullptr;
     SmString expression(kel_lookup_tag_variable(tag, &found_class, &warning, nullptr));
     if (expression && found_class == nullptr && owner != nullptr) {
-        // A selected object: typed by a cast.
-        expression.reset(kel_language().CastExpression(expression.get(), owner->full_name));
+        // A selected object: typed by a cast, kept persistent like every
+        // expression handed out.
+        SmString cast(kel_language().CastExpression(expression.get(), owner->full_name));
+        expression.reset(persistent(cast.get()));
         found_class = owner;
     }
     if (!expression && kel_has_pending_property_call(tag)) {
@@ -136,7 +138,7 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
     if (expression) {
         if (owner == nullptr || found_class == owner || kel_is_subclass(found_class, owner)) {
             kel_warn_variable_use(warning, expression.get());
-            result = persistent(expression.get());
+            result = expression.release();
         } else {
             Orv::Kel::LanguageFns &language = kel_language();
             char *name = kel_new_class_variable_name(owner);
