@@ -1,6 +1,7 @@
 // Journal files: byte-order marks, formats, KEL_write_file and reading back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "basalt/exception.hpp"
@@ -73,10 +74,12 @@ TEST(JournalEncodingTest, Utf16UnitsOfEachKindOfSequence) {
             expected += format == KEL_FILE_FORMAT_UTF16LE ? low : high;
             expected += format == KEL_FILE_FORMAT_UTF16LE ? high : low;
         }
-        std::string out = "kept";
+        JournalBytes out;
+        std::memcpy(out.Room(4), "kept", 4);
+        out.Commit(4);
         bool at_line_start = true;
         ASSERT_TRUE(kel_encode_text(out, format, 2, &at_line_start, text, nullptr));
-        EXPECT_EQ(out, "kept" + expected) << "format " << format;
+        EXPECT_EQ(std::string(out.Data(), out.Size()), "kept" + expected) << "format " << format;
         EXPECT_FALSE(at_line_start);
     }
 }

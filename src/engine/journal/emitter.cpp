@@ -35,7 +35,7 @@ struct EmitterState {
     int capture_depth = 0;
     // Journal bytes, already encoded, not yet in the file: the text of the
     // statement being written.
-    std::string encoded;
+    JournalBytes encoded;
     int statement_depth = 0;
 };
 
@@ -51,17 +51,17 @@ void drop_trailing_comment() {
 
 // Hands the collected bytes to the file with one write and flushes it.
 void flush_encoded(EmitterState &state) {
-    if (state.encoded.empty())
+    if (state.encoded.Empty())
         return;
     FILE *file = kel_journal_file();
     if (file != nullptr) {
-        bool ok = std::fwrite(state.encoded.data(), 1, state.encoded.size(), file) ==
-                  state.encoded.size();
+        bool ok = std::fwrite(state.encoded.Data(), 1, state.encoded.Size(), file) ==
+                  state.encoded.Size();
         ok = std::fflush(file) == 0 && ok;
         if (!ok)
             kel_note_journal_write_failure();
     }
-    state.encoded.clear();
+    state.encoded.Clear();
 }
 
 void write_to_journal(const char *text) {
@@ -221,7 +221,7 @@ int kel_capture_depth() { return emitter().capture_depth; }
 
 void kel_emitter_reset_for_open() {
     EmitterState &state = emitter();
-    state.encoded.clear();
+    state.encoded.Clear();
     state.indentation = 0;
     state.at_line_start = true;
     drop_trailing_comment();
@@ -231,7 +231,7 @@ void kel_flush_journal_text() { flush_encoded(emitter()); }
 
 void kel_emitter_reset_for_close() {
     EmitterState &state = emitter();
-    state.encoded.clear();
+    state.encoded.Clear();
     state.capture_depth = 0;
     drop_trailing_comment();
 }

@@ -29,20 +29,17 @@ char *put_unit(char *out, bool little_endian, std::uint32_t unit) {
     return out + 2;
 }
 
-// Encodes UTF-8 from p as UTF-16 at out until p reaches stop (a sequence
-// begun before stop is read whole, up to end); the next place at out.
+// Encodes UTF-8 from p to end as UTF-16 at out; the next place.
 template <bool Little>
-char *put_utf16(char *out, const unsigned char *&p, const unsigned char *stop,
-                const unsigned char *end) {
-    const unsigned char *in = p;
-    while (in < stop) {
-        if (*in < 0x80) {
-            out[Little ? 0 : 1] = static_cast<char>(*in++);
+char *put_utf16(char *out, const unsigned char *p, const unsigned char *end) {
+    while (p < end) {
+        if (*p < 0x80) {
+            out[Little ? 0 : 1] = static_cast<char>(*p++);
             out[Little ? 1 : 0] = 0;
             out += 2;
             continue;
         }
-        std::uint32_t c = kel_utf8_next(in, end);
+        std::uint32_t c = kel_utf8_next(p, end);
         if (c <= 0xFFFF) {
             out = put_unit(out, Little, c);
         } else {
@@ -51,100 +48,54 @@ char *put_utf16(char *out, const unsigned char *&p, const unsigned char *stop,
             out = put_unit(out, Little, 0xDC00 + (c & 0x3FF));
         }
     }
-    p = in;
     return out;
 }
 
-// Encoded bytes on their way to the output string: collected on the stack
-// and appended in pieces, so that the string grows once per piece of text
-// rather than once per unit.
-class EncodedBytes {
-public:
-    EncodedBytes(std::string &out, KEL_file_format_t format)
-        : m_out(out), m_utf16(format == KEL_FILE_FORMAT_UTF16LE ||
-                              format == KEL_FILE_FORMAT_UTF16BE),
-          m_little(format == KEL_FILE_FORMAT_UTF16LE) {}
-    ~EncodedBytes() { Flush(); }
-    EncodedBytes(const EncodedBytes &) = delete;
-    EncodedBytes &operator=(const EncodedBytes &) = delete;
-
-    // The output string with everything collected so far in it.
-    std::string &Out() {
-        Flush();
-        return m_out;
-    }
-    void Spaces(int count);
-    // A run of text with no line feed, in the file's form.
-    void Run(const unsigned char *p, const unsigned char *end);
-
-private:
-    static constexpr std::size_t kSize = 512;
-
-    void Flush() {
-        m_out.append(m_buffer, m_used);
-        m_used = 0;
-    }
-    // Room for the given number of bytes (at most kSize).
-    char *Room(std::size_t bytes) {
-        if (bytes > kSize - m_used)
-            Flush();
-        return m_buffer + m_used;
-    }
-
-    std::string &m_out;
-    const bool m_utf16;
-    const bool m_little;
-    std::size_t m_used = 0;
-    char m_buffer[kSize];
-};
-
-void EncodedBytes::Spaces(int count) {
-    const std::size_t unit = m_utf16 ? 2 : 1;
-    for (std::size_t left = count > 0 ? static_cast<std::size_t>(count) : 0; left > 0;) {
-        const std::size_t piece = std::min(left, kSize / unit);
-        char *o = Room(piece * unit);
-        if (m_utf16) {
-            for (std::size_t i = 0; i < piece; ++i)
-                o = put_unit(o, m_little, ' ');
-        } else {
-            std::memset(o, ' ', piece);
-        }
-        m_used += piece * unit;
-        left -= piece;
-    }
+bool is_utf16(KEL_file_format_t format) {
+    return format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE;
 }
 
-void EncodedBytes::Run(const unsigned char *p, const unsigned char *end) {
-    if (!m_utf16) {
+// A run of text with no line feed, in the file's form.
+void append_run(JournalBytes &out, KEL_file_format_t format, const unsigned char *p,
+                const unsigned char *end) {
+    const auto length = static_cast<std::size_t>(end - p);
+    if (length == 0)
+        return;
+    if (!is_utf16(format)) {
         // ASCII and UTF-8 journals carry the text's bytes as they are.
-        const auto length = static_cast<std::size_t>(end - p);
-        if (length > kSize - m_used) {
-            Flush();
-            m_out.append(reinterpret_cast<const char *>(p), length);
-            return;
-        }
-        std::memcpy(m_buffer + m_used, p, length);
-        m_used += length;
+        std::memcpy(out.Room(length), p, length);
+        out.Commit(length);
         return;
     }
     // Every byte of UTF-8 gives at most two bytes of UTF-16: one to three
-    // bytes give one unit, four bytes two units, a stray byte one U+FFFD. A
-    // sequence that starts at the last byte of a piece reads at most three
-    // bytes past it.
-    constexpr std::size_t kPiece = kSize / 2 - 3;
-    while (p < end) {
-        const std::size_t piece = std::min(static_cast<std::size_t>(end - p), kPiece);
-        char *const start = Room(2 * (piece + 3));
-        char *const stop = m_little ? put_utf16<true>(start, p, p + piece, end)
-                                    : put_utf16<false>(start, p, p + piece, end);
-        m_used += static_cast<std::size_t>(stop - start);
+    // bytes give one unit, four bytes two units, a stray byte one U+FFFD.
+    char *const start = out.Room(2 * length);
+    char *const stop = format == KEL_FILE_FORMAT_UTF16LE ? put_utf16<true>(start, p, end)
+                                                         : put_utf16<false>(start, p, end);
+    out.Commit(static_cast<std::size_t>(stop - start));
+}
+
+// Out of line, like the trailing comment below: most text needs neither,
+// and the writer's loop stays short.
+[[gnu::noinline]] void append_spaces(JournalBytes &out, KEL_file_format_t format, int count) {
+    if (count <= 0)
+        return;
+    const std::size_t unit = is_utf16(format) ? 2 : 1;
+    const std::size_t bytes = unit * static_cast<std::size_t>(count);
+    char *o = out.Room(bytes);
+    if (unit == 1) {
+        std::memset(o, ' ', bytes);
+    } else {
+        for (int i = 0; i < count; ++i)
+            o = put_unit(o, format == KEL_FILE_FORMAT_UTF16LE, ' ');
     }
+    out.Commit(bytes);
 }
 
 // The comment that ends the current line: a space, the marker, a space and
 // the text. A text that holds line ends goes on in comment lines of its own,
 // indented like the statement.
-void append_trailing_comment(std::string &out, KEL_file_format_t format, int indentation,
+[[gnu::noinline]] void append_trailing_comment(JournalBytes &out, KEL_file_format_t format, int indentation,
                              const char *comment) {
     std::vector<std::string> lines;
     kel_comment_lines(comment, kel_current_backend_language(), lines);
@@ -240,22 +191,21 @@ bool kel_write_bom(FILE *file, KEL_file_format_t format, bool utf8_mark) {
     }
 }
 
-bool kel_encode_text(std::string &out, KEL_file_format_t format, int indentation,
+bool kel_encode_text(JournalBytes &out, KEL_file_format_t format, int indentation,
                      bool *at_line_start, const char *utf8, char **pending) {
     if (utf8 == nullptr || !kel_is_valid_file_format(format))
         return false;
-    EncodedBytes bytes(out, format);
     const auto *p = reinterpret_cast<const unsigned char *>(utf8);
     const unsigned char *end = p + std::strlen(utf8);
     while (p < end) {
         // Every line starts with the indentation, empty lines included.
         if (*at_line_start)
-            bytes.Spaces(indentation);
+            append_spaces(out, format, indentation);
         const auto *line_feed =
             static_cast<const unsigned char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         const unsigned char *run_end = line_feed != nullptr ? line_feed : end;
         if (run_end > p) {
-            bytes.Run(p, run_end);
+            append_run(out, format, p, run_end);
             *at_line_start = false;
         }
         if (line_feed == nullptr)
@@ -263,12 +213,12 @@ bool kel_encode_text(std::string &out, KEL_file_format_t format, int indentation
         if (pending != nullptr && *pending != nullptr) {
             char *comment = *pending;
             *pending = nullptr;
-            append_trailing_comment(bytes.Out(), format, indentation, comment);
+            append_trailing_comment(out, format, indentation, comment);
             SM_free(comment);
         }
         ++line_number;
         static const unsigned char kLineEnd[] = {'\r', '\n'};
-        bytes.Run(kLineEnd, kLineEnd + 2);
+        append_run(out, format, kLineEnd, kLineEnd + 2);
         *at_line_start = true;
         p = line_feed + 1;
     }
@@ -279,10 +229,10 @@ bool kel_write_text(FILE *file, KEL_file_format_t format, int indentation, bool 
                     const char *utf8, char **pending) {
     if (file == nullptr)
         return false;
-    std::string encoded;
+    JournalBytes encoded;
     if (!kel_encode_text(encoded, format, indentation, at_line_start, utf8, pending))
         return false;
-    return std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
+    return std::fwrite(encoded.Data(), 1, encoded.Size(), file) == encoded.Size();
 }
 
 void kel_sniff_bom(FILE *file, KEL_file_format_t *format) {

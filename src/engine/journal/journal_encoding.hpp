@@ -5,9 +5,11 @@
 #ifndef KELCORE_ENGINE_JOURNAL_ENCODING_HPP
 #define KELCORE_ENGINE_JOURNAL_ENCODING_HPP
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kelcore/export.h"
 #include "kelcore/journal_file.h"
@@ -22,11 +24,33 @@ KEL_INTERNAL std::uint32_t kel_utf8_next(const unsigned char *&p, const unsigned
 // end that the writer puts into any file.
 KEL_INTERNAL int &kel_journal_line_number();
 
+// Journal bytes in a file's encoding, collected to be written with one
+// write. The buffer keeps its room from one use to the next.
+class KEL_INTERNAL JournalBytes {
+public:
+    const char *Data() const { return m_bytes.data(); }
+    std::size_t Size() const { return m_size; }
+    bool Empty() const { return m_size == 0; }
+    void Clear() { m_size = 0; }
+    // Room for count more bytes at the end; Commit then counts those
+    // written there.
+    char *Room(std::size_t count) {
+        if (count > m_bytes.size() - m_size)
+            m_bytes.resize(std::max(2 * m_bytes.size(), m_size + count));
+        return m_bytes.data() + m_size;
+    }
+    void Commit(std::size_t count) { m_size += count; }
+
+private:
+    std::vector<char> m_bytes;
+    std::size_t m_size = 0;
+};
+
 // Appends text encoded in the format to out, with the indentation at every
 // line start and a pending trailing comment before the next line end (then
 // freed and cleared). Line ends become CR LF. A format outside 0..3 appends
 // nothing and answers false.
-KEL_INTERNAL bool kel_encode_text(std::string &out, KEL_file_format_t format, int indentation,
+KEL_INTERNAL bool kel_encode_text(JournalBytes &out, KEL_file_format_t format, int indentation,
                                   bool *at_line_start, const char *utf8,
                                   char **pending_trailing_comment);
 // The same written to a file with one write; false also when the file
