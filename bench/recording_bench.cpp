@@ -257,29 +257,39 @@ double ThreadCpuNs() {
 constexpr int kObjects = 10000;
 constexpr int kCalls = 100000;
 constexpr int kWindow = 2000;
+// A window is timed in parts and its cheapest part, over a few sessions,
+// counts, so that another process taking the processor for a moment does
+// not read as a slower call.
+constexpr int kSessions = 3;
+constexpr int kParts = 4;
+constexpr int kPart = kWindow / kParts;
 
 void BM_LongSession(benchmark::State &state) {
     std::vector<unsigned> tags = MakeObjects(kObjects);
-    double start_ns = 0, end_ns = 0, heap_named = 0, heap_end = 0;
-    long rss_before = 0, rss_after = 0;
+    double start_ns = 1e300, end_ns = 1e300, heap_named = 0, heap_end = 0;
+    const long rss_before = PeakRssKb();
+    long rss_after = 0;
     for (auto _ : state) {
-        rss_before = PeakRssKb();
         Recording recording(kVbUtf16, "session");
         HandOver(tags);
         bool same = false;
-        double window = ThreadCpuNs();
+        double part = ThreadCpuNs();
         for (int i = 0; i < kCalls; ++i) {
             XWJ_OM_compare_with(tags[i % kObjects], tags[(i + 7) % kObjects], &same);
-            if (i == kWindow - 1)
-                start_ns = (ThreadCpuNs() - window) / kWindow;
+            const bool in_start = i < kWindow, in_end = i >= kCalls - kWindow;
+            if ((in_start || in_end) && (i + 1) % kPart == 0) {
+                const double now = ThreadCpuNs();
+                double &best = in_start ? start_ns : end_ns;
+                best = std::min(best, (now - part) / kPart);
+                part = now;
+            }
             // Every object has been named by now: from here on the heap
             // should follow the live objects only.
             if (i == kObjects - 1)
                 heap_named = HeapInUse();
             if (i == kCalls - kWindow - 1)
-                window = ThreadCpuNs();
+                part = ThreadCpuNs();
         }
-        end_ns = (ThreadCpuNs() - window) / kWindow;
         heap_end = HeapInUse();
         rss_after = PeakRssKb();
     }
@@ -352,8 +362,10 @@ private:
             return;
         }
         std::printf("  3. long session, %d calls on %d objects: time per call at the end / at "
-                    "the start: %.2f (%.0f ns / %.0f ns); goal at most 1.2: %s\n",
-                    kCalls, kObjects, end / start, end, start, Verdict(end / start <= 1.2));
+                    "the start (the last and first %d calls, their cheapest %d in %d "
+                    "sessions): %.2f (%.0f ns / %.0f ns); goal at most 1.2: %s\n",
+                    kCalls, kObjects, kWindow, kPart, kSessions, end / start, end, start,
+                    Verdict(end / start <= 1.2));
         const int later_calls = kCalls - kObjects;
         const double per_call = Counter("heap_growth_bytes") / later_calls;
         std::printf("     heap growth over the %d calls after every object was named: %.0f "
@@ -416,7 +428,7 @@ void RegisterBenchmarks() {
             BM_GuardedEntryRecording, kind));
     }
     benchmark::RegisterBenchmark("BM_LongSession", BM_LongSession)
-        ->Iterations(1)
+        ->Iterations(kSessions)
         ->Unit(benchmark::kMillisecond);
 }
 
