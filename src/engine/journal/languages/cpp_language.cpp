@@ -205,18 +205,21 @@ char *CppLanguageFns::PropertyChainExpression(const char *path) {
 
 void CppLanguageFns::DeclareVariable(const char *variable, const char *class_name,
                                      const char *initial) {
-    KEL_printf("%s %s", kel_cpp_type_name(class_name).c_str(), variable);
+    // One piece of text each: a declaration is written with every output.
+    const std::string type = kel_cpp_type_name(class_name);
     if (initial != nullptr)
-        KEL_printf("(%s)", initial);
-    KEL_printf(";\n");
+        KEL_printf("%s %s(%s);\n", type.c_str(), variable, initial);
+    else
+        KEL_printf("%s %s;\n", type.c_str(), variable);
 }
 
 void CppLanguageFns::DeclarePointerVariable(const char *variable, const char *class_name,
                                             const char *initial) {
-    KEL_printf("%s *%s", kel_cpp_type_name(class_name).c_str(), variable);
+    const std::string type = kel_cpp_type_name(class_name);
     if (initial != nullptr)
-        KEL_printf("(%s)", initial);
-    KEL_printf(";\n");
+        KEL_printf("%s *%s(%s);\n", type.c_str(), variable, initial);
+    else
+        KEL_printf("%s *%s;\n", type.c_str(), variable);
 }
 
 void CppLanguageFns::DeclareArray(const char *variable, const char *type_name, int count, int) {

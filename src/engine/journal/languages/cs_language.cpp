@@ -79,10 +79,12 @@ char *CsLanguageFns::PropertyChainExpression(const char *path) {
 
 void CsLanguageFns::DeclareVariable(const char *variable, const char *class_name,
                                     const char *initial) {
-    KEL_printf("%s %s", kel_cs_type_name(class_name).c_str(), variable);
+    // One piece of text each: a declaration is written with every output.
+    const std::string type = kel_cs_type_name(class_name);
     if (initial != nullptr)
-        KEL_printf(" = %s", initial);
-    KEL_printf(";\n");
+        KEL_printf("%s %s = %s;\n", type.c_str(), variable, initial);
+    else
+        KEL_printf("%s %s;\n", type.c_str(), variable);
 }
 
 void CsLanguageFns::DeclareArray(const char *variable, const char *type_name, int count, int) {

@@ -257,11 +257,12 @@ char *JavaLanguageFns::PropertyChainExpression(const char *path) {
 
 void JavaLanguageFns::DeclareVariable(const char *variable, const char *class_name,
                                       const char *initial) {
-    KEL_printf("%s %s", kel_java_type_name(class_name).c_str(), variable);
+    // One piece of text each: a declaration is written with every output.
+    const std::string type = kel_java_type_name(class_name);
     if (initial != nullptr)
-        KEL_printf(" = %s;\n", initial);
+        KEL_printf("%s %s = %s;\n", type.c_str(), variable, initial);
     else
-        KEL_printf(";\n");
+        KEL_printf("%s %s;\n", type.c_str(), variable);
 }
 
 void JavaLanguageFns::DeclareArray(const char *variable, const char *type_name, int count,

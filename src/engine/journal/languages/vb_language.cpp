@@ -178,10 +178,11 @@ char *VbLanguageFns::PropertyChainExpression(const char *path) {
 
 void VbLanguageFns::DeclareVariable(const char *variable, const char *class_name,
                                     const char *initial) {
-    KEL_printf("Dim %s As %s", variable, class_name);
+    // One piece of text each: a declaration is written with every output.
     if (initial != nullptr)
-        KEL_printf(" = %s\n", initial);
-    KEL_printf("\n");
+        KEL_printf("Dim %s As %s = %s\n\n", variable, class_name, initial);
+    else
+        KEL_printf("Dim %s As %s\n", variable, class_name);
 }
 
 void VbLanguageFns::DeclareArray(const char *variable, const char *type_name, int count, int) {
