@@ -12,7 +12,7 @@
 #include "basalt/om.h"
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
-#include "engine/journal/journal_encoding.hpp"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_reset.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_fns.hpp"
@@ -108,7 +108,7 @@ void kel_autotest_print_tag(unsigned tag) {
     ERROR_lprintf("autotest_print %s (type %s), is_interface = %d\n", variable.c_str(),
                   type != nullptr ? type : "(null)", is_interface ? 1 : 0);
     try {
-        KEL_test_print_tag_of_class(tag, type, variable.c_str(), kel_journal_line_number());
+        KEL_test_print_tag_of_class(tag, type, variable.c_str(), kel_journal_line());
     } catch (...) {
         SM_free(type);
         throw;

@@ -147,6 +147,27 @@ TEST_F(EmitterTest, IndentationStartsEveryLine) {
     EXPECT_EQ(Body(), "  a\r\n  \r\n  b\r\nc\r\n");
 }
 
+// A statement's text reaches the file when the statement ends, written as
+// it would have been piece by piece: each piece with the indentation and
+// the trailing comment in force when it was written, and counted in the
+// line number as soon as it is written.
+TEST_F(EmitterTest, StatementTextIsWrittenAtItsEndAsItWasWritten) {
+    const int line = kel_journal_line();
+    {
+        Orv::Kel::JournalStatement statement;
+        KEL_printf("a = %s", "b");
+        kel_add_trailing_comment("note");
+        kel_increase_indent();
+        KEL_printf("\nc\n");
+        EXPECT_EQ(kel_journal_line(), line + 2);
+        kel_decrease_indent();
+        KEL_printf("d\n");
+        EXPECT_EQ(Body(), "");
+    }
+    EXPECT_EQ(Body(), "a = b ' note\r\n  c\r\nd\r\n");
+    EXPECT_EQ(kel_journal_line(), line + 3);
+}
+
 TEST_F(EmitterTest, DoublesAndLogicals) {
     struct Case {
         double value;

@@ -33,8 +33,12 @@ struct EmitterState {
     // strings keep their room for the next capture.
     std::vector<std::string> captures;
     int capture_depth = 0;
-    // Journal bytes, already encoded, not yet in the file: the text of the
-    // statement being written.
+    // The text of the statement being written, not yet in the file: as
+    // written (UTF-8), then encoded. The text is encoded in one go when the
+    // statement ends, or before anything that changes how it is encoded
+    // (the indentation, a trailing comment) or asks where it ends (the line
+    // number).
+    std::string statement_text;
     JournalBytes encoded;
     int statement_depth = 0;
 };
@@ -64,18 +68,32 @@ void flush_encoded(EmitterState &state) {
     state.encoded.Clear();
 }
 
+void encode(EmitterState &state, const char *text) {
+    if (!kel_encode_text(state.encoded, KEL_get_current_file_format(), state.indentation,
+                         &state.at_line_start, text, &state.trailing_comment))
+        kel_note_journal_write_failure();
+}
+
+void encode_statement_text(EmitterState &state) {
+    if (state.statement_text.empty())
+        return;
+    encode(state, state.statement_text.c_str());
+    state.statement_text.clear();
+}
+
 void write_to_journal(const char *text) {
     EmitterState &state = emitter();
     if (state.capture_depth > 0) {
         state.captures[static_cast<std::size_t>(state.capture_depth - 1)] += text;
         return;
     }
-    if (!kel_encode_text(state.encoded, KEL_get_current_file_format(), state.indentation,
-                         &state.at_line_start, text, &state.trailing_comment))
-        kel_note_journal_write_failure();
     // A statement reaches the file whole, at its end; other text at once.
-    if (state.statement_depth == 0)
-        flush_encoded(state);
+    if (state.statement_depth > 0) {
+        state.statement_text += text;
+        return;
+    }
+    encode(state, text);
+    flush_encoded(state);
 }
 
 void write_comment_lines(const char *text, bool allow_log_lines) {
@@ -181,6 +199,8 @@ void kel_add_trailing_comment(const char *format, ...) {
     char *text = SM_vsprintf(format, args);
     va_end(args);
     EmitterState &state = emitter();
+    // The comment ends the line the text written so far is on.
+    encode_statement_text(state);
     char *joined = state.trailing_comment != nullptr
                        ? SM_sprintf_persistent("%s, %s", state.trailing_comment, text)
                        : SM_string_copy_persistent(text);
@@ -189,11 +209,18 @@ void kel_add_trailing_comment(const char *format, ...) {
     state.trailing_comment = joined;
 }
 
-void kel_increase_indent() { emitter().indentation += 2; }
+// The text written so far keeps the indentation it was written with.
+void kel_increase_indent() {
+    EmitterState &state = emitter();
+    encode_statement_text(state);
+    state.indentation += 2;
+}
 
 void kel_decrease_indent() {
-    if (emitter().indentation > 0)
-        emitter().indentation -= 2;
+    EmitterState &state = emitter();
+    encode_statement_text(state);
+    if (state.indentation > 0)
+        state.indentation -= 2;
 }
 
 int kel_indentation() { return emitter().indentation; }
@@ -219,18 +246,29 @@ char *kel_pop_capture() {
 
 int kel_capture_depth() { return emitter().capture_depth; }
 
+int kel_journal_line() {
+    encode_statement_text(emitter());
+    return kel_journal_line_number();
+}
+
 void kel_emitter_reset_for_open() {
     EmitterState &state = emitter();
+    state.statement_text.clear();
     state.encoded.Clear();
     state.indentation = 0;
     state.at_line_start = true;
     drop_trailing_comment();
 }
 
-void kel_flush_journal_text() { flush_encoded(emitter()); }
+void kel_flush_journal_text() {
+    EmitterState &state = emitter();
+    encode_statement_text(state);
+    flush_encoded(state);
+}
 
 void kel_emitter_reset_for_close() {
     EmitterState &state = emitter();
+    state.statement_text.clear();
     state.encoded.Clear();
     state.capture_depth = 0;
     drop_trailing_comment();
@@ -294,8 +332,10 @@ JournalStatement::JournalStatement() { ++emitter().statement_depth; }
 
 JournalStatement::~JournalStatement() {
     EmitterState &state = emitter();
-    if (--state.statement_depth == 0)
+    if (--state.statement_depth == 0) {
+        encode_statement_text(state);
         flush_encoded(state);
+    }
 }
 
 JournalRedirect::~JournalRedirect() {

@@ -40,6 +40,9 @@ KEL_INTERNAL void kel_emitter_reset_for_close();
 // Writes the text of a statement still open (with one write) and flushes
 // the file; before the journal closes.
 KEL_INTERNAL void kel_flush_journal_text();
+// The number of the journal line being written, the text of a statement
+// still open counted.
+KEL_INTERNAL int kel_journal_line();
 
 // Literal printers of the current language.
 KEL_INTERNAL void kel_write_text_literal(const TEXT_s *text);
