@@ -168,6 +168,21 @@ TEST_F(EmitterTest, StatementTextIsWrittenAtItsEndAsItWasWritten) {
     EXPECT_EQ(kel_journal_line(), line + 3);
 }
 
+// Statement text is formatted straight into the statement's buffer when it
+// can be; long text and other directives take the longer way.
+TEST_F(EmitterTest, StatementTextOfEveryKindOfFormat) {
+    const std::string long_text(700, 'x');
+    {
+        Orv::Kel::JournalStatement statement;
+        KEL_printf("plain ");
+        KEL_printf("%s", "s ");
+        KEL_printf("%s=%d%% ", "n", -7);
+        KEL_printf("[%s]", long_text.c_str());
+        KEL_printf(" %.2f %s\n", 0.5, "end");
+    }
+    EXPECT_EQ(Body(), "plain s n=-7% [" + long_text + "] 0.50 end\r\n");
+}
+
 TEST_F(EmitterTest, DoublesAndLogicals) {
     struct Case {
         double value;

@@ -38,7 +38,7 @@ struct EmitterState {
     // statement ends, or before anything that changes how it is encoded
     // (the indentation, a trailing comment) or asks where it ends (the line
     // number).
-    std::string statement_text;
+    JournalBytes statement_text;
     JournalBytes encoded;
     int statement_depth = 0;
 };
@@ -75,10 +75,12 @@ void encode(EmitterState &state, const char *text) {
 }
 
 void encode_statement_text(EmitterState &state) {
-    if (state.statement_text.empty())
+    JournalBytes &text = state.statement_text;
+    if (text.Empty())
         return;
-    encode(state, state.statement_text.c_str());
-    state.statement_text.clear();
+    *text.Room(1) = '\0';
+    encode(state, text.Data());
+    text.Clear();
 }
 
 void write_to_journal(const char *text) {
@@ -89,11 +91,37 @@ void write_to_journal(const char *text) {
     }
     // A statement reaches the file whole, at its end; other text at once.
     if (state.statement_depth > 0) {
-        state.statement_text += text;
+        const std::size_t length = std::strlen(text);
+        if (length > 0) {
+            std::memcpy(state.statement_text.Room(length), text, length);
+            state.statement_text.Commit(length);
+        }
         return;
     }
     encode(state, text);
     flush_encoded(state);
+}
+
+void write_formatted(const char *format, va_list args) {
+    EmitterState &state = emitter();
+    if (state.statement_depth > 0 && state.capture_depth == 0) {
+        // Most statement text is formatted straight into the statement's
+        // buffer; what does not fit this room is formatted on its own.
+        constexpr std::size_t kRoom = 512;
+        char *const room = state.statement_text.Room(kRoom);
+        va_list simple;
+        va_copy(simple, args);
+        char *const end =
+            Orv::Kel::internal::FormattedText::FormatInto(room, room + kRoom, format, simple);
+        va_end(simple);
+        if (end != nullptr) {
+            state.statement_text.Commit(static_cast<std::size_t>(end - room));
+            return;
+        }
+    }
+    Orv::Kel::internal::FormattedText formatted;
+    if (formatted.Format(format, args))
+        write_to_journal(formatted.text);
 }
 
 void write_comment_lines(const char *text, bool allow_log_lines) {
@@ -149,13 +177,9 @@ void KEL_printf(const char *format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    Orv::Kel::internal::FormattedText formatted;
-    const bool ok = kel_c_entry(
-        "KEL_printf", [&] { return formatted.Format(format, args); }, [](int) { return false; });
+    kel_c_entry(
+        "KEL_printf", [&] { write_formatted(format, args); }, [](int) {});
     va_end(args);
-    if (ok)
-        kel_c_entry(
-            "KEL_printf", [&] { write_to_journal(formatted.text); }, [](int) {});
 }
 
 void KEL_comment(const char *format, ...) {
@@ -253,7 +277,7 @@ int kel_journal_line() {
 
 void kel_emitter_reset_for_open() {
     EmitterState &state = emitter();
-    state.statement_text.clear();
+    state.statement_text.Clear();
     state.encoded.Clear();
     state.indentation = 0;
     state.at_line_start = true;
@@ -268,7 +292,7 @@ void kel_flush_journal_text() {
 
 void kel_emitter_reset_for_close() {
     EmitterState &state = emitter();
-    state.statement_text.clear();
+    state.statement_text.Clear();
     state.encoded.Clear();
     state.capture_depth = 0;
     drop_trailing_comment();

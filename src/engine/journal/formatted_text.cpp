@@ -8,23 +8,13 @@ namespace Orv {
 namespace Kel {
 namespace internal {
 
-bool FormattedText::FormatSimple(const char *format, const char *percent, va_list args) {
-    char *out = m_stack;
-    // One byte stays for the terminating zero.
-    char *const limit = m_stack + sizeof m_stack - 1;
-    const std::size_t literal = static_cast<std::size_t>(percent - format);
-    if (literal > sizeof m_stack - 1)
-        return false;
-    std::memcpy(out, format, literal);
-    out += literal;
-    for (const char *p = percent;; p += 2) {
+char *FormattedText::FormatInto(char *out, char *limit, const char *format, va_list args) {
+    for (const char *p = format;; p += 2) {
         while (*p != '%') {
-            if (*p == '\0') {
-                *out = '\0';
-                return true;
-            }
+            if (*p == '\0')
+                return out;
             if (out == limit)
-                return false;
+                return nullptr;
             *out++ = *p++;
         }
         switch (p[1]) {
@@ -34,7 +24,7 @@ bool FormattedText::FormatSimple(const char *format, const char *percent, va_lis
                 s = "(null)";
             const std::size_t length = std::strlen(s);
             if (length > static_cast<std::size_t>(limit - out))
-                return false;
+                return nullptr;
             std::memcpy(out, s, length);
             out += length;
             break;
@@ -42,25 +32,24 @@ bool FormattedText::FormatSimple(const char *format, const char *percent, va_lis
         case 'd': {
             const auto result = std::to_chars(out, limit, va_arg(args, int));
             if (result.ec != std::errc())
-                return false;
+                return nullptr;
             out = result.ptr;
             break;
         }
         case '%':
             if (out == limit)
-                return false;
+                return nullptr;
             *out++ = '%';
             break;
         default:
-            return false;
+            return nullptr;
         }
     }
 }
 
 bool FormattedText::Format(const char *format, va_list args) {
     // The most common formats need no formatting at all.
-    const char *percent = std::strchr(format, '%');
-    if (percent == nullptr) {
+    if (std::strchr(format, '%') == nullptr) {
         text = format;
         return true;
     }
@@ -72,9 +61,11 @@ bool FormattedText::Format(const char *format, va_list args) {
     }
     va_list simple;
     va_copy(simple, args);
-    const bool done = FormatSimple(format, percent, simple);
+    // One byte stays for the terminating zero.
+    char *const end = FormatInto(m_stack, m_stack + sizeof m_stack - 1, format, simple);
     va_end(simple);
-    if (done) {
+    if (end != nullptr) {
+        *end = '\0';
         text = m_stack;
         return true;
     }

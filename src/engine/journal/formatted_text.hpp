@@ -25,13 +25,14 @@ public:
     // or the end of this object.
     bool Format(const char *format, va_list args);
 
+    // Formats at out, up to limit, when the format is made of literal text,
+    // "%s", "%d" and "%%" only and the text fits: the end of the text (no
+    // terminating zero is written). Otherwise null, args partly read.
+    static char *FormatInto(char *out, char *limit, const char *format, va_list args);
+
     const char *text = nullptr;
 
 private:
-    // Literal text, "%s", "%d" and "%%" only, when the result fits the stack
-    // buffer; false (args partly read) otherwise. percent is the format's
-    // first '%'.
-    bool FormatSimple(const char *format, const char *percent, va_list args);
 
     char m_stack[512];
     std::vector<char> m_heap;
