@@ -24,8 +24,9 @@ KEL_INTERNAL std::uint32_t kel_utf8_next(const unsigned char *&p, const unsigned
 // end that the writer puts into any file.
 KEL_INTERNAL int &kel_journal_line_number();
 
-// Journal bytes in a file's encoding, collected to be written with one
-// write. The buffer keeps its room from one use to the next.
+// Journal bytes collected before they go on: a statement's text as written,
+// or its bytes in the file's encoding, written with one write. The buffer
+// keeps its room from one use to the next.
 class KEL_INTERNAL JournalBytes {
 public:
     const char *Data() const { return m_bytes.data(); }
