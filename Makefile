@@ -11,7 +11,7 @@ deps:
 
 demo: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target kel_demo
 	./build/release/demo/kel_demo
 
 # Every test: all suites under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -30,7 +30,7 @@ tsan: deps
 
 bench: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target kel_benches
 	@for b in build/release/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
 fuzz:
