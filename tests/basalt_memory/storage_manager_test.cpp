@@ -137,6 +137,22 @@ TEST(StorageManagerChecks, BadFreeIsReportedAndLeavesTheBlockAlone) {
     EXPECT_EQ(InternalReports(), 3);
 }
 
+// Blocks of the freed one's size made afterwards must not take its address
+// at once: a pointer kept past its free would then pass every check.
+TEST(StorageManagerChecks, AFreedBlockStaysRefusedWhileBlocksOfItsSizeAreMade) {
+    char *freed = SM_string_copy("sixteen bytes..");
+    SM_free(freed);
+    std::vector<char *> later;
+    for (int i = 0; i < 64; ++i)
+        later.push_back(SM_string_copy("sixteen bytes.."));
+    EXPECT_NE(SM_validate(freed), 0);
+    basalt_test::ClearReports();
+    SM_free(freed);
+    EXPECT_EQ(InternalReports(), 1) << "a second free is still reported";
+    for (char *block : later)
+        SM_free(block);
+}
+
 TEST(StorageManagerChecks, BadSizesGiveNullAndAReport) {
     basalt_test::ClearReports();
     EXPECT_EQ(SM_alloc(-1), nullptr);

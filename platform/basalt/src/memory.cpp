@@ -113,6 +113,33 @@ void *Allocate(long size, int type, bool zeroed, const char *who) {
     return p;
 }
 
+// A freed block's room is not handed out again at once: a pointer used
+// after its free, or freed twice, would otherwise meet a new block at the
+// same address and pass every check. The last blocks freed (small ones;
+// they are the ones malloc reuses first) wait in a ring and reach free()
+// only when pushed out; their check word stays 0 meanwhile. Under
+// AddressSanitizer blocks are freed at once: its own quarantine catches
+// more than this one could.
+#ifndef BASALT_SM_ASAN
+constexpr std::size_t kRetiredSlots = 256;
+constexpr std::size_t kRetiredMaxBytes = 4096;
+std::atomic<void *> retired[kRetiredSlots];
+std::atomic<std::size_t> next_retired{0};
+#endif
+
+void retire(void *raw, std::size_t bytes) {
+#ifndef BASALT_SM_ASAN
+    if (bytes <= kRetiredMaxBytes) {
+        const std::size_t slot =
+            next_retired.fetch_add(1, std::memory_order_relaxed) % kRetiredSlots;
+        raw = retired[slot].exchange(raw, std::memory_order_acq_rel);
+    }
+#else
+    (void)bytes;
+#endif
+    std::free(raw);
+}
+
 // Frees a block; false when p is not a live block.
 bool Release(void *p) {
     Header *header = header_of(p);
@@ -121,7 +148,8 @@ bool Release(void *p) {
     // A second free of the same pointer finds no check word.
     header->check = 0;
     live[header->type].fetch_sub(1, std::memory_order_relaxed);
-    std::free(static_cast<char *>(p) - header->offset);
+    retire(static_cast<char *>(p) - header->offset,
+           static_cast<std::size_t>(header->size) + 2 * kHeader);
     return true;
 }
 
