@@ -15,10 +15,10 @@
 #include "engine/call/call_frames.hpp"
 #include "fake_host/fake_host.hpp"
 #include "journal_support.hpp"
+#include "keltest_session.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/kel_color.hpp"
 #include "kelcore/kel_session.hpp"
-#include "kelcore/session_tags.h"
 
 namespace {
 
@@ -27,17 +27,10 @@ using Orv::WJUTL::KelQXColorIdClassCreator;
 
 constexpr int kNotFound = 3520016;
 
-class SessionColor : public ::testing::Test {
+// The session is started as every test session starts it; no fixture
+// handle is made unless a test asks for one.
+class SessionColor : public KelTestSession {
 protected:
-    void SetUp() override {
-        basalt_test::ClearSyslog();
-        basalt_test::ClearReports();
-        fake_host::Start();
-        m_session = fake_host::NewObject("KelSession");
-        WJUTL_KEL_SESSION_set_session_tag(m_session);
-        KEL_set_static_session_tags(fake_host::SessionTag(), fake_host::PartCollectionTag(), 0, 0,
-                                    m_session);
-    }
     // A null output is refused with 3520011; the recorder notes that the
     // output had no value.
     template <class Entry> static void ExpectNullOutputRefused(Entry entry) {
@@ -48,18 +41,13 @@ protected:
         EXPECT_TRUE(noted);
         basalt_test::ClearReports();
     }
+    // The frames, and no internal error reported; nothing is handed to the
+    // session to free.
     void TearDown() override {
         EXPECT_EQ(kel_call_depth(), 0) << "frames left open";
         for (const basalt_test::Report &report : basalt_test::Reports())
             EXPECT_NE(report.kind, basalt_test::ReportKind::Internal) << report.text;
     }
-    // The managed layer marks each call as coming from it before the entry.
-    template <class Entry> static int Managed(Entry entry) {
-        KEL_start_wrapped_call();
-        return entry();
-    }
-
-    unsigned m_session = 0;
 };
 
 // ---- colours ---------------------------------------------------------------------
