@@ -72,6 +72,13 @@ void ForgetUndoMarks();
 // the journal's undo function.
 void StartRedo();
 
+// ---- faults ----
+// Host code that faults for real: a write through a null pointer, built
+// without sanitizer checks so that the hardware refuses it and the fault
+// is the structured-exception guards' to take (a test that meets it runs
+// with the sanitizers' own fault handling off).
+void RealFault();
+
 } // namespace fake_host
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "basalt/error.h"
 #include "basalt/exception.hpp"
+#include "engine/call/fault_guard.hpp"
 #include "kelcore/bindings.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/journal_state.h"
@@ -228,8 +229,15 @@ void RedoJournal::Mark::ReplayCall(RecordedCall &recorded, ReplayContext &replay
     const int depth = Bind::EntryDepth();
     try {
         copy.FreeOutputs();
-        const int status = copy.Invoke();
         const char *name = copy.method_name != nullptr ? copy.method_name : "";
+        // The replayed call runs the host's code: a fault in it is a failed
+        // replay like any other, and this frame is where the replay's state
+        // is put back.
+        int status = 0;
+        const unsigned fault = internal::RunFaultGuarded([&] { status = copy.Invoke(); });
+        if (fault != 0)
+            ERROR_raise(__FILE__, __LINE__, kRedoFailed,
+                        "executing call %s during undo failed with exception %08x", name, fault);
         if (status != recordedStatus) {
             if (!accept_different_status(copy, status, recordedStatus))
                 ERROR_raise(__FILE__, __LINE__, status != 0 ? status : kRedoFailed,

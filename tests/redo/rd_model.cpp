@@ -131,6 +131,8 @@ int WJX_RDSESSION_new_cursor(RdCursorHandle **cursor) {
 int WJX_RDSESSION_status(int code) {
     if (rd_model().throw_other)
         throw 42;
+    if (rd_model().fault)
+        fake_host::RealFault();
     return rd_model().override_status ? rd_model().status : code;
 }
 
@@ -143,6 +145,23 @@ int WJX_RDBLOCK_move(unsigned block, int by) {
 int WJX_RDBLOCK_label(unsigned block, const char *text) {
     OM_check_tag_class(__FILE__, __LINE__, block, Orv::OM::TaggedObjectClassId);
     rd_model().labels[block] = text != nullptr ? text : "";
+    return 0;
+}
+
+int WJX_RDBLOCK_shift(unsigned block, int by) { return WJX_RDBLOCK_move(block, by); }
+
+int WJX_RDBLOCK_add_part(unsigned block) {
+    auto *owner = dynamic_cast<basalt_test::SidObject *>(fake_host::ObjectOf(block));
+    if (owner == nullptr)
+        return 1;
+    std::vector<unsigned> &parts = rd_model().parts[block];
+    basalt_test::SidObject *part = basalt_test::MakeSidObject("RdBlock");
+    const std::string name = "Part" + std::to_string(parts.size() + 1);
+    part->config().has_sid = true;
+    part->config().sid = name;
+    part->config().context = owner;
+    owner->config().children.emplace_back(part, name);
+    parts.push_back(OM_ask_object_tag(part));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 struct RdCursorHandle {
     int steps = 0;
@@ -17,6 +18,8 @@ struct RdModel {
     std::map<unsigned, int> positions;
     std::map<unsigned, std::string> labels;
     std::map<const RdCursorHandle *, int> cursor_steps;
+    // The parts made inside each block, in the order they were made.
+    std::map<unsigned, std::vector<unsigned>> parts;
     int blocks_made = 0;
     // When set, Status answers this instead of its code; SetUndoMarkName
     // answers mark_name_status.
@@ -25,6 +28,8 @@ struct RdModel {
     int mark_name_status = 0;
     // When set, Status throws an exception outside the standard hierarchy.
     bool throw_other = false;
+    // When set, Status faults for real.
+    bool fault = false;
 };
 RdModel &rd_model();
 

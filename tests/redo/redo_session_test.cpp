@@ -5,9 +5,11 @@
 #include <string>
 
 #include "basalt/om.h"
+#include "basalt/seh.hpp"
 #include "bindings/rd_block.hpp"
 #include "bindings/rd_cursor.hpp"
 #include "bindings/rd_session.hpp"
+#include "kelcore/exception_filters.h"
 #include "rd_model.hpp"
 #include "redo_fixture.hpp"
 
@@ -111,6 +113,109 @@ TEST_F(RedoSession, SidThatNoLongerResolvesRecoversToTheMark) {
                                   "static ..SidLookup(1, \"Block1\", out 3) => 0"),
               std::string::npos)
         << MaskedSyslog();
+}
+
+// Inputs of a static call and the context of a ".SidLookup" (a static call
+// too) are the objects the replay made, not the ones the undo deleted.
+TEST_F(RedoSession, StaticCallIsHandedTheObjectTheReplayMade) {
+    int mark = 0;
+    unsigned first = 0;
+    ASSERT_EQ(XWJ_RDSESSION_set_undo_mark("Shift", &mark), 0);
+    ASSERT_EQ(XWJ_RDSESSION_new_block(&first), 0);
+    ASSERT_EQ(XWJ_RDBLOCK_shift(first, 2), 0);
+    fake_host::UndoToMark(mark);
+    EXPECT_EQ(RedoJournal::Redo(), 0);
+    const unsigned second = BlockNamed("Block2");
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(rd_model().positions[second], 2);
+    EXPECT_EQ(rd_model().positions[first], 2) << "only the recording shifted the first block";
+    EXPECT_EQ(Calls(Newest()), (std::vector<std::string>{"SetUndoMark", "NewBlock", "Shift"}));
+}
+
+TEST_F(RedoSession, PartOfAMadeObjectIsFoundInTheReplayedObject) {
+    int mark = 0;
+    unsigned first = 0;
+    ASSERT_EQ(XWJ_RDSESSION_set_undo_mark("Part", &mark), 0);
+    ASSERT_EQ(XWJ_RDSESSION_new_block(&first), 0);
+    ASSERT_EQ(XWJ_RDBLOCK_add_part(first), 0);
+    const unsigned firstPart = rd_model().parts[first].at(0);
+    ASSERT_EQ(XWJ_RDBLOCK_move(firstPart, 4), 0);
+    EXPECT_EQ(Calls(Newest()), (std::vector<std::string>{"SetUndoMark", "NewBlock", "AddPart",
+                                                         ".SidLookup", "Move"}));
+    fake_host::UndoToMark(mark);
+    EXPECT_EQ(RedoJournal::Redo(), 0);
+    const unsigned second = BlockNamed("Block2");
+    ASSERT_NE(second, 0u);
+    ASSERT_EQ(rd_model().parts[second].size(), 1u);
+    EXPECT_EQ(rd_model().positions[rd_model().parts[second][0]], 4);
+    EXPECT_EQ(rd_model().positions[firstPart], 4) << "only the recording moved the first part";
+    EXPECT_EQ(Calls(Newest()), (std::vector<std::string>{"SetUndoMark", "NewBlock", "AddPart",
+                                                         ".SidLookup", "Move"}));
+}
+
+// The second redo maps the block the first redo made: the mapping lasts
+// from one redo to the next.
+TEST_F(RedoSession, TwoUndoneStepsAreRedoneOntoTheNewObjects) {
+    int make = 0;
+    int part = 0;
+    unsigned first = 0;
+    ASSERT_EQ(XWJ_RDSESSION_set_undo_mark("Make", &make), 0);
+    ASSERT_EQ(XWJ_RDSESSION_new_block(&first), 0);
+    ASSERT_EQ(XWJ_RDBLOCK_shift(first, 2), 0);
+    ASSERT_EQ(XWJ_RDSESSION_set_undo_mark("Part", &part), 0);
+    ASSERT_EQ(XWJ_RDBLOCK_add_part(first), 0);
+    ASSERT_EQ(XWJ_RDBLOCK_move(rd_model().parts[first].at(0), 4), 0);
+    fake_host::UndoToMark(part);
+    fake_host::UndoToMark(make);
+    EXPECT_EQ(Ids(RedoJournal::m_redoList), (std::vector<int>{make, part}));
+
+    EXPECT_EQ(RedoJournal::Redo(), 0);
+    EXPECT_EQ(RedoJournal::Redo(), 0);
+    const unsigned second = BlockNamed("Block2");
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(rd_model().positions[second], 2);
+    ASSERT_EQ(rd_model().parts[second].size(), 1u);
+    EXPECT_EQ(rd_model().positions[rd_model().parts[second][0]], 4);
+    EXPECT_EQ(Ids(RedoJournal::m_markList), (std::vector<int>{make, part}));
+}
+
+// A replayed call that faults for real, under the host's own guard around
+// its redo command: the redo fails as for an error, and nothing of the
+// replay is left behind for the next command.
+TEST_F(RedoSession, ReplayedCallThatFaultsFailsTheRedoAndLeavesNothingBehind) {
+    int mark = 0;
+    unsigned block = 0;
+    ASSERT_EQ(XWJ_RDSESSION_set_undo_mark("Fault", &mark), 0);
+    ASSERT_EQ(XWJ_RDSESSION_new_block(&block), 0);
+    ASSERT_EQ(XWJ_RDSESSION_status(0), 0);
+    fake_host::UndoToMark(mark);
+
+    rd_model().fault = true;
+    int code = 0;
+    const int guarded = basalt::seh::Guarded(&KEL_wnt_exception, 65, [&] {
+        code = Raised([] { RedoJournal::Redo(); }).askCode();
+        return 0;
+    });
+    rd_model().fault = false;
+    EXPECT_EQ(guarded, 0) << "the fault did not leave the redo";
+    EXPECT_EQ(code, 3615007);
+    EXPECT_NE(basalt_test::SyslogText().find("Exception c0000005"), std::string::npos)
+        << basalt_test::SyslogText();
+    EXPECT_FALSE(RedoJournal::IsRedoing());
+    EXPECT_FALSE(KEL_get_journal_state().IsPaused());
+    EXPECT_EQ(kel_call_depth(), 0);
+    EXPECT_TRUE(Ids(RedoJournal::m_redoList).empty());
+    EXPECT_EQ(fake_host::UndoMarks(), std::vector<int>{mark}) << "the partial replay was undone";
+    EXPECT_FALSE(TAG_allocated_tag(BlockNamed("Block2")));
+
+    // The next step is recorded and redone as usual.
+    int next = 0;
+    ASSERT_EQ(XWJ_RDSESSION_set_undo_mark("Next", &next), 0);
+    ASSERT_EQ(XWJ_RDSESSION_new_block(&block), 0);
+    EXPECT_EQ(Calls(Newest()), (std::vector<std::string>{"SetUndoMark", "NewBlock"}));
+    fake_host::UndoToMark(next);
+    EXPECT_EQ(RedoJournal::Redo(), 0);
+    EXPECT_NE(BlockNamed("Block4"), 0u);
 }
 
 TEST_F(RedoSession, DestroyedTransientPointerFailsAndRecovers) {

@@ -29,6 +29,35 @@ bool is_object_pointer_class(KEL_type_class_s *klass) {
     return kel_pointer_arg_type(klass) == kel_object_ptr_type();
 }
 
+// The subject of a call that has one: its singleton again, or the object
+// that now stands for the recorded one.
+void remap_subject(Call &call, ReplayContext &context) {
+    if (call.implicit) {
+        call.subject_tag = kel_singleton_tag(call.klass);
+    } else if (call.subject_ptr != nullptr) {
+        void *recorded = call.subject_ptr;
+        void *mapped = is_object_pointer_class(call.klass) ? context.MapObjectPtr(recorded)
+                                                           : context.MapPtr(recorded);
+        if (mapped == nullptr) {
+            // The implementation would be handed a null subject: the replay
+            // stops here instead.
+            ERROR_internal(__FILE__, __LINE__, "no new ptr found for &%p", recorded);
+            call.subject_ptr = nullptr;
+            call.subject_tag = 0;
+            ERROR_raise(__FILE__, __LINE__, kMappedToNull, "Recorded ptr &%p mapped to null",
+                        recorded);
+        }
+        call.subject_ptr = mapped;
+        if (call.subject_tag != 0)
+            call.subject_tag = kel_naming_tag_of_object(mapped, call.klass);
+    } else if (call.subject_tag != 0) {
+        const unsigned recorded = call.subject_tag;
+        call.subject_tag = context.MapTag(recorded);
+        if (call.subject_tag == 0)
+            ERROR_internal(__FILE__, __LINE__, "no new tag found for %u", recorded);
+    }
+}
+
 } // namespace
 
 int Call::Invoke() {
@@ -87,34 +116,11 @@ void Call::CollectTags(int direction, RecordContext &context) {
     }
 }
 
+// A static call has no subject, but its inputs (the context of a
+// ".SidLookup" among them) are mapped all the same.
 void Call::RemapInputs(ReplayContext &context) {
-    if (is_static)
-        return;
-    if (implicit) {
-        subject_tag = kel_singleton_tag(klass);
-    } else if (subject_ptr != nullptr) {
-        void *recorded = subject_ptr;
-        void *mapped = is_object_pointer_class(klass) ? context.MapObjectPtr(recorded)
-                                                      : context.MapPtr(recorded);
-        if (mapped == nullptr) {
-            // The implementation would be handed a null subject: the replay
-            // stops here instead.
-            ERROR_internal(__FILE__, __LINE__, "no new ptr found for &%p", recorded);
-            subject_ptr = nullptr;
-            subject_tag = 0;
-            ERROR_raise(__FILE__, __LINE__, kMappedToNull, "Recorded ptr &%p mapped to null",
-                        recorded);
-        } else {
-            subject_ptr = mapped;
-            if (subject_tag != 0)
-                subject_tag = kel_naming_tag_of_object(mapped, klass);
-        }
-    } else if (subject_tag != 0) {
-        const unsigned recorded = subject_tag;
-        subject_tag = context.MapTag(recorded);
-        if (subject_tag == 0)
-            ERROR_internal(__FILE__, __LINE__, "no new tag found for %u", recorded);
-    }
+    if (!is_static)
+        remap_subject(*this, context);
     for (Argument &arg : args) {
         if (arg.mode == ARG_IN && arg.type != nullptr)
             arg.type->RemapInput(arg, context);
