@@ -36,18 +36,25 @@ KEL_EXTERN_C_BEGIN
 
 /* Runs the journal `file`, handing the runner argc further arguments from
  * argv (not copied); with `record` the journal's own calls are recorded.
- * The outcome is left in *info. Raised errors: a null file (3520001), a
- * negative argc (3520002), a null argv or argv entry (3520003) or a null
- * info (3520006); 945003 when the host runs as a viewer; 3520020 when the
- * managed library is not found. A library that is found but cannot be
- * loaded leaves status 5 and returns. An error raised by the run itself is
- * raised again once the journal state is back as it was. */
-KEL_API void KEL_execute_with_args(const char *file, int argc, char **argv,
-                                   KEL_execute_type_t type, bool record,
-                                   KEL_execute_error_info_s *info);
+ * Answers 0 when the run took place, its outcome left in *info. Otherwise
+ * the answer is the code of the error that stopped it (written to the
+ * system log; nothing is thrown): a null file (3520001), a negative or too
+ * large argc (3520002), a null argv or argv entry (3520003) or a null info
+ * (3520006), all before anything else happens; 945003 when the host runs
+ * as a viewer; 3520020 when the managed library is not found; the error of
+ * the run itself, or the code of a structured exception in the managed
+ * library (0xC0000005 for an access violation), once the journal state is
+ * back as it was. From the viewer test on, *info holds status 5 until the
+ * run has an outcome. A library that is found but cannot be loaded leaves
+ * status 5 and answers 0.
+ * The managed library stays mapped once it has run: what it registered
+ * with this library (a tag-event handler, a callback) may be called later. */
+KEL_API int KEL_execute_with_args(const char *file, int argc, char **argv,
+                                  KEL_execute_type_t type, bool record,
+                                  KEL_execute_error_info_s *info);
 /* KEL_execute_with_args with no further arguments. */
-KEL_API void KEL_execute(const char *file, KEL_execute_type_t type, bool record,
-                         KEL_execute_error_info_s *info);
+KEL_API int KEL_execute(const char *file, KEL_execute_type_t type, bool record,
+                        KEL_execute_error_info_s *info);
 
 /* Writes the report of an outcome to the system log; with also_stderr,
  * standard error gets "Compilation failed" for status 1 and the whole

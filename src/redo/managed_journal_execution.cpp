@@ -4,7 +4,10 @@
 // of a record, and its release.
 #include "kelcore/execute.h"
 
+#include <dlfcn.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +20,8 @@
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "basalt/text.h"
+#include "engine/call/c_entry_guard.hpp"
+#include "engine/call/fault_guard.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
 #include "redo/managed_library_search.hpp"
@@ -27,6 +32,8 @@ namespace {
 
 // The loader's code of a run that failed without saying why.
 constexpr int kRunFailedSilently = 8;
+// The most results whose arrays of pointers can be sized in an int.
+constexpr int kMaxResults = INT_MAX / static_cast<int>(sizeof(char *));
 
 enum Status { kSucceeded = 0, kCompileErrors = 1, kRunErrors = 2, kNoMain = 3, kFailed = 4,
               kNotLoaded = 5 };
@@ -46,6 +53,9 @@ void check_arguments(const char *file, int argc, char **argv, const KEL_execute_
         ERROR_raise(__FILE__, __LINE__, 3520001, "The journal file is null");
     if (argc < 0)
         ERROR_raise(__FILE__, __LINE__, 3520002, "The argument count %d is negative", argc);
+    // The runner gets two arguments of its own before them.
+    if (argc > INT_MAX - 2)
+        ERROR_raise(__FILE__, __LINE__, 3520002, "The argument count %d is too large", argc);
     if (argc > 0 && argv == nullptr)
         ERROR_raise(__FILE__, __LINE__, 3520003, "%d arguments are given without an array",
                     argc);
@@ -108,14 +118,24 @@ char *kel_execute_message_to_locale(char *text) {
     return message;
 }
 
+// A line read as atoi reads it (blanks, a sign, the digits that follow), so
+// that "-5" is -5. Text without a number reads as 0 and a number beyond an
+// int is cut to the nearest int (where atoi's answer is undefined); both
+// are noted.
 int compile_error_line(const char *text) {
     char *end = nullptr;
     errno = 0;
     const long line = std::strtol(text, &end, 10);
-    if (end == text || errno != 0 || line < 0 || line > 0x7fffffffL) {
+    if (end == text) {
         ERROR_note(__FILE__, __LINE__,
                    "The line \"%s\" of a compile error is not a line number; 0 is used", text);
         return 0;
+    }
+    if (errno == ERANGE || line < INT_MIN || line > INT_MAX) {
+        const int cut = line < 0 ? INT_MIN : INT_MAX;
+        ERROR_note(__FILE__, __LINE__,
+                   "The line \"%s\" of a compile error is out of range; %d is used", text, cut);
+        return cut;
     }
     return static_cast<int>(line);
 }
@@ -156,6 +176,14 @@ void map_results(int code, RunResults &results, KEL_execute_error_info_s *info) 
         return;
     }
     if (code == kRunFailedSilently || n == 0) {
+        info->status = kFailed;
+        return;
+    }
+    // Every array of the record is sized from n: a count whose array could
+    // not be sized in an int is a failed run.
+    if (n > kMaxResults) {
+        ERROR_note(__FILE__, __LINE__,
+                   "The journal run answered %d results, more than a record can hold", n);
         info->status = kFailed;
         return;
     }
@@ -209,58 +237,33 @@ void run_journal(LDR_module_t module, const char *file, int argc, char **argv,
 
     const char *entry = type != 0 ? "RunQXJournal" : "RunInternalQXJournal";
     RunResults results;
-    const int code = LDR_invoke_string_array(module, entry, argc + 2, arguments.data(),
-                                             results.count(), results.strings());
+    int code = 0;
+    // The runner is code of the managed library: a fault in it ends the run
+    // with an error, so that the state of the run is put back.
+    const unsigned fault = Orv::Kel::internal::RunFaultGuarded([&] {
+        code = LDR_invoke_string_array(module, entry, argc + 2, arguments.data(),
+                                       results.count(), results.strings());
+    });
+    if (fault != 0)
+        ERROR_raise(__FILE__, __LINE__, static_cast<int>(fault),
+                    "The journal run failed with exception %08x", fault);
     map_results(code, results, info);
 }
 
-} // namespace
-
-void KEL_execute_with_args(const char *file, int argc, char **argv, KEL_execute_type_t type,
-                           bool record, KEL_execute_error_info_s *info) {
-    check_arguments(file, argc, argv, info);
-    const JournalState saved = KEL_get_journal_state();
-    SmString path(kel_find_managed_library(kel_managed_utilities_library_name()));
-    *info = KEL_execute_error_info_s{kNotLoaded, 0, nullptr, nullptr};
-    refuse_in_viewer();
-    if (!path)
-        ERROR_raise(__FILE__, __LINE__, 3520020, "Could not find library %s",
-                    kel_managed_utilities_library_name());
-
-    int load_status = 0;
-    LDR_module_t module = LDR_load_imageEx(path.get(), 2, nullptr, 4, true, &load_status);
-    path.reset();
-    if (module == nullptr)
-        return; // reported by the loader; the record says the libraries did not load
-
-    // From here on the library is unloaded and the saved state set again
-    // on every path; an error of the run is raised after that.
-    std::unique_ptr<Orv::Error::Exception> raised;
-    try {
-        KEL_set_journal_state(run_state(saved, record));
-        run_journal(module, file, argc, argv, type, info);
-    } catch (const std::exception &error) {
-        raised = std::make_unique<Orv::Error::Exception>(Orv::Error::Severe::Convert(error));
-        raised->addLocation(__FILE__, __LINE__);
-    } catch (...) {
-        LDR_unload_image(module, 0);
-        restore_after_failure(saved);
-        throw;
-    }
-    LDR_unload_image(module, 0);
-    if (raised) {
-        restore_after_failure(saved);
-        raised->reThrow();
-    }
-    KEL_set_journal_state(saved);
+// Code of the managed library may stay registered with this library after
+// a run (a tag-event handler, a callback, an event-loop function) and be
+// called at any later time, so the library is kept mapped for the life of
+// the process: unloading it after a run only drops the loader's hold. It
+// is the host's own library, loaded from the host's own directories.
+bool keep_mapped(const char *path) {
+    void *handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (handle == nullptr)
+        return false;
+    dlclose(handle);
+    return true;
 }
 
-void KEL_execute(const char *file, KEL_execute_type_t type, bool record,
-                 KEL_execute_error_info_s *info) {
-    KEL_execute_with_args(file, 0, nullptr, type, record, info);
-}
-
-void KEL_print_error_info(const KEL_execute_error_info_s *info, bool also_stderr) {
+void print_report(const KEL_execute_error_info_s *info, bool also_stderr) {
     if (info == nullptr) {
         ERROR_note(__FILE__, __LINE__, "No journal execution results to print");
         return;
@@ -310,7 +313,7 @@ void KEL_print_error_info(const KEL_execute_error_info_s *info, bool also_stderr
         std::fputs(info->status == kCompileErrors ? "Compilation failed\n" : report.c_str(), stderr);
 }
 
-void KEL_execute_error_info_free(KEL_execute_error_info_s *info) {
+void free_record(KEL_execute_error_info_s *info) {
     if (info == nullptr)
         return;
     SM_free(info->lines);
@@ -319,4 +322,79 @@ void KEL_execute_error_info_free(KEL_execute_error_info_s *info) {
             SM_free(info->messages[i]);
         SM_free(info->messages);
     }
+}
+
+// Runs the journal; errors are raised, with the record at status 5 when
+// they stop it before its outcome is known.
+void execute_journal(const char *file, int argc, char **argv, KEL_execute_type_t type,
+                     bool record, KEL_execute_error_info_s *info) {
+    check_arguments(file, argc, argv, info);
+    const JournalState saved = KEL_get_journal_state();
+    SmString path(kel_find_managed_library(kel_managed_utilities_library_name()));
+    *info = KEL_execute_error_info_s{kNotLoaded, 0, nullptr, nullptr};
+    refuse_in_viewer();
+    if (!path)
+        ERROR_raise(__FILE__, __LINE__, 3520020, "Could not find library %s",
+                    kel_managed_utilities_library_name());
+
+    int load_status = 0;
+    LDR_module_t module = LDR_load_imageEx(path.get(), 2, nullptr, 4, true, &load_status);
+    if (module == nullptr)
+        return; // reported by the loader; the record says the libraries did not load
+    if (!keep_mapped(path.get())) {
+        const char *why = dlerror();
+        ERROR_note(__FILE__, __LINE__, "%s cannot be kept loaded, so it is not run: %s",
+                   path.get(), why != nullptr ? why : "unknown");
+        LDR_unload_image(module, 0);
+        return;
+    }
+    path.reset();
+
+    // From here on the library is unloaded and the saved state set again
+    // on every path; an error of the run is raised after that.
+    std::unique_ptr<Orv::Error::Exception> raised;
+    try {
+        KEL_set_journal_state(run_state(saved, record));
+        run_journal(module, file, argc, argv, type, info);
+    } catch (const std::exception &error) {
+        raised = std::make_unique<Orv::Error::Exception>(Orv::Error::Severe::Convert(error));
+        raised->addLocation(__FILE__, __LINE__);
+    } catch (...) {
+        LDR_unload_image(module, 0);
+        restore_after_failure(saved);
+        throw;
+    }
+    LDR_unload_image(module, 0);
+    if (raised) {
+        restore_after_failure(saved);
+        raised->reThrow();
+    }
+    KEL_set_journal_state(saved);
+}
+
+} // namespace
+
+int KEL_execute_with_args(const char *file, int argc, char **argv, KEL_execute_type_t type,
+                          bool record, KEL_execute_error_info_s *info) {
+    return kel_c_entry(
+        "KEL_execute_with_args",
+        [&] {
+            execute_journal(file, argc, argv, type, record, info);
+            return 0;
+        },
+        [](int code) { return code; });
+}
+
+int KEL_execute(const char *file, KEL_execute_type_t type, bool record,
+                KEL_execute_error_info_s *info) {
+    return KEL_execute_with_args(file, 0, nullptr, type, record, info);
+}
+
+void KEL_print_error_info(const KEL_execute_error_info_s *info, bool also_stderr) {
+    kel_c_entry(
+        "KEL_print_error_info", [&] { print_report(info, also_stderr); }, [](int) {});
+}
+
+void KEL_execute_error_info_free(KEL_execute_error_info_s *info) {
+    kel_c_entry("KEL_execute_error_info_free", [&] { free_record(info); }, [](int) {});
 }

@@ -30,6 +30,14 @@ bool IsLoaded(const std::string &path) {
     return true;
 }
 
+bool HasError(const std::string &text) {
+    for (const basalt_test::Report &report : basalt_test::Reports())
+        if (report.kind == basalt_test::ReportKind::Error &&
+            report.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 void PrintTo(const Outcome &outcome, std::ostream *os) {
     *os << "{status " << outcome.status << ", lines [";
     for (int line : outcome.lines)
@@ -92,8 +100,9 @@ KEL_execute_error_info_s &ExecutionTest::Run(const std::string &script,
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());
-    KEL_execute_with_args(Script("journal.vb", script).c_str(), static_cast<int>(argv.size()),
-                          argv.empty() ? nullptr : argv.data(), type, record, &m_info);
+    m_code = KEL_execute_with_args(Script("journal.vb", script).c_str(),
+                                   static_cast<int>(argv.size()),
+                                   argv.empty() ? nullptr : argv.data(), type, record, &m_info);
     return m_info;
 }
 

@@ -25,6 +25,8 @@ std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &text);
 // True while the library at path is loaded in this process.
 bool IsLoaded(const std::string &path);
+// True when the system log holds a reported error whose text holds text.
+bool HasError(const std::string &text);
 
 // A result record as plain values.
 struct Outcome {
@@ -48,7 +50,7 @@ protected:
     // Writes a journal script (see the test library) and answers its path.
     std::string Script(const std::string &name, const std::string &text);
     // Runs a script with the caller's arguments; the record is freed by the
-    // fixture.
+    // fixture and the entry's answer is kept in m_code.
     KEL_execute_error_info_s &Run(const std::string &script, std::vector<std::string> args = {},
                                   int type = 1, bool record = false);
     Outcome RunOutcome(const std::string &script, std::vector<std::string> args = {},
@@ -62,6 +64,7 @@ protected:
     std::unique_ptr<basalt_test::ScopedEnv> m_dllPath;
     std::unique_ptr<basalt_test::ScopedEnv> m_root;
     KEL_execute_error_info_s m_info{-1, 0, nullptr, nullptr};
+    int m_code = -1;
     bool m_ran = false;
 };
 

@@ -1,8 +1,13 @@
 // Running managed journals through the test's managed utilities library:
 // the result record of each answer and its report, the argument vector, the
 // journal state around a run, refusals, and bad input.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define KEL_TEST_LSAN 1
+#endif
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -12,7 +17,11 @@
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "basalt/testing.h"
+#include "basalt/seh.hpp"
+#include "c_caller.h"
+#include "engine/call/call_frames.hpp"
 #include "execution_fixture.hpp"
+#include "kelcore/exception_filters.h"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/execute.h"
 #include "kelcore/journal_file.h"
@@ -36,17 +45,6 @@ bool HasReport(basalt_test::ReportKind kind, const std::string &text) {
         if (report.kind == kind && report.text.find(text) != std::string::npos)
             return true;
     return false;
-}
-
-// Runs body and answers the basalt error it raised (code 0 when none).
-template <class Body> Orv::Error::Exception RaisedBy(Body body) {
-    try {
-        body();
-    } catch (const Orv::Error::Exception &error) {
-        return error;
-    }
-    ADD_FAILURE() << "nothing was raised";
-    return Orv::Error::Exception(0, "", nullptr, 0);
 }
 
 /* ---- each answer of a run, its record and its report ---- */
@@ -75,7 +73,8 @@ TEST_P(Answers, BecomeTheRecordAndItsReport) {
     KEL_execute_error_info_free(&m_info);
     m_ran = false;
     EXPECT_TRUE(leaks.Clean()) << leaks.Report();
-    EXPECT_FALSE(IsLoaded(kLibraryPath)) << "the library is unloaded after each run";
+    EXPECT_EQ(m_code, 0);
+    EXPECT_TRUE(IsLoaded(kLibraryPath)) << "the library stays mapped after its run";
     EXPECT_EQ(KEL_get_journal_state(), JournalState());
 }
 
@@ -103,6 +102,11 @@ const AnswerCase kAnswers[] = {
      {1, {12}, {"first"}}, "Syntax errors:\nLine 12: first\n"},
     {"CompileLineThatIsNoNumber", "say COMPILE\nsay twelve\nsay first",
      {1, {0}, {"first"}}, "Syntax errors:\nLine 0: first\n"},
+    // Lines are read as atoi reads them; beyond an int they are cut.
+    {"CompileLinesReadAsNumbersAre",
+     "say COMPILE\nsay -5\nsay a\nsay  7th\nsay b\nsay 99999999999\nsay c",
+     {1, {-5, 7, 2147483647}, {"a", "b", "c"}},
+     "Syntax errors:\nLine -5: a\nLine 7: b\nLine 2147483647: c\n"},
     {"NullTexts", "say SCRIPT_RUN\nnull\nsay after", {2, {}, {"", "after"}},
      "Runtime error:\n\nafter\n"},
     {"NullKeyword", "null\nsay after", {4, {}, {"", "after"}}, "Runtime error:\n\nafter\n"},
@@ -286,39 +290,72 @@ struct FailureCase {
     const char *script;
     int code;
     const char *message;
+    bool fault; // the library's own run is cut short by a fault
 };
 
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.label; }
 
 class FailedRun : public RunState, public ::testing::WithParamInterface<FailureCase> {};
 
-// An error of the run is raised after the library is unloaded and the
-// state is set back; the record still says nothing ran to its end.
-TEST_P(FailedRun, IsRaisedAfterTheStateIsSetBack) {
+// An error of the run, or a fault in the library, is answered after the
+// state is set back; the record still says nothing ran to its end, and the
+// next run works. The host runs the journal under its own guard, which the
+// fault never reaches.
+TEST_P(FailedRun, IsAnsweredAfterTheStateIsSetBack) {
     const FailureCase &c = GetParam();
     const JournalState recording(true, false, false);
     KEL_set_journal_state(recording);
-    const Orv::Error::Exception error = RaisedBy([&] { Run(c.script, {}, 1, false); });
-    EXPECT_EQ(error.askCode(), c.code);
-    EXPECT_STREQ(error.what(), c.message);
-    ASSERT_FALSE(error.askLocations().empty());
-    EXPECT_NE(error.askLocations().back().file.find("managed_journal_execution"),
-              std::string::npos);
+    // A fault skips the destructors of the library's own run: what they would
+    // have freed stays allocated, and is no leak of this library's.
+#ifdef KEL_TEST_LSAN
+    if (c.fault)
+        __lsan_disable();
+#endif
+    const int guarded = basalt::seh::Guarded(&KEL_wnt_exception, 65, [&] {
+        Run(c.script, {}, 1, false);
+        return 0;
+    });
+#ifdef KEL_TEST_LSAN
+    if (c.fault)
+        __lsan_enable();
+#endif
+    EXPECT_EQ(guarded, 0);
+    EXPECT_EQ(m_code, c.code);
+    EXPECT_TRUE(HasError("code " + std::to_string(c.code) + ": " + c.message));
     EXPECT_EQ(KEL_get_journal_state(), recording);
     EXPECT_EQ(m_info.status, 5);
-    EXPECT_FALSE(IsLoaded(kLibraryPath));
+    EXPECT_EQ(kel_call_depth(), 0);
+
+    KEL_set_journal_state(JournalState());
+    const std::string during = During(true, false);
+    EXPECT_EQ(RunCalling(true), (Outcome{2, {}, {during, "call 0 KELTEST", during}}));
+    EXPECT_EQ(KEL_get_journal_state(), JournalState());
 }
 
 const FailureCase kFailures[] = {
     {"StandardException", "throw journal failed", Orv::Error::Severe::ConvertedCode,
-     "journal failed"},
-    {"BasaltError", "raise 1234", 1234, "raised by the journal"},
+     "journal failed", false},
+    {"BasaltError", "raise 1234", 1234, "raised by the journal", false},
+    {"Fault", "fault", static_cast<int>(0xC0000005u),
+     "The journal run failed with exception c0000005", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Run, FailedRun, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<FailureCase> &info) {
                              return std::string(info.param.label);
                          });
+
+// What the library registered during its run stays callable: it is never
+// unmapped while this library may call into it.
+TEST_F(RunState, HandlerTheLibraryRegisteredRunsAfterTheRun) {
+    EXPECT_EQ(RunOutcome("say SCRIPT_RUN\nhandler"), (Outcome{2, {}, {"handler 0"}}));
+    basalt_test::ClearSyslog();
+    basalt_test::FireTagEvent(77, m_schema);
+    EXPECT_NE(basalt_test::SyslogText().find("managed handler saw event 77 on " +
+                                             std::to_string(m_schema)),
+              std::string::npos)
+        << basalt_test::SyslogText();
+}
 
 /* ---- refusals before the run ---- */
 
@@ -339,14 +376,15 @@ TEST_P(ViewerSwitch, RefusesTheRunInAViewer) {
         EXPECT_EQ(RunOutcome("say NO_MAIN").status, 3);
         return;
     }
-    const Orv::Error::Exception error = RaisedBy([&] { Run("say NO_MAIN"); });
-    EXPECT_EQ(error.askCode(), 945003);
-    EXPECT_STREQ(error.what(), "QX Viewer does not support running scripts");
+    Run("say NO_MAIN");
+    EXPECT_EQ(m_code, 945003);
+    EXPECT_TRUE(HasError("code 945003: QX Viewer does not support running scripts"));
     EXPECT_EQ(OutcomeOf(m_info), (Outcome{5, {}, {}}));
     EXPECT_FALSE(IsLoaded(kLibraryPath));
     // The answer is kept: the host's command line does not change.
     basalt_test::ClearSwitches();
-    EXPECT_EQ(RaisedBy([&] { Run("say NO_MAIN"); }).askCode(), 945003);
+    Run("say NO_MAIN");
+    EXPECT_EQ(m_code, 945003);
 }
 
 const ViewerCase kViewers[] = {
@@ -360,14 +398,23 @@ INSTANTIATE_TEST_SUITE_P(Run, ViewerSwitch, ::testing::ValuesIn(kViewers),
                              return std::string(info.param.label);
                          });
 
-TEST_F(ExecutionTest, LibraryNotFoundIsRaised) {
+TEST_F(ExecutionTest, LibraryNotFoundIsAnswered) {
     basalt_test::ScopedEnv nowhere("ZYII_MANAGED_DLL_PATH", m_dir.c_str());
     basalt_test::ScopedLeakCheck leaks;
-    const Orv::Error::Exception error = RaisedBy([&] { Run("say NO_MAIN"); });
-    EXPECT_EQ(error.askCode(), 3520020);
-    EXPECT_STREQ(error.what(), "Could not find library QXOpen.Utilities.dll");
+    Run("say NO_MAIN");
+    EXPECT_EQ(m_code, 3520020);
+    EXPECT_TRUE(HasError("code 3520020: Could not find library QXOpen.Utilities.dll"));
     EXPECT_EQ(OutcomeOf(m_info), (Outcome{5, {}, {}}));
     EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+}
+
+// A C caller gets the same answer: nothing is thrown through its code.
+TEST_F(ExecutionTest, CProgramGetsTheAnswerOfAMissingLibrary) {
+    basalt_test::ScopedEnv nowhere("ZYII_MANAGED_DLL_PATH", m_dir.c_str());
+    KEL_execute_error_info_s info{-1, 0, nullptr, nullptr};
+    EXPECT_EQ(c_caller_run(Script("c.vb", "say NO_MAIN").c_str(), &info), 3520020);
+    EXPECT_EQ(info.status, 5);
+    EXPECT_EQ(c_caller_run(nullptr, &info), 3520001);
 }
 
 // A library that is found but cannot be loaded leaves the record at status
@@ -397,7 +444,7 @@ TEST_F(ExecutionTest, LibraryWithoutTheEntryFailsWithoutMessages) {
 
 /* ---- bad input ---- */
 
-TEST_F(ExecutionTest, BadArgumentsAreRaisedBeforeAnythingHappens) {
+TEST_F(ExecutionTest, BadArgumentsAreAnsweredBeforeAnythingHappens) {
     const std::string script = Script("bad.vb", "say NO_MAIN");
     char arg[] = "x";
     char *argv[] = {arg, nullptr};
@@ -413,16 +460,15 @@ TEST_F(ExecutionTest, BadArgumentsAreRaisedBeforeAnythingHappens) {
     const BadCase cases[] = {
         {"null file", nullptr, 0, nullptr, &info, 3520001},
         {"negative count", script.c_str(), -1, nullptr, &info, 3520002},
+        {"count without room for the runner's own", script.c_str(), INT_MAX - 1, argv, &info,
+         3520002},
         {"arguments without array", script.c_str(), 1, nullptr, &info, 3520003},
         {"null argument", script.c_str(), 2, argv, &info, 3520003},
         {"null record", script.c_str(), 0, nullptr, nullptr, 3520006},
     };
     basalt_test::ScopedLeakCheck leaks;
     for (const BadCase &c : cases) {
-        EXPECT_EQ(RaisedBy([&] {
-                      KEL_execute_with_args(c.file, c.argc, c.argv, 1, false, c.info);
-                  }).askCode(),
-                  c.code)
+        EXPECT_EQ(KEL_execute_with_args(c.file, c.argc, c.argv, 1, false, c.info), c.code)
             << c.label;
         EXPECT_EQ(info.status, -1) << c.label << ": the record is left alone";
     }

@@ -15,6 +15,10 @@
 //               caller's arguments; answers "call <code> <name>"
 //   throw TEXT  throws a std::runtime_error
 //   raise N     raises a basalt error with code N
+//   fault       faults for real (a write through a null pointer)
+//   handler     registers a managed tag-event handler of this library,
+//               which writes "managed handler saw event <event> on <tag>"
+//               to the system log; answers "handler <code>"
 // The entries first check the arguments they get: the journal file (which
 // must be readable), "VB" or "CS", then the caller's own; a bad vector
 // answers "BAD_ARGUMENTS" with what was wrong.
@@ -27,9 +31,11 @@
 #include "basalt/error.h"
 #include "basalt/sm.h"
 #include "bindings/wj_iomname_kel.hpp"
+#include "fake_host/fake_host.hpp"
 #include "kelcore/call.h"
 #include "kelcore/export.h"
 #include "kelcore/journal_state.h"
+#include "kelcore/module.h"
 
 namespace {
 
@@ -60,6 +66,15 @@ std::string wrapped_call(int argc, char **argv) {
     std::string text = "call " + std::to_string(code) + " " + (name != nullptr ? name : "");
     SM_free(name);
     return text;
+}
+
+void on_tag_event(TAG_event_t event, unsigned tag) {
+    ERROR_lprintf("managed handler saw event %d on %u\n", static_cast<int>(event), tag);
+}
+
+std::string register_handler() {
+    int id = 0;
+    return "handler " + std::to_string(KEL_register_managed_tag_event_handler(on_tag_event, &id));
 }
 
 bool bad_arguments(int argc, char **argv, Answer &answer) {
@@ -108,6 +123,10 @@ void run(const char *entry, int argc, char **argv, Answer &answer) {
             throw std::runtime_error(rest);
         else if (word == "raise")
             ERROR_raise(__FILE__, __LINE__, std::atoi(rest.c_str()), "raised by the journal");
+        else if (word == "fault")
+            fake_host::RealFault();
+        else if (word == "handler")
+            add(answer, register_handler());
     }
 }
 
