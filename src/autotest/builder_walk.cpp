@@ -17,6 +17,7 @@
 #include "basalt/om.h"
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
+#include "engine/call/fault_guard.hpp"
 #include "engine/call/property_accessor_calls.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/naming/journal_variables.hpp"
@@ -128,7 +129,13 @@ private:
 bool run_accessor(Call &frame, unsigned tag, const char *property) {
     AccessorPause pause;
     try {
-        frame.InvokeAndJournal(kel_property_call_redo());
+        // The accessor is the host's code: a fault in it fails the accessor
+        // as an error would, with the pause taken back.
+        const unsigned fault = Orv::Kel::internal::RunFaultGuarded(
+            [&frame] { frame.InvokeAndJournal(kel_property_call_redo()); });
+        if (fault != 0)
+            ERROR_raise(__FILE__, __LINE__, static_cast<int>(fault),
+                        "get property: %s on %u failed with exception %08x", property, tag, fault);
         if (frame.return_code != 0)
             ERROR_lprintf("%s:%d get property: %s on %u failed %d\n", __FILE__, __LINE__,
                           property, tag, frame.return_code);

@@ -42,7 +42,7 @@ Orv::Kel::FileInitializer g_base_file("WalkBase", [] {}, nullptr);
 Orv::Kel::FileInitializer g_builder_file("WalkBuilder", [] {}, nullptr);
 Orv::Kel::FileInitializer g_feature_file("WalkFeature", [] {}, nullptr);
 
-enum class Raise { None, Error70, Error69, Severe, Standard };
+enum class Raise { None, Error70, Error69, Severe, Standard, Fault };
 
 // What an accessor answers for (subject, property).
 struct Answer {
@@ -78,6 +78,9 @@ void accessor(Orv::Kel::Call &call) {
         throw Orv::Error::Severe(3000, "severe", __FILE__, __LINE__);
     case Raise::Standard:
         throw std::runtime_error("standard");
+    case Raise::Fault:
+        fake_host::RealFault();
+        break;
     case Raise::None:
         break;
     }
@@ -281,8 +284,8 @@ TEST_F(BuilderWalk, DeletingTheBuilderDropsItsPendingCalls) {
 }
 
 // An accessor error of kind 2 with a code above 69 is reported and the walk
-// goes on; any other error goes to the caller, with the journal state
-// restored. A status other than 0 is logged and the answer used.
+// goes on; any other error (a fault among them, as an error with its code)
+// goes to the caller, with the journal state restored. A status other than 0 is logged and the answer used.
 TEST_F(BuilderWalk, AccessorErrorsAreReportedOrGoOn) {
     using Runs = std::vector<std::string>;
     struct Case {
@@ -297,6 +300,7 @@ TEST_F(BuilderWalk, AccessorErrorsAreReportedOrGoOn) {
         {"severe", {0, 0, Raise::Severe}, 3000, {"Target", "Broken"}},
         {"standard exception", {0, 0, Raise::Standard}, Orv::Error::Severe::ConvertedCode,
          {"Target", "Broken"}},
+        {"fault", {0, 0, Raise::Fault}, static_cast<int>(0xC0000005u), {"Target", "Broken"}},
         // The answer of a failing status is walked all the same.
         {"status 5", {m_feature, 5, Raise::None}, 0,
          {"Target", "Broken", "Edge", "Back", "Feature", "Piece"}},

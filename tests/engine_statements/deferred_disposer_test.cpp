@@ -14,6 +14,7 @@
 #include "engine/call/call_frames.hpp"
 #include "engine/call/deferred_disposers.hpp"
 #include "engine/journal/journal_state.hpp"
+#include "fake_host/fake_host.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/module.h"
@@ -37,6 +38,12 @@ int Dispose(void *data) {
 int DisposeAndFail(void *data) {
     Dispose(data);
     ERROR_raise(__FILE__, __LINE__, 42, "dispose failed");
+}
+
+int DisposeAndFault(void *data) {
+    Dispose(data);
+    fake_host::RealFault();
+    return 0;
 }
 
 void *Id(int id) { return reinterpret_cast<void *>(static_cast<intptr_t>(id)); }
@@ -120,24 +127,34 @@ TEST_F(DeferredDisposers, NotDrainedAfterANativeCall) {
     EXPECT_EQ(kel_deferred_disposer_count(), 1);
 }
 
-// The error reaches the caller; the disposers after the failing one stay
-// queued ahead of newer ones and run at the next drain.
+// The error reaches the caller (a fault as an error with its code); the
+// disposers after the failing one stay queued ahead of newer ones and run at
+// the next drain; the word and the paused flag are back.
 TEST_F(DeferredDisposers, FailingDisposerLosesNoOther) {
-    QueueFromWorker({1}, KEL_LANGUAGE_VB);
-    QueueFromWorker({2}, KEL_LANGUAGE_VB, DisposeAndFail);
-    QueueFromWorker({3, 4}, KEL_LANGUAGE_VB);
-    try {
+    const struct {
+        const char *what;
+        KEL_disposer_fn_t fn;
+        int code;
+    } cases[] = {{"error", DisposeAndFail, 42},
+                 {"fault", DisposeAndFault, static_cast<int>(0xC0000005u)}};
+    for (const auto &c : cases) {
+        g_ran.clear();
+        QueueFromWorker({1}, KEL_LANGUAGE_VB);
+        QueueFromWorker({2}, KEL_LANGUAGE_VB, c.fn);
+        QueueFromWorker({3, 4}, KEL_LANGUAGE_VB);
+        try {
+            kel_run_deferred_disposers();
+            ADD_FAILURE() << c.what << ": the failure did not reach the caller";
+        } catch (const Orv::Error::Exception &error) {
+            EXPECT_EQ(error.askCode(), c.code) << c.what;
+        }
+        EXPECT_EQ(RanIds(), (std::vector<int>{1, 2})) << c.what;
+        EXPECT_EQ(kel_automation_language_word(), KEL_LANGUAGE_NONE) << c.what;
+        EXPECT_FALSE(kel_journal_state().IsPaused()) << c.what;
+        QueueFromWorker({5}, KEL_LANGUAGE_VB);
         kel_run_deferred_disposers();
-        ADD_FAILURE() << "the failure did not reach the caller";
-    } catch (const Orv::Error::Exception &error) {
-        EXPECT_EQ(error.askCode(), 42);
+        EXPECT_EQ(RanIds(), (std::vector<int>{1, 2, 3, 4, 5})) << c.what;
     }
-    EXPECT_EQ(RanIds(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(kel_automation_language_word(), KEL_LANGUAGE_NONE);
-    EXPECT_FALSE(kel_journal_state().IsPaused());
-    QueueFromWorker({5}, KEL_LANGUAGE_VB);
-    kel_run_deferred_disposers();
-    EXPECT_EQ(RanIds(), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 // Queued between a drain and the journal-state change's own reset: kept.

@@ -13,6 +13,7 @@
 #include "basalt/sm.h"
 #include "basalt/threading.hpp"
 #include "engine/call/call_frames.hpp"
+#include "engine/call/fault_guard.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/call/module_mutex.hpp"
 #include "kelcore/call.hpp"
@@ -134,7 +135,12 @@ void kel_run_deferred_disposers() {
                 const kel_deferred_disposer_s entry = entries[next++];
                 if (entry.language != KEL_LANGUAGE_NONE)
                     KEL_start_automation_call(entry.language);
-                entry.disposer(entry.data);
+                // A disposer that faults stops the drain as one that throws.
+                const unsigned fault = Orv::Kel::internal::RunFaultGuarded(
+                    [&entry] { entry.disposer(entry.data); });
+                if (fault != 0)
+                    ERROR_raise(__FILE__, __LINE__, static_cast<int>(fault),
+                                "A deferred disposer failed with exception %08x", fault);
             }
         } catch (const std::exception &error) {
             auto *raised = dynamic_cast<const Orv::Error::Exception *>(&error);
