@@ -153,6 +153,10 @@ FILE *ERROR_ask_system_log_stream(void) {
     return basalt::syslog::Stream();
 }
 
+const char *ERROR_ask_system_log_name(void) {
+    return basalt::syslog::Path();
+}
+
 const char *ERROR_timestamp(void) {
     // Each thread gets its own buffer; the text stays valid until the same
     // thread asks again.

@@ -1,11 +1,19 @@
-// The system log: one temporary file kept open for the process, so that the
-// stream handed out by ERROR_ask_system_log_stream never changes and tests can
+// The system log: a file a person can open, kept open for the process. Its
+// path is BASALT_SYSLOG_FILE when that is set, otherwise a file of its own
+// in the temporary folder named after the program and the process. The
+// stream handed out by ERROR_ask_system_log_stream never changes, and tests
 // read back everything written to it, also by callers that write to the
 // stream directly.
 #include "syslog.hpp"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <deque>
 #include <mutex>
 
 namespace basalt {
@@ -25,25 +33,18 @@ template <class T> void keep(std::vector<T> &records, const T &record) {
 struct State {
     std::mutex mutex;
     FILE *stream = nullptr;
-    bool owns_file = false;
+    // The log's path, or null while it goes to standard error. Every path
+    // the log had stays here, so that a name once told stays readable.
+    const char *path = nullptr;
+    std::deque<std::string> paths;
+    // Where the text read back by tests begins: the log may be a file that
+    // other processes append to as well.
+    off_t start = 0;
+    bool failure_told = false;
     bool echo = false;
     std::vector<basalt_test::Report> reports;
     std::vector<basalt_test::HandlingRecord> handling;
 };
-
-// Made on first use and never destroyed: other libraries' static
-// initialisers and exit handlers may report at any time.
-State &state() {
-    static State *s = [] {
-        State *st = new State;
-        st->stream = tmpfile();
-        st->owns_file = st->stream != nullptr;
-        if (!st->stream)
-            st->stream = stderr;
-        return st;
-    }();
-    return *s;
-}
 
 const char *label(basalt_test::ReportKind kind) {
     switch (kind) {
@@ -59,12 +60,136 @@ const char *label(basalt_test::ReportKind kind) {
     return "Report";
 }
 
+std::string report_line(basalt_test::ReportKind kind, const std::string &where, int line,
+                        const std::string &body) {
+    return std::string(label(kind)) + ": " + body + " (" + where + ":" + std::to_string(line) +
+           ")\n";
+}
+
+bool write_all(int fd, const std::string &text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The chosen file, appended to; a link at its name is not followed, since
+// anyone who can write the folder could point it at another file.
+int open_chosen(const char *path) {
+    return open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// A new file in the temporary folder, "<program>.<pid>.XXXXXX.syslog",
+// made exclusively (so never through a link planted there).
+int open_in_temporary_folder(std::string *path) {
+    const char *folder = getenv("TMPDIR");
+    if (folder == nullptr || *folder != '/')
+        folder = "/tmp";
+    const char *program = program_invocation_short_name;
+    *path = std::string(folder) + "/" + (program != nullptr && *program ? program : "basalt") +
+            "." + std::to_string(getpid()) + ".XXXXXX.syslog";
+    int fd = mkostemps(&(*path)[0], 7, O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        path->clear();
+    return fd;
+}
+
+// Opens the log as its first use finds the environment. A chosen file that
+// cannot be opened is said on standard error and as the first line of the
+// log written instead.
+void open_log(State &s) {
+    std::string path;
+    std::string refused;
+    int fd = -1;
+    const char *chosen = getenv("BASALT_SYSLOG_FILE");
+    if (chosen != nullptr && *chosen != '\0') {
+        fd = open_chosen(chosen);
+        if (fd >= 0)
+            path = chosen;
+        else
+            refused = std::string("system log ") + chosen + " could not be opened: " +
+                      strerror(errno);
+    }
+    if (fd < 0)
+        fd = open_in_temporary_folder(&path);
+    FILE *stream = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    if (stream == nullptr && fd >= 0)
+        close(fd);
+    if (stream != nullptr) {
+        // Text written straight to the stream reaches the file by the line.
+        setvbuf(stream, nullptr, _IOLBF, 0);
+        s.paths.push_back(path);
+        s.path = s.paths.back().c_str();
+        s.start = lseek(fd, 0, SEEK_END);
+    } else {
+        path.clear();
+        s.path = nullptr;
+        s.start = 0;
+    }
+    if (s.stream == nullptr || s.stream == stderr) {
+        s.stream = stream != nullptr ? stream : stderr;
+    } else if (stream != nullptr) {
+        // Reopened: the stream handed out keeps its address and now writes
+        // the new file.
+        fflush(s.stream);
+        dup3(fileno(stream), fileno(s.stream), O_CLOEXEC);
+        fclose(stream);
+    }
+    s.failure_told = false;
+    if (!refused.empty()) {
+        std::string line = report_line(basalt_test::ReportKind::Note, __FILE__, __LINE__,
+                                       refused + "; this log is written instead");
+        fprintf(stderr, "basalt: %s; the system log is %s\n", refused.c_str(),
+                path.empty() ? "standard error" : path.c_str());
+        if (stream != nullptr)
+            write_all(fileno(s.stream), line);
+        keep(s.reports, basalt_test::Report{basalt_test::ReportKind::Note, __FILE__, __LINE__,
+                                            refused + "; this log is written instead"});
+    }
+}
+
+// Made on first use and never destroyed: other libraries' static
+// initialisers and exit handlers may report at any time.
+State &state() {
+    static State *s = [] {
+        State *made = new State;
+        open_log(*made);
+        return made;
+    }();
+    return *s;
+}
+
+// A line that cannot be written to the log file goes to standard error, so
+// that it is not lost without a word.
 int write_locked(State &s, const std::string &text) {
-    int written = fputs(text.c_str(), s.stream) < 0 ? -1 : static_cast<int>(text.size());
-    fflush(s.stream);
-    if (s.echo && s.stream != stderr)
+    FILE *stream = s.stream;
+    bool written;
+    if (stream == stderr) {
+        written = fputs(text.c_str(), stderr) >= 0;
+    } else {
+        // Text written straight to the stream comes first.
+        written = fflush(stream) == 0 && write_all(fileno(stream), text);
+        if (!written) {
+            const int error = errno;
+            clearerr(stream);
+            if (!s.failure_told)
+                fprintf(stderr,
+                        "basalt: the system log %s could not be written (%s); what it cannot "
+                        "take is written here\n",
+                        s.path, strerror(error));
+            s.failure_told = true;
+            fputs(text.c_str(), stderr);
+        }
+    }
+    if (s.echo && written && stream != stderr)
         fputs(text.c_str(), stderr);
-    return written;
+    return written ? static_cast<int>(text.size()) : -1;
 }
 
 } // namespace
@@ -85,7 +210,21 @@ std::string VFormat(const char *fmt, va_list args) {
 }
 
 FILE *Stream() {
-    return state().stream;
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.stream;
+}
+
+const char *Path() {
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.path;
+}
+
+void Reopen() {
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    open_log(s);
 }
 
 int Write(const char *text) {
@@ -104,24 +243,22 @@ void AddReport(basalt_test::ReportKind kind, const char *file, int line, const s
     if (!body.empty() && body.back() == '\n')
         body.pop_back();
     std::string where = file ? file : "";
-    std::string out =
-        std::string(label(kind)) + ": " + body + " (" + where + ":" + std::to_string(line) + ")\n";
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    write_locked(s, out);
+    write_locked(s, report_line(kind, where, line, body));
     keep(s.reports, basalt_test::Report{kind, where, line, body});
 }
 
 std::string Text() {
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.owns_file)
+    if (s.path == nullptr)
         return std::string();
     fflush(s.stream);
     int fd = fileno(s.stream);
     std::string out;
     char buffer[4096];
-    off_t offset = 0;
+    off_t offset = s.start;
     for (;;) {
         ssize_t n = pread(fd, buffer, sizeof buffer, offset);
         if (n <= 0)
@@ -135,11 +272,13 @@ std::string Text() {
 void Clear() {
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.owns_file)
+    if (s.path == nullptr)
         return;
+    // The file is not cut: other processes may be writing it too.
     fflush(s.stream);
-    if (ftruncate(fileno(s.stream), 0) == 0)
-        rewind(s.stream);
+    struct stat info;
+    if (fstat(fileno(s.stream), &info) == 0)
+        s.start = info.st_size;
 }
 
 void SetEcho(bool on) {

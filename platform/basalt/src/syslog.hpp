@@ -16,6 +16,11 @@ namespace syslog {
 
 // The log stream: created on first use, the same for the process's life.
 FILE *Stream();
+// The log file's path, or null when the log goes to standard error.
+const char *Path();
+// Opens the log again from the environment as it is now; the stream keeps
+// its address. For tests.
+void Reopen();
 
 int Write(const char *text);
 int VPrintf(const char *fmt, va_list args);

@@ -8,6 +8,7 @@ namespace basalt_test {
 
 std::string SyslogText() { return basalt::syslog::Text(); }
 void ClearSyslog() { basalt::syslog::Clear(); }
+void ReopenSyslog() { basalt::syslog::Reopen(); }
 void SetSyslogEcho(bool on) { basalt::syslog::SetEcho(on); }
 
 std::vector<Report> Reports() { return basalt::syslog::Reports(); }

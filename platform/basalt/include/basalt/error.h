@@ -30,6 +30,13 @@ BASALT_API int ERROR_lprintf(const char *fmt, ...) BASALT_PRINTF(1, 2);
 
 /* The system log as a C stream; the same stream for the process's life. */
 BASALT_API FILE *ERROR_ask_system_log_stream(void);
+/* The path of the system log file: BASALT_SYSLOG_FILE when it is set and
+ * could be opened (it is appended to, never through a symbolic link),
+ * otherwise "<program>.<pid>.XXXXXX.syslog" made for this process in the
+ * temporary folder (TMPDIR, else /tmp). Null when no file could be made and
+ * the log goes to standard error, as do lines the file cannot take. The
+ * text stays valid for the process's life. */
+BASALT_API const char *ERROR_ask_system_log_name(void);
 /* Time stamp text of the current moment (fixed in tests). */
 BASALT_API const char *ERROR_timestamp(void);
 

@@ -22,11 +22,15 @@ struct Report {
     std::string text; // formatted text, without a trailing newline
 };
 
-// The whole system log as written so far (also text written straight to
-// ERROR_ask_system_log_stream()).
+// The system log as this process wrote it so far (also text written straight
+// to ERROR_ask_system_log_stream()), from its opening or the last ClearSyslog.
 BASALT_API std::string SyslogText();
-// Empties the log; the stream stays the same.
+// Starts the text SyslogText reads back afresh; the file keeps what it holds
+// and the stream stays the same.
 BASALT_API void ClearSyslog();
+// Opens the system log again as its first use does, from the environment
+// as it is now (BASALT_SYSLOG_FILE, TMPDIR); the stream keeps its address.
+BASALT_API void ReopenSyslog();
 // Also copy every line the error functions write to stderr (off by default).
 BASALT_API void SetSyslogEcho(bool on);
 
