@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "basalt/registry.h"
@@ -63,8 +64,56 @@ TEST_F(Registry, StoreReplacesDeleteRemovesMissingGivesDefault) {
     EXPECT_EQ(REG_ask_int(kKey, "AutotestLanguage", &value, 5), REG_NOT_FOUND);
     EXPECT_EQ(value, 5);
     // No temporary file is left beside the store.
+    std::set<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(dir_.path()))
-        EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"registry", "registry.lock"}));
+}
+
+// Comment lines are the user's: every byte stays, a carriage return too.
+TEST_F(Registry, CommentLinesKeepTheirBytes) {
+    dir_.write("registry", "# written on another system\r\n# plain\n[Key]\r\nOld=1\r\n");
+    ASSERT_EQ(REG_store_int("Key", "New", 2), REG_OK);
+    ASSERT_EQ(REG_store_int("Key", "New", 3), REG_OK);
+    const std::string text = TempDir::read(file_);
+    EXPECT_NE(text.find("\n# written on another system\r\n# plain\n"), std::string::npos) << text;
+    EXPECT_EQ(basalt_test::RegistryValue("Key", "Old"), 1);
+    EXPECT_EQ(basalt_test::RegistryValue("Key", "New"), 3);
+}
+
+// Anyone who can write the store's folder can plant links at the names of
+// the files made beside it: the store never writes through them.
+TEST_F(Registry, LinksPlantedBesideTheStoreAreNotFollowed) {
+    struct Case {
+        std::string planted;
+        int result;
+        const char *note; // in the system log, or null
+    };
+    const Case cases[] = {
+        // where the store's new copy used to be written
+        {"registry.tmp." + std::to_string(getpid()), REG_OK, nullptr},
+        {"registry.lock", REG_STORE_FAILED, "registry lock file " },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.planted);
+        const std::string victim = dir_.write("victim", "not the registry\n");
+        std::filesystem::remove(dir_.file("registry.lock"));
+        ASSERT_EQ(symlink(victim.c_str(), dir_.file(c.planted).c_str()), 0);
+        basalt_test::ClearReports();
+        EXPECT_EQ(REG_store_int(kKey, "AutotestLanguage", 5), c.result);
+        EXPECT_EQ(TempDir::read(victim), "not the registry\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(dir_.file(c.planted)));
+        const auto reports = basalt_test::Reports();
+        if (c.note == nullptr) {
+            EXPECT_TRUE(reports.empty());
+            EXPECT_EQ(basalt_test::RegistryValue(kKey, "AutotestLanguage"), 5);
+        } else {
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].text.rfind(c.note + dir_.file(c.planted), 0), 0u)
+                << reports[0].text;
+        }
+        std::filesystem::remove(dir_.file(c.planted));
+    }
 }
 
 TEST_F(Registry, KeyTextCountsExactlyAndOddTextsRoundTrip) {

@@ -9,8 +9,11 @@
 // key's backslashes stay as they are. A line that cannot be read is skipped
 // with a note in the system log, and a file holding such a line is never
 // rewritten (a store into it fails): it may be no registry at all, and
-// nothing a user wrote by hand is changed. A store through a symbolic link
-// writes the link's target.
+// nothing a user wrote by hand is changed; comment lines keep their bytes. A
+// store through a symbolic link writes the link's target. The store is
+// written to a file made exclusively beside it and renamed over it; the lock
+// file beside it is never opened through a link, since anyone who can write
+// the folder could plant one there.
 #include "basalt/registry.h"
 
 #include <fcntl.h>
@@ -168,15 +171,15 @@ bool read_store(const std::string &path, Store *store, bool *all_read = nullptr)
     };
     auto handle_line = [&](std::string text) {
         ++number;
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        if (text.empty())
-            return;
-        if (text[0] == '#') {
+        if (!text.empty() && text[0] == '#') {
             if (text != kHeader)
                 store->comments.push_back(text);
             return;
         }
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        if (text.empty())
+            return;
         if (text[0] == '[') {
             std::optional<std::string> k;
             if (text.back() == ']')
@@ -246,17 +249,35 @@ bool write_all(int fd, const std::string &text) {
     return true;
 }
 
-// Writes the whole store beside the file and renames it over the file.
+// Writes the whole store to a new file beside it and renames that over it;
+// a failure is noted with its reason and leaves the store as it was.
 bool write_store(const std::string &path, const Store &store) {
-    std::string temp = path + ".tmp." + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    struct stat earlier;
+    if (lstat(path.c_str(), &earlier) == 0 && !S_ISREG(earlier.st_mode)) {
+        ERROR_note(__FILE__, __LINE__, "registry file %s is not a file; nothing is stored",
+                   path.c_str());
         return false;
-    bool ok = write_all(fd, render(store)) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temp.c_str(), path.c_str()) == 0)
+    }
+    std::string temp = path + ".XXXXXX";
+    int fd = mkostemp(&temp[0], O_CLOEXEC);
+    const char *step = "could not be made";
+    bool ok = fd >= 0;
+    if (ok) {
+        step = "could not be written";
+        ok = write_all(fd, render(store)) && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+    }
+    if (ok) {
+        step = "could not replace the store";
+        ok = rename(temp.c_str(), path.c_str()) == 0;
+    }
+    if (ok)
         return true;
-    unlink(temp.c_str());
+    const int error = errno;
+    if (fd >= 0)
+        unlink(temp.c_str());
+    ERROR_note(__FILE__, __LINE__, "registry file %s: its new copy %s (%s); nothing is stored",
+               path.c_str(), step, strerror(error));
     return false;
 }
 
@@ -264,7 +285,11 @@ bool write_store(const std::string &path, const Store &store) {
 class FileLock {
 public:
     explicit FileLock(const std::string &path) {
-        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const std::string name = path + ".lock";
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            ERROR_note(__FILE__, __LINE__, "registry lock file %s could not be opened (%s); "
+                       "nothing is stored", name.c_str(), strerror(errno));
         if (fd_ >= 0) {
             while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
