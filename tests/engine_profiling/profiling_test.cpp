@@ -6,9 +6,12 @@
 #include <dirent.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -36,6 +39,19 @@ std::vector<std::string> Reports(basalt_test::ReportKind kind) {
         if (report.kind == kind)
             texts.push_back(report.text);
     return texts;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Files(const std::string &folder) {
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (const dirent *entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 int OpenFiles() {
@@ -392,17 +408,52 @@ TEST_F(Profiling, StopInsideACallClosesTheFileOnEveryPath) {
     EXPECT_TRUE(ReadProfile(m_path).methods.empty());
 }
 
+// A profile that cannot be made is an internal error naming the file and the
+// reason; whatever holds the name is left as it is.
 TEST_F(Profiling, ProfileThatCannotBeOpenedIsAnInternalError) {
-    const std::string path = m_dir + "/missing/calls.profile";
-    KEL_set_profile_filename(path.c_str());
+    const std::string fifo = m_dir + "/fifo.profile";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {m_dir + "/missing/calls.profile", "No such file or directory"},
+        // Renamed over, a device or a pipe at the name would be replaced.
+        {fifo, "the name is held by something that is not a file"},
+    };
     Call("Widget", "Run", 0, 0); // the class is made once for the process
-    basalt_test::ScopedLeakCheck leaks;
+    for (const Case &c : cases) {
+        basalt_test::ClearReports();
+        KEL_set_profile_filename(c.path.c_str());
+        basalt_test::ScopedLeakCheck leaks;
+        KEL_start_profiling();
+        Call("Widget", "Run", 1, 1);
+        KEL_stop_profiling();
+        EXPECT_EQ(Reports(basalt_test::ReportKind::Internal),
+                  std::vector<std::string>{"could not open profile file " + c.path + ": " +
+                                           c.reason});
+        EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Files(m_dir), std::vector<std::string>{"fifo.profile"});
+}
+
+// Names and values are the callers' bytes: the profile is UTF-8 XML
+// whatever they are, with the test log's escapes for bytes that are not
+// UTF-8 and for characters XML cannot carry.
+TEST_F(Profiling, AnyBytesMakeWellFormedUtf8) {
+    basalt_test::SetUserName("j\xF6rg");
     KEL_start_profiling();
-    Call("Widget", "Run", 1, 1);
+    Call("Kl\xE4sse\x01", "M\xC3\xA9thode", 0, 0);
     KEL_stop_profiling();
-    EXPECT_EQ(Reports(basalt_test::ReportKind::Internal),
-              std::vector<std::string>{"could not open profile file " + path});
-    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+    const Profile profile = ReadProfile(m_path);
+    ASSERT_TRUE(profile.parsed) << ReadFile(m_path);
+    EXPECT_EQ(profile.root.at("user"), "j\\xf6rg");
+    EXPECT_NE(profile.Find("Kl\\xe4sse\\u0001", "M\xC3\xA9thode", "method"), nullptr)
+        << ReadFile(m_path);
 }
 
 } // namespace

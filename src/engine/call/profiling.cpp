@@ -5,15 +5,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
+#include "autotest/test_log_stream.hpp"
 #include "basalt/callback.h"
 #include "basalt/clock.h"
 #include "basalt/error.h"
 #include "basalt/om.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "engine/journal/replacement_file.hpp"
 #include "kelcore/call.hpp"
 
 namespace {
@@ -160,22 +161,20 @@ void profile_end(int, const void *data, void *) {
     entry->timer_going = 0;
 }
 
-// A text as the value of an XML attribute in double quotes.
+// A text as the value of an XML attribute in double quotes, escaped as the
+// test log escapes its values (so that one reader reads both): the profile
+// is UTF-8 whatever the bytes. Tab and line ends are kept as character
+// references, which an attribute value does not fold into spaces.
 std::string xml_attribute(const char *text) {
+    const std::string escaped = Orv::Kel::internal::kel_xml_escape(text);
     std::string out;
-    for (const char *p = text != nullptr ? text : ""; *p != '\0'; ++p) {
-        switch (*p) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+    out.reserve(escaped.size());
+    for (char c : escaped) {
+        switch (c) {
         case '\t': out += "&#9;"; break;
         case '\n': out += "&#10;"; break;
         case '\r': out += "&#13;"; break;
-        default:
-            // No other control character may stand in an XML document.
-            out += static_cast<unsigned char>(*p) < 0x20 ? '?' : *p;
-            break;
+        default: out += c; break;
         }
     }
     return out;
@@ -190,10 +189,41 @@ const char *type_name(KEL_method_type_t type) {
     }
 }
 
-struct FileCloser {
-    void operator()(FILE *file) const { std::fclose(file); }
-};
+// A time as the profile shows it: three decimals, at least six wide.
+std::string seconds(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%6.3f", value);
+    return text;
+}
 
+std::string profile_text(const double total[3]) {
+    ENV_version_t version = {};
+    ENV_ask_version(&version);
+    std::string text = "<JournalProfile version=\"" + xml_attribute(version.text) + "\" user=\"" +
+                       xml_attribute(MACH_ask_username()) + "\" time=\"" +
+                       xml_attribute(ERROR_timestamp()) + "\">\n";
+    text += "<TotalTime cpu_time=\"" + seconds(total[0]) + "\" elapsed_time=\"" +
+            seconds(total[2]) + "\"/>\n";
+    for (const kel_call_stats_s *head : g_profiler.buckets) {
+        for (const kel_call_stats_s *entry = head; entry != nullptr; entry = entry->next) {
+            if (entry->timer_going)
+                ERROR_internal(__FILE__, __LINE__, "timer should not still be going");
+            text += "<Method class=\"" + xml_attribute(entry->klass) + "\" name=\"" +
+                    xml_attribute(entry->method) + "\" type=\"" + type_name(entry->type) +
+                    "\" call_count=\"" + std::to_string(entry->calls) + "\" fail_count=\"" +
+                    std::to_string(entry->fails) + "\" exception_count=\"" +
+                    std::to_string(entry->exceptions) + "\"\n";
+            text += "    cpu_time=\"" + seconds(entry->cpu) + "\" elapsed_time=\"" +
+                    seconds(entry->elapsed) + "\"/>\n";
+        }
+    }
+    text += "</JournalProfile>\n";
+    return text;
+}
+
+// The profile is written beside its name and renamed over it once whole: a
+// full disk or a link planted at the name costs no earlier profile and no
+// other file.
 void write_profile(const double total[3]) {
     std::string generated;
     const char *name = g_profiler.file_name;
@@ -201,32 +231,15 @@ void write_profile(const double total[3]) {
         generated = "kel" + std::to_string(++g_profiler.counter) + ".profile";
         name = generated.c_str();
     }
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(name, "w"));
-    if (!file) {
-        ERROR_internal(__FILE__, __LINE__, "could not open profile file %s", name);
+    Orv::Kel::internal::ReplacementFile file(name);
+    if (file.Stream() == nullptr) {
+        ERROR_internal(__FILE__, __LINE__, "could not open profile file %s: %s", name,
+                       file.Failure().c_str());
         return;
     }
-    ENV_version_t version = {};
-    ENV_ask_version(&version);
-    std::fprintf(file.get(), "<JournalProfile version=\"%s\" user=\"%s\" time=\"%s\">\n",
-                 xml_attribute(version.text).c_str(), xml_attribute(MACH_ask_username()).c_str(),
-                 xml_attribute(ERROR_timestamp()).c_str());
-    std::fprintf(file.get(), "<TotalTime cpu_time=\"%6.3f\" elapsed_time=\"%6.3f\"/>\n", total[0],
-                 total[2]);
-    for (const kel_call_stats_s *head : g_profiler.buckets) {
-        for (const kel_call_stats_s *entry = head; entry != nullptr; entry = entry->next) {
-            if (entry->timer_going)
-                ERROR_internal(__FILE__, __LINE__, "timer should not still be going");
-            std::fprintf(file.get(),
-                         "<Method class=\"%s\" name=\"%s\" type=\"%s\" call_count=\"%d\" "
-                         "fail_count=\"%d\" exception_count=\"%d\"\n",
-                         xml_attribute(entry->klass).c_str(), xml_attribute(entry->method).c_str(),
-                         type_name(entry->type), entry->calls, entry->fails, entry->exceptions);
-            std::fprintf(file.get(), "    cpu_time=\"%6.3f\" elapsed_time=\"%6.3f\"/>\n",
-                         entry->cpu, entry->elapsed);
-        }
-    }
-    std::fprintf(file.get(), "</JournalProfile>\n");
+    if (!(file.Write(profile_text(total)) && file.Commit()))
+        ERROR_internal(__FILE__, __LINE__, "could not write profile file %s: %s", name,
+                       file.Failure().c_str());
 }
 
 struct TableClearer {
