@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "basalt/exception.hpp"
 #include "basalt/sm.h"
@@ -11,6 +13,7 @@
 #include "engine/journal/journal_file.hpp"
 #include "kelcore/emitter.h"
 #include "journal_fixture.hpp"
+#include "support/child_process.hpp"
 
 namespace journal_test {
 namespace {
@@ -172,9 +175,14 @@ TEST_F(JournalFileTest, WriteFileErrors) {
 
 // The file opened: a write that fails after that is an I/O error.
 TEST_F(JournalFileTest, WriteFailureIsAnIoError) {
-    if (std::fopen("/dev/full", "wb") == nullptr)
-        GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(KEL_write_file("/dev/full", "text\n", KEL_FILE_FORMAT_UTF8), 3615002);
+    const std::string path = PathOf("w.txt");
+    EXPECT_EQ(kel_test::RunInChild(
+                  [&]() -> std::string {
+                      const int code = KEL_write_file(path.c_str(), "text\n", KEL_FILE_FORMAT_UTF8);
+                      return code == 3615002 ? "" : "answered " + std::to_string(code);
+                  },
+                  0),
+              "");
 }
 
 TEST_F(JournalFileTest, ReadBackTable) {
@@ -233,23 +241,56 @@ TEST_F(JournalFileTest, JournalFormatFromTheMark) {
     EXPECT_EQ(untouched, 42);
 }
 
-// A journal whose text cannot be written goes on recording; the failure is
-// noted once in the system log.
+std::vector<std::string> Notes() {
+    std::vector<std::string> notes;
+    for (const basalt_test::Report &report : basalt_test::Reports())
+        if (report.kind == basalt_test::ReportKind::Note)
+            notes.push_back(report.text);
+    return notes;
+}
+
+// A journal whose text cannot be written (here the disk fills up after the
+// open) goes on recording; the failure is noted once.
 TEST_F(JournalFileTest, FailedWritesAreNotedOnce) {
-    basalt_test::ClearSyslog();
+    const std::string path = PathOf("j.vb");
+    EXPECT_EQ(kel_test::RunInChild([&]() -> std::string {
+                  StartJournal(KEL_LANGUAGE_VB, KEL_FILE_FORMAT_UTF8, "j.vb");
+                  if (kel_journal_file() == nullptr)
+                      return "no journal was opened";
+                  basalt_test::ClearReports();
+                  if (!kel_test::LimitFileSize(static_cast<long>(ReadBytes(path).size())))
+                      return "no file-size limit";
+                  KEL_printf("x = 1\n");
+                  KEL_printf("y = 2\n");
+                  if (!KEL_is_recording())
+                      return "recording stopped";
+                  KEL_set_journal_state(Orv::Kel::JournalState());
+                  const std::vector<std::string> expected{
+                      "KEL - journal text could not be written to " + path};
+                  return Notes() == expected ? "" : "notes differ";
+              }),
+              "");
+}
+
+// A journal that cannot be opened leaves recording on without a file (a host
+// may start recording before its journal folder exists); the system log says
+// which file and why, at every open.
+TEST_F(JournalFileTest, JournalThatCannotBeOpenedIsNotedAtEachOpen) {
+    const std::string path = PathOf("no_folder/j.vb");
     KEL_set_journal_language(KEL_LANGUAGE_VB);
-    KEL_set_journal_file("/dev/full");
-    KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
-    ASSERT_NE(kel_journal_file(), nullptr);
-    KEL_printf("x = 1\n");
-    KEL_printf("y = 2\n");
-    EXPECT_TRUE(KEL_is_recording());
-    KEL_set_journal_state(Orv::Kel::JournalState());
-    const std::string log = basalt_test::SyslogText();
-    const std::string note = "journal text could not be written to /dev/full";
-    const size_t first = log.find(note);
-    ASSERT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find(note, first + 1), std::string::npos) << log;
+    KEL_set_journal_file(path.c_str());
+    basalt_test::ClearReports();
+    for (int open = 0; open < 2; ++open) {
+        KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+        EXPECT_TRUE(KEL_is_recording());
+        EXPECT_EQ(kel_journal_file(), nullptr);
+        KEL_printf("x = 1\n");
+        KEL_set_journal_state(Orv::Kel::JournalState());
+    }
+    const std::string note =
+        "KEL - journal file " + path + " could not be opened: No such file or directory";
+    EXPECT_EQ(Notes(), (std::vector<std::string>{note, note}));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("no_folder")));
 }
 
 TEST(Utf8Check, Structure) {

@@ -1,5 +1,6 @@
 #include "engine/journal/journal_file.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -17,6 +18,7 @@
 #include "engine/journal/journal_encoding.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
+#include "engine/journal/replacement_file.hpp"
 #include "kelcore/autotest.hpp"
 
 namespace {
@@ -28,6 +30,10 @@ struct JournalFile {
     FILE *file = nullptr;
     bool close_at_exit = false;
     bool write_failure_noted = false;
+    // While the journal opens, a failed write fails the open: the reason is
+    // kept here instead of being noted.
+    bool opening = false;
+    std::string open_failure;
 };
 
 JournalFile &journal() {
@@ -78,6 +84,11 @@ void kel_set_requested_file_format(KEL_file_format_t format) { journal().request
 
 void kel_note_journal_write_failure() {
     JournalFile &state = journal();
+    if (state.opening) {
+        if (state.open_failure.empty())
+            state.open_failure = std::strerror(errno);
+        return;
+    }
     if (state.write_failure_noted)
         return;
     state.write_failure_noted = true;
@@ -85,6 +96,13 @@ void kel_note_journal_write_failure() {
                state.path != nullptr ? state.path : "<no path>");
 }
 
+// The journal is made beside its name and put in place once its header is
+// written: an earlier journal of that name stays whole when the new one
+// cannot even start, and a link planted at the name is replaced rather than
+// followed. From then on the journal grows in place, one statement a write.
+// A journal that cannot be opened leaves recording on without a file (a host
+// may start recording before its journal folder exists); the system log says
+// why, once for each open.
 bool kel_open_journal() {
     JournalFile &state = journal();
     state.current_format = state.requested_format;
@@ -96,13 +114,25 @@ bool kel_open_journal() {
         ERROR_internal(__FILE__, __LINE__, "bad file format");
         return false;
     }
-    FILE *file = std::fopen(state.path, "wb+");
-    if (file == nullptr)
+    Orv::Kel::internal::ReplacementFile replacement(state.path);
+    auto fail = [&state](const std::string &reason) {
+        ERROR_note(__FILE__, __LINE__, "KEL - journal file %s could not be opened: %s",
+                   state.path, reason.c_str());
         return false;
-    state.file = file;
+    };
+    if (replacement.Stream() == nullptr)
+        return fail(replacement.Failure());
+    struct Opening {
+        JournalFile &state;
+        ~Opening() { state.opening = false; }
+    } opening{state};
+    state.file = replacement.Stream();
+    state.opening = true;
+    state.open_failure.clear();
     state.write_failure_noted = false;
-    bool ok = kel_write_bom(file, state.current_format, kel_requested_language() != KEL_LANGUAGE_JAVA);
-    if (!(std::fflush(file) == 0 && ok))
+    if (!kel_write_bom(state.file, state.current_format,
+                       kel_requested_language() != KEL_LANGUAGE_JAVA) ||
+        std::fflush(state.file) != 0)
         kel_note_journal_write_failure();
     kel_journal_line_number() = 1;
     kel_emitter_reset_for_open();
@@ -110,11 +140,17 @@ bool kel_open_journal() {
         write_header_comment();
         kel_language().WriteHeader();
     } catch (...) {
-        std::fclose(state.file);
         state.file = nullptr;
         kel_emitter_reset_for_close();
         throw;
     }
+    state.opening = false;
+    if (!state.open_failure.empty() || !replacement.Commit(true)) {
+        state.file = nullptr;
+        kel_emitter_reset_for_close();
+        return fail(!state.open_failure.empty() ? state.open_failure : replacement.Failure());
+    }
+    state.file = replacement.Release();
     if (!state.close_at_exit) {
         state.close_at_exit = true;
         std::atexit(close_at_exit);

@@ -24,7 +24,8 @@ KEL_INTERNAL const char *kel_journal_path();
 KEL_INTERNAL void kel_set_requested_file_format(KEL_file_format_t format);
 
 // Opens the journal at the start of recording; false when no file could be
-// opened (no path, or the file cannot be created), which is not reported.
+// opened: without a path silently, otherwise with a note in the system log
+// naming the file and the reason.
 KEL_INTERNAL bool kel_open_journal();
 // Closes the journal: epilogue, file closed, selection list freed, a
 // language requested meanwhile applied. Everything is closed and reset even

@@ -1,0 +1,85 @@
+// Runs a step of a test in a child process, so that what the step changes in
+// the process (resource limits, the system log, the environment) ends with
+// it. A full disk is simulated with a file-size limit: a write past it fails
+// with EFBIG as a write to a full disk fails with ENOSPC. No device is used
+// (tests run as root, and a writer that renames over its target would
+// replace a device node).
+#ifndef KELCORE_TESTS_SUPPORT_CHILD_PROCESS_HPP
+#define KELCORE_TESTS_SUPPORT_CHILD_PROCESS_HPP
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace kel_test {
+
+constexpr long kNoFileSizeLimit = -1;
+
+// From now on no file of this process grows past bytes: a full disk. For a
+// child process only.
+inline bool LimitFileSize(long bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// Runs step in a child whose files can grow to at most file_size_limit
+// bytes (SIGXFSZ ignored, so that the write fails instead of the process).
+// Answers "" when the step answered "", otherwise what it answered or how
+// the child ended.
+inline std::string RunInChild(const std::function<std::string()> &step,
+                              long file_size_limit = kNoFileSizeLimit) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "no pipe to a child";
+    const pid_t child = fork();
+    if (child < 0)
+        return "no child process";
+    if (child == 0) {
+        close(channel[0]);
+        std::string verdict;
+        if (file_size_limit >= 0 && !LimitFileSize(file_size_limit))
+            verdict = "the file-size limit could not be set";
+        if (verdict.empty()) {
+            try {
+                verdict = step();
+            } catch (const std::exception &error) {
+                verdict = std::string("exception: ") + error.what();
+            } catch (...) {
+                verdict = "exception";
+            }
+        }
+        // A pipe is no file: its writes pass the limit.
+        for (size_t done = 0; done < verdict.size();) {
+            const ssize_t n = write(channel[1], verdict.data() + done, verdict.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        _exit(0); // no exit handlers, no test framework: the parent goes on
+    }
+    close(channel[1]);
+    std::string verdict;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0)
+        verdict.append(buffer, static_cast<size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        verdict += " (child ended with status " + std::to_string(status) + ")";
+    return verdict;
+}
+
+} // namespace kel_test
+
+#endif
