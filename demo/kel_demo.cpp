@@ -1,6 +1,7 @@
 // The demo host: starts the library the way the host does, records two short
 // sessions into a journal of each language, prints where the journals are,
-// undoes and redoes a little work, and shows the Visual Basic journals. The first session drives the demo's own
+// undoes and redoes a little work, shows the Visual Basic journals and tells
+// where the system log is. The first session drives the demo's own
 // classes; the second looks at the "KELTEST" schema through the reflection
 // classes the library binds itself (OMSchema, OMClass, OMAttribute).
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "basalt/error.h"
 #include "basalt/exception.hpp"
 #include "basalt/om.h"
 #include "basalt/sm.h"
@@ -73,7 +75,8 @@ void usage(FILE *out) {
                  "                      classes: the classes of the schema, one class's name\n"
                  "                      and superclass, the superclass's attributes, the\n"
                  "                      information of one attribute and of all of a class\n"
-                 "Then undoes and redoes a widget made under an undo mark of the host.\n\n"
+                 "Then undoes and redoes a widget made under an undo mark of the host, and\n"
+                 "tells where the system log is (BASALT_SYSLOG_FILE chooses its file).\n\n"
                  "  --language L  record only this language (default: all)\n"
                  "  --format F    file format of every journal (default: each language's\n"
                  "                own; C++ journals are always ASCII)\n"
@@ -285,5 +288,8 @@ int main(int argc, char **argv) {
             SM_free(text);
         }
     }
+    // Notes about anything that went wrong are in the system log.
+    const char *system_log = ERROR_ask_system_log_name();
+    std::printf("\nSystem log: %s\n", system_log != nullptr ? system_log : "standard error");
     return failed ? 1 : 0;
 }
