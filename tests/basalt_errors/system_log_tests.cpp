@@ -8,22 +8,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
 
 #include "basalt/error.h"
 #include "basalt/testing.h"
+#include "support/temp_dir.hpp"
 
 namespace {
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::optional<std::string> Variable(const char *name) {
     const char *value = std::getenv(name);
@@ -42,10 +36,6 @@ void Restore(const char *name, const std::optional<std::string> &value) {
 class SystemLogPlace : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kel_syslog_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         setenv("TMPDIR", dir_.c_str(), 1);
         unsetenv("BASALT_SYSLOG_FILE");
     }
@@ -53,13 +43,12 @@ protected:
         Restore("TMPDIR", tmpdir_);
         Restore("BASALT_SYSLOG_FILE", chosen_);
         basalt_test::ReopenSyslog();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     const std::optional<std::string> tmpdir_ = Variable("TMPDIR");
     const std::optional<std::string> chosen_ = Variable("BASALT_SYSLOG_FILE");
-    std::string dir_;
+    TempDir folder_;
+    const std::string &dir_ = folder_.path();
 };
 
 TEST_F(SystemLogPlace, ChosenFileIsAppendedToAndItsPathTold) {
@@ -74,7 +63,7 @@ TEST_F(SystemLogPlace, ChosenFileIsAppendedToAndItsPathTold) {
 
     EXPECT_EQ(ERROR_ask_system_log_stream(), stream);
     EXPECT_STREQ(ERROR_ask_system_log_name(), path.c_str());
-    EXPECT_EQ(ReadFile(path), "an earlier process's line\n"
+    EXPECT_EQ(TempDir::read(path), "an earlier process's line\n"
                               "Note: first (n.cpp:4)\n"
                               "straight to the stream\n"
                               "last\n");
@@ -82,7 +71,7 @@ TEST_F(SystemLogPlace, ChosenFileIsAppendedToAndItsPathTold) {
     EXPECT_EQ(basalt_test::SyslogText(), "Note: first (n.cpp:4)\nstraight to the stream\nlast\n");
     basalt_test::ClearSyslog();
     EXPECT_EQ(basalt_test::SyslogText(), "");
-    EXPECT_EQ(ReadFile(path).substr(0, 26), "an earlier process's line\n");
+    EXPECT_EQ(TempDir::read(path).substr(0, 26), "an earlier process's line\n");
 }
 
 // Without a choice every process gets a file of its own, made exclusively
@@ -99,8 +88,8 @@ TEST_F(SystemLogPlace, WithoutAChoiceEachOpeningMakesAFileOfItsOwn) {
     const std::string second = ERROR_ask_system_log_name();
     EXPECT_NE(second, first);
     ERROR_lprintf("into the second\n");
-    EXPECT_EQ(ReadFile(first), "into the first\n");
-    EXPECT_EQ(ReadFile(second), "into the second\n");
+    EXPECT_EQ(TempDir::read(first), "into the first\n");
+    EXPECT_EQ(TempDir::read(second), "into the second\n");
     struct stat info;
     ASSERT_EQ(lstat(second.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -121,7 +110,7 @@ TEST_F(SystemLogPlace, ChosenFileThatCannotBeOpenedIsSaidAloud) {
     const std::string why = "system log " + chosen + " could not be opened: No such file or directory";
     EXPECT_NE(told.find(why + "; the system log is " + instead), std::string::npos) << told;
     ERROR_lprintf("then this\n");
-    const std::string text = ReadFile(instead);
+    const std::string text = TempDir::read(instead);
     EXPECT_EQ(text.rfind("Note: " + why + "; this log is written instead (", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 10), "then this\n");
     ASSERT_EQ(basalt_test::Reports().size(), 1u);

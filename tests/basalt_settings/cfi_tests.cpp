@@ -10,7 +10,7 @@
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "basalt/win_search_path.h"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

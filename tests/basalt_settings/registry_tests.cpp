@@ -10,7 +10,7 @@
 
 #include "basalt/registry.h"
 #include "basalt/testing.h"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

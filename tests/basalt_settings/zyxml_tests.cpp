@@ -9,7 +9,7 @@
 
 #include "basalt/testing.h"
 #include "basalt/zyxml.h"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "kelcore/emitter.h"
 #include "journal_fixture.hpp"
 #include "support/child_process.hpp"
+#include "support/reports.hpp"
 
 namespace journal_test {
 namespace {
@@ -241,13 +242,7 @@ TEST_F(JournalFileTest, JournalFormatFromTheMark) {
     EXPECT_EQ(untouched, 42);
 }
 
-std::vector<std::string> Notes() {
-    std::vector<std::string> notes;
-    for (const basalt_test::Report &report : basalt_test::Reports())
-        if (report.kind == basalt_test::ReportKind::Note)
-            notes.push_back(report.text);
-    return notes;
-}
+std::vector<std::string> Notes() { return kel_test::ReportTexts(basalt_test::ReportKind::Note); }
 
 // A journal whose text cannot be written (here the disk fills up after the
 // open) goes on recording; the failure is noted once.

@@ -25,6 +25,7 @@
 #include "kelcore/call.hpp"
 #include "kelcore/profiling.h"
 #include "kelcore/registry.hpp"
+#include "support/reports.hpp"
 
 namespace {
 
@@ -33,13 +34,7 @@ std::string ReadFile(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> Reports(basalt_test::ReportKind kind) {
-    std::vector<std::string> texts;
-    for (const basalt_test::Report &report : basalt_test::Reports())
-        if (report.kind == kind)
-            texts.push_back(report.text);
-    return texts;
-}
+using kel_test::ReportTexts;
 
 // The names in a folder, sorted.
 std::vector<std::string> Files(const std::string &folder) {
@@ -202,7 +197,7 @@ TEST_F(Profiling, CountsAndTimesNestedFailingAndExceptingCalls) {
     Call(nullptr, "Loose", 0, 0.001);
     KEL_stop_profiling();
 
-    EXPECT_TRUE(Reports(basalt_test::ReportKind::Internal).empty());
+    EXPECT_TRUE(ReportTexts(basalt_test::ReportKind::Internal).empty());
     const Profile profile = ReadProfile(m_path);
     ASSERT_TRUE(profile.parsed) << ReadFile(m_path);
     EXPECT_EQ(profile.root, (std::map<std::string, std::string>{
@@ -311,14 +306,14 @@ TEST_F(Profiling, KeepsItsOwnCopiesOfTheNames) {
 
 TEST_F(Profiling, StartAndStopArePairedAndLeaveNoCallbacks) {
     KEL_stop_profiling();
-    EXPECT_EQ(Reports(basalt_test::ReportKind::Note).size(), 1u);
+    EXPECT_EQ(ReportTexts(basalt_test::ReportKind::Note).size(), 1u);
     EXPECT_EQ(ReadFile(m_path), "") << "a stop without a start writes nothing";
 
     Call("Widget", "Run", 0, 0); // the class is made once for the process
     basalt_test::ScopedLeakCheck leaks;
     KEL_start_profiling();
     KEL_start_profiling();
-    EXPECT_EQ(Reports(basalt_test::ReportKind::Note).size(), 2u);
+    EXPECT_EQ(ReportTexts(basalt_test::ReportKind::Note).size(), 2u);
     const int start = CALLBACK_ask_reason_number("KEL start call");
     const int error = CALLBACK_ask_reason_number("KEL on error");
     const int end = CALLBACK_ask_reason_number("KEL end call");
@@ -344,7 +339,7 @@ TEST_F(Profiling, CallbacksWithoutTheirStartAreInternalErrors) {
     Start("Widget", "Outer"); // began before profiling
     KEL_start_profiling();
     KEL_end_call(4);
-    EXPECT_EQ(Reports(basalt_test::ReportKind::Internal),
+    EXPECT_EQ(ReportTexts(basalt_test::ReportKind::Internal),
               (std::vector<std::string>{"unexpected error call back for Widget.Outer",
                                         "unexpected end call back for Widget.Outer"}));
     KEL_stop_profiling();
@@ -354,7 +349,7 @@ TEST_F(Profiling, CallbacksWithoutTheirStartAreInternalErrors) {
     KEL_start_profiling();
     Call("Widget", "Inner", 1, 1);
     KEL_end_call(4);
-    EXPECT_EQ(Reports(basalt_test::ReportKind::Internal),
+    EXPECT_EQ(ReportTexts(basalt_test::ReportKind::Internal),
               (std::vector<std::string>{
                   "unexpected error call back for Widget.Outer with no start callback",
                   "unexpected end call back for Widget.Outer with no start callback"}));
@@ -371,10 +366,10 @@ TEST_F(Profiling, RecursiveCallIsAnAssertionAboveCheckingLevelZero) {
         Call("Widget", "Run", 1, 1);
         KEL_end_call(0);
         KEL_stop_profiling();
-        EXPECT_EQ(Reports(basalt_test::ReportKind::Assertion),
+        EXPECT_EQ(ReportTexts(basalt_test::ReportKind::Assertion),
                   level == 0 ? std::vector<std::string>{}
                              : std::vector<std::string>{"!current_call_stats->timer_going"});
-        EXPECT_EQ(Reports(basalt_test::ReportKind::Internal),
+        EXPECT_EQ(ReportTexts(basalt_test::ReportKind::Internal),
                   std::vector<std::string>{
                       "unexpected end call back for Widget.Run with no start callback"});
     }
@@ -390,7 +385,7 @@ TEST_F(Profiling, StopInsideACallClosesTheFileOnEveryPath) {
     Start("Widget", "Run");
     KEL_stop_profiling();
     KEL_end_call(0);
-    EXPECT_EQ(Reports(basalt_test::ReportKind::Internal),
+    EXPECT_EQ(ReportTexts(basalt_test::ReportKind::Internal),
               std::vector<std::string>{"timer should not still be going"});
     EXPECT_EQ(ReadProfile(m_path).methods.size(), 1u);
 
@@ -430,7 +425,7 @@ TEST_F(Profiling, ProfileThatCannotBeOpenedIsAnInternalError) {
         KEL_start_profiling();
         Call("Widget", "Run", 1, 1);
         KEL_stop_profiling();
-        EXPECT_EQ(Reports(basalt_test::ReportKind::Internal),
+        EXPECT_EQ(ReportTexts(basalt_test::ReportKind::Internal),
                   std::vector<std::string>{"could not open profile file " + c.path + ": " +
                                            c.reason});
         EXPECT_TRUE(leaks.Clean()) << leaks.Report();

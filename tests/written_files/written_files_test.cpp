@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +24,8 @@
 #include "kelcore/language.h"
 #include "kelcore/profiling.h"
 #include "support/child_process.hpp"
+#include "support/reports.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -34,27 +35,16 @@ enum class Trouble { FullDisk, PlantedLink };
 // earlier file of each row, which therefore cannot grow either.
 constexpr long kFullDiskBytes = 16;
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadFile(const std::string &path) { return TempDir::read(path); }
 
 bool IsPlainFile(const std::string &path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::vector<std::string> Texts(basalt_test::ReportKind kind) {
-    std::vector<std::string> texts;
-    for (const basalt_test::Report &report : basalt_test::Reports())
-        if (report.kind == kind)
-            texts.push_back(report.text);
-    return texts;
-}
-
 // "" when the reports of that kind are exactly the expected ones.
 std::string Expect(basalt_test::ReportKind kind, const std::vector<std::string> &expected) {
-    const std::vector<std::string> texts = Texts(kind);
+    const std::vector<std::string> texts = kel_test::ReportTexts(kind);
     if (texts == expected)
         return "";
     std::string out = "reports:";
@@ -178,21 +168,11 @@ const WrittenFile kWrittenFiles[] = {
 
 class WrittenFiles : public ::testing::TestWithParam<WrittenFile> {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kel_written_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        // The child's temporary folder: a system log written instead of a
-        // refused one goes there.
-        std::filesystem::create_directory(dir_ + "/tmp");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    // The child's temporary folder: a system log written instead of a
+    // refused one goes there.
+    void SetUp() override { std::filesystem::create_directory(PathOf("tmp")); }
 
-    std::string PathOf(const std::string &name) const { return dir_ + "/" + name; }
+    std::string PathOf(const std::string &name) const { return folder_.file(name); }
 
     std::string Write(Trouble trouble, long file_size_limit) {
         const WrittenFile &file = GetParam();
@@ -211,13 +191,13 @@ protected:
         allowed.insert("tmp");
         allowed.insert(GetParam().also_made.begin(), GetParam().also_made.end());
         std::set<std::string> strangers;
-        for (const auto &entry : std::filesystem::directory_iterator(dir_))
+        for (const auto &entry : std::filesystem::directory_iterator(folder_.path()))
             if (allowed.count(entry.path().filename().string()) == 0)
                 strangers.insert(entry.path().filename().string());
         return strangers;
     }
 
-    std::string dir_;
+    TempDir folder_;
 };
 
 TEST_P(WrittenFiles, FullDiskKeepsTheEarlierFileWhole) {

@@ -1,6 +1,6 @@
 // A fresh directory for one test, removed with everything in it afterwards.
-#ifndef BASALT_SETTINGS_TESTS_TEMP_DIR_HPP
-#define BASALT_SETTINGS_TESTS_TEMP_DIR_HPP
+#ifndef KELCORE_TESTS_SUPPORT_TEMP_DIR_HPP
+#define KELCORE_TESTS_SUPPORT_TEMP_DIR_HPP
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +12,7 @@ class TempDir {
 public:
     TempDir() {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "basalt_h3_XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "kel_test_XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
