@@ -43,9 +43,9 @@ struct ChildKeyHash {
     }
 };
 
-// Children by key; children with equal keys are handed out in order, each
-// once.
-using ChildMap = std::unordered_map<ChildKey, std::deque<LogNode>, ChildKeyHash>;
+// Children by key, as indexes into their list; children with equal keys
+// are handed out in order, each once.
+using ChildMap = std::unordered_map<ChildKey, std::deque<std::size_t>, ChildKeyHash>;
 
 ChildKey kel_child_key(LogNode child) {
     const char *type = kel_attribute(child, "type", true);
@@ -56,19 +56,39 @@ ChildKey kel_child_key(LogNode child) {
 
 ChildMap kel_map_children(const std::vector<LogNode> &children) {
     ChildMap map;
-    for (const LogNode &child : children)
-        map[kel_child_key(child)].push_back(child);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        map[kel_child_key(children[i])].push_back(i);
     return map;
 }
 
-// The mapped node of a child's key, taken out of the map; null when none.
-LogNode kel_take_child(ChildMap *map, LogNode child) {
-    auto found = map->find(kel_child_key(child));
-    if (found == map->end() || found->second.empty())
-        return LogNode{};
-    const LogNode node = found->second.front();
-    found->second.pop_front();
-    return node;
+// Matches the children of two lists of unequal length by key: each pair is
+// compared. A master child left over is missing from the new log whichever
+// list is longer; a new child left over is reported as extra when the new
+// list is the longer one.
+void kel_compare_children_by_key(LogNode master, const std::vector<LogNode> &children_m,
+                                 const std::vector<LogNode> &children_n) {
+    ChildMap map = kel_map_children(children_m);
+    std::vector<bool> matched(children_m.size(), false);
+    std::vector<LogNode> extra;
+    for (const LogNode &child : children_n) {
+        auto found = map.find(kel_child_key(child));
+        if (found == map.end() || found->second.empty()) {
+            extra.push_back(child);
+            continue;
+        }
+        const std::size_t index = found->second.front();
+        found->second.pop_front();
+        matched[index] = true;
+        kel_test_compare_nodes(children_m[index], child);
+    }
+    std::vector<LogNode> missing;
+    for (std::size_t i = 0; i < children_m.size(); ++i)
+        if (!matched[i])
+            missing.push_back(children_m[i]);
+    if (!extra.empty() && children_n.size() > children_m.size())
+        kel_report_extra(master, extra);
+    if (!missing.empty())
+        kel_report_missing(master, missing);
 }
 
 struct ParserDestroy {
@@ -125,33 +145,11 @@ void kel_test_compare_nodes(LogNode master, LogNode fresh) {
     }
     const std::vector<LogNode> children_m = kel_element_children(master);
     const std::vector<LogNode> children_n = kel_element_children(fresh);
-    if (children_n.size() < children_m.size()) {
-        ChildMap map = kel_map_children(children_n);
-        std::vector<LogNode> missing;
-        for (const LogNode &child : children_m) {
-            const LogNode mapped = kel_take_child(&map, child);
-            if (mapped.node != nullptr)
-                kel_test_compare_nodes(child, mapped);
-            else
-                missing.push_back(child);
-        }
-        if (!missing.empty())
-            kel_report_missing(master, missing);
-    } else if (children_n.size() > children_m.size()) {
-        ChildMap map = kel_map_children(children_m);
-        std::vector<LogNode> extra;
-        for (const LogNode &child : children_n) {
-            const LogNode mapped = kel_take_child(&map, child);
-            if (mapped.node != nullptr)
-                kel_test_compare_nodes(mapped, child);
-            else
-                extra.push_back(child);
-        }
-        if (!extra.empty())
-            kel_report_extra(master, extra);
-    } else {
+    if (children_n.size() == children_m.size()) {
         for (std::size_t i = 0; i < children_m.size(); ++i)
             kel_test_compare_nodes(children_m[i], children_n[i]);
+    } else {
+        kel_compare_children_by_key(master, children_m, children_n);
     }
 }
 

@@ -25,31 +25,54 @@ namespace {
 const double kel_default_tolerance = 1e-6;
 const double kel_default_zero_tolerance = 1e-8;
 
-// The element children of a new node, each handed out at most once.
-class FreshChildren {
+// The element children of a node named so, grouped by a key and kept in
+// document order within each key; a child is handed out at most once. A
+// group is made the first time its element name is asked for, so every
+// look-up costs no more than the children of that name.
+class ChildQueues {
 public:
-    explicit FreshChildren(LogNode parent)
-        : m_children(kel_element_children(parent)), m_taken(m_children.size(), false) {}
+    using Key = std::string (*)(LogNode);
 
-    // The first child not taken yet that is named so and passes the test.
-    template <typename Test> LogNode take(const char *name, Test test) {
-        for (std::size_t i = 0; i < m_children.size(); ++i) {
-            if (m_taken[i] || !kel_node_is(m_children[i], name) || !test(m_children[i]))
+    explicit ChildQueues(const std::vector<LogNode> &children) : m_children(children) {}
+
+    // The children named element whose key is key, not handed out yet.
+    std::deque<LogNode> &queue(const char *element, Key key_of, const std::string &key) {
+        auto group = m_groups.find(element);
+        if (group == m_groups.end()) {
+            group = m_groups.emplace(element, Group{}).first;
+            for (const LogNode &child : m_children)
+                if (kel_node_is(child, element))
+                    group->second[key_of(child)].push_back(child);
+        }
+        return group->second[key];
+    }
+
+    // The first child of the queue that passes the test, taken out of it.
+    template <typename Test> static LogNode take(std::deque<LogNode> &queue, Test test) {
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            if (!test(*it))
                 continue;
-            m_taken[i] = true;
-            return m_children[i];
+            const LogNode node = *it;
+            queue.erase(it);
+            return node;
         }
         return LogNode{};
     }
 
-    const std::vector<LogNode> &all() const { return m_children; }
-    bool taken(std::size_t i) const { return m_taken[i]; }
-    void take_at(std::size_t i) { m_taken[i] = true; }
-
 private:
-    std::vector<LogNode> m_children;
-    std::vector<bool> m_taken;
+    using Group = std::unordered_map<std::string, std::deque<LogNode>>;
+    const std::vector<LogNode> &m_children;
+    std::unordered_map<std::string, Group> m_groups;
 };
+
+std::string kel_name_key(LogNode node) { return kel_attribute(node, "name", true); }
+
+// An object inside a method is looked for by its type and context variable.
+std::string kel_object_key(LogNode node) {
+    const char *type = kel_attribute(node, "type", true);
+    const char *variable = kel_child_attribute(node, "context", "variable_name", true);
+    return std::string(type) + '\0' + variable;
+}
 
 bool kel_same_node(LogNode master, LogNode fresh) {
     if (master != fresh)
@@ -188,6 +211,53 @@ bool kel_test_compare_doubles(LogNode master, const char *vm, LogNode fresh, con
     return a - tm <= b + tn && b - tn <= a + tm;
 }
 
+namespace {
+
+// The custom data of one name, compared when the master's first of that
+// name is reached. A new value that no master value of the name matches is
+// a difference; equal values are paired, each node once, so that two equal
+// data of one name meet two, and a changed value is shown against a master
+// value that found no partner.
+void kel_compare_custom_data(LogNode first, const std::vector<LogNode> &children_m,
+                             ChildQueues *news) {
+    const std::string name = kel_attribute(first, "name", true);
+    std::deque<LogNode> &fresh_data = news->queue("custom_data", kel_name_key, name);
+    if (fresh_data.empty())
+        return; // a later master datum of the name, or none in the new log
+
+    std::vector<LogNode> masters;
+    std::unordered_map<std::string, std::deque<std::size_t>> by_value;
+    for (const LogNode &child : children_m) {
+        if (!kel_node_is(child, "custom_data") || name != kel_attribute(child, "name", true))
+            continue;
+        by_value[kel_attribute(child, "value", true)].push_back(masters.size());
+        masters.push_back(child);
+    }
+    std::vector<bool> paired(masters.size(), false);
+    std::vector<LogNode> unmatched;
+    for (const LogNode &data : fresh_data) {
+        auto found = by_value.find(kel_attribute(data, "value", true));
+        if (found == by_value.end()) {
+            unmatched.push_back(data);
+        } else if (!found->second.empty()) {
+            paired[found->second.front()] = true;
+            found->second.pop_front();
+        }
+    }
+    fresh_data.clear();
+    std::size_t next = 0;
+    for (const LogNode &data : unmatched) {
+        while (next < masters.size() && paired[next])
+            ++next;
+        const LogNode master = next < masters.size() ? masters[next++] : masters.front();
+        const char *value_m = kel_attribute(master, "value", true);
+        kel_report_difference(master, data,
+                              kel_differ_values(value_m, kel_attribute(data, "value", true)));
+    }
+}
+
+} // namespace
+
 void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_type) {
     if (kel_same_node(master, fresh))
         return;
@@ -204,38 +274,33 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
     if (!match)
         kel_report_difference(master, fresh, kel_differ_values(vm, vn));
 
-    FreshChildren news(fresh);
-    for (const LogNode &child : kel_element_children(master)) {
+    const std::vector<LogNode> children_n = kel_element_children(fresh);
+    ChildQueues news(children_n);
+    const std::vector<LogNode> children_m = kel_element_children(master);
+    for (const LogNode &child : children_m) {
         if (kel_node_is(child, "method")) {
             const char *name = kel_attribute(child, "name", true);
             if (kel_is(name, "GetColor"))
                 continue;
-            const LogNode method = news.take("method", [&](LogNode d) {
-                return kel_texts_equal(kel_attribute(d, "name", true), name);
-            });
-            if (method.node != nullptr)
-                kel_test_compare_methods(child, method);
+            std::deque<LogNode> &methods = news.queue("method", kel_name_key, name);
+            if (methods.empty())
+                continue;
+            const LogNode method = methods.front();
+            methods.pop_front();
+            kel_test_compare_methods(child, method);
         } else if (kel_node_is(child, "output")) {
             const char *name = kel_attribute(child, "name", true);
-            const LogNode output = news.take("output", [&](LogNode d) {
-                return kel_texts_equal(kel_attribute(d, "name", true), name);
-            });
-            if (output.node != nullptr)
-                kel_test_compare_results(child, output);
-            else
+            std::deque<LogNode> &outputs = news.queue("output", kel_name_key, name);
+            if (outputs.empty()) {
                 kel_report_node_error(
                     fresh, kel_format("Cannot find \"output\" attribute %s in new node", name));
-        } else if (kel_node_is(child, "custom_data")) {
-            const char *name = kel_attribute(child, "name", true);
-            const LogNode data = news.take("custom_data", [&](LogNode d) {
-                return kel_texts_equal(kel_attribute(d, "name", true), name);
-            });
-            if (data.node == nullptr)
                 continue;
-            const char *value_m = kel_attribute(child, "value", true);
-            const char *value_n = kel_attribute(data, "value", true);
-            if (!kel_texts_equal(value_m, value_n))
-                kel_report_difference(child, data, kel_differ_values(value_m, value_n));
+            }
+            const LogNode output = outputs.front();
+            outputs.pop_front();
+            kel_test_compare_results(child, output);
+        } else if (kel_node_is(child, "custom_data")) {
+            kel_compare_custom_data(child, children_m, &news);
         }
     }
 }
@@ -243,42 +308,42 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
 void kel_test_compare_methods(LogNode master, LogNode fresh) {
     if (kel_same_node(master, fresh))
         return;
-    FreshChildren news(fresh);
-    for (const LogNode &child : kel_element_children(master)) {
+    const std::vector<LogNode> children_m = kel_element_children(master);
+    const std::vector<LogNode> children_n = kel_element_children(fresh);
+    ChildQueues news(children_n);
+    // Results and errors are paired by position: the k-th of the master with
+    // the k-th of the new method. Errors the master holds too are no
+    // difference; any error beyond the master's is one.
+    std::vector<LogNode> results_n, errors_n;
+    for (const LogNode &d : children_n) {
+        if (kel_node_is(d, "result"))
+            results_n.push_back(d);
+        else if (kel_node_is(d, "method_error"))
+            errors_n.push_back(d);
+    }
+    std::size_t errors_m = 0;
+    for (const LogNode &c : children_m)
+        errors_m += kel_node_is(c, "method_error") ? 1 : 0;
+    const bool new_error = errors_n.size() > errors_m;
+
+    std::size_t result_at = 0, error_at = 0;
+    for (const LogNode &child : children_m) {
         const char *name = kel_node_name(child);
         if (kel_is(name, "result")) {
-            // A method error before the next result means the new call failed.
-            LogNode result;
-            bool failed = false;
-            for (std::size_t i = 0; i < news.all().size() && !failed && !result.node; ++i) {
-                const LogNode d = news.all()[i];
-                if (kel_node_is(d, "method_error")) {
-                    failed = true;
-                } else if (kel_node_is(d, "result") && !news.taken(i)) {
-                    news.take_at(i);
-                    result = d;
-                }
-            }
-            if (failed)
-                kel_report_difference(
-                    master, fresh, kel_differ_reason("New file has an error in the method call"));
-            else if (result.node != nullptr)
-                kel_test_compare_results(child, result);
-            else
+            if (result_at < results_n.size())
+                kel_test_compare_results(child, results_n[result_at]);
+            else if (!new_error) // a new error stands for its missing result below
                 kel_report_node_error(fresh, "Cannot find \"result\" attribute in new node");
+            ++result_at;
         } else if (kel_is(name, "object")) {
-            const char *type = kel_attribute(child, "type", true);
             const char *value = kel_attribute(child, "value", true);
-            const char *variable = kel_child_attribute(child, "context", "variable_name", true);
             // Handles and missing objects differ from run to run.
             const bool any_value =
                 kel_text_begins(value, "HANDLE ") || kel_is(value, "NULL") || kel_is(value, "None");
-            const LogNode object = news.take("object", [&](LogNode d) {
-                return kel_texts_equal(kel_attribute(d, "type", true), type) &&
-                       kel_texts_equal(kel_child_attribute(d, "context", "variable_name", true),
-                                       variable) &&
-                       (any_value || kel_texts_equal(kel_attribute(d, "value", true), value));
-            });
+            const LogNode object = ChildQueues::take(
+                news.queue("object", kel_object_key, kel_object_key(child)), [&](LogNode d) {
+                    return any_value || kel_texts_equal(kel_attribute(d, "value", true), value);
+                });
             if (object.node != nullptr)
                 kel_test_compare_objects(child, object, nullptr);
             else
@@ -286,12 +351,11 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
         } else if (kel_is(name, "output")) {
             const char *output_name = kel_attribute(child, "name", true);
             const int number = kel_atoi(kel_attribute(child, "number", false));
-            const LogNode output = news.take("output", [&](LogNode d) {
-                if (!kel_texts_equal(kel_attribute(d, "name", true), output_name))
-                    return false;
-                const int other = kel_atoi(kel_attribute(d, "number", false));
-                return other == number || other == 0 || number == 0;
-            });
+            const LogNode output = ChildQueues::take(
+                news.queue("output", kel_name_key, output_name), [&](LogNode d) {
+                    const int other = kel_atoi(kel_attribute(d, "number", false));
+                    return other == number || other == 0 || number == 0;
+                });
             if (output.node != nullptr)
                 kel_test_compare_results(child, output);
             else
@@ -300,16 +364,20 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
                     kel_format("Cannot find \"output\" attribute %s %d in new method node \"%s\"",
                                output_name, number, kel_attribute(fresh, "name", true)));
         } else if (kel_is(name, "method_error")) {
-            const LogNode error = news.take("method_error", [](LogNode) { return true; });
-            if (error.node == nullptr)
+            if (error_at >= errors_n.size())
                 kel_report_node_error(fresh, "Original method returned error, new method does not");
             else if (!kel_texts_equal(kel_attribute(child, "code", true),
-                                      kel_attribute(error, "code", true)))
-                kel_report_difference(child, error, kel_differ_reason("Different error codes"));
+                                      kel_attribute(errors_n[error_at], "code", true)))
+                kel_report_difference(child, errors_n[error_at],
+                                      kel_differ_reason("Different error codes"));
+            ++error_at;
         } else {
             kel_report_parse_error(master, kel_format("Unknown method child %s", name));
         }
     }
+    if (new_error)
+        kel_report_difference(master, fresh,
+                              kel_differ_reason("New file has an error in the method call"));
 }
 
 void kel_test_compare_results(LogNode master, LogNode fresh) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "basalt/om.hpp"
@@ -344,6 +346,64 @@ TEST_F(CompareOutput, EqualChildrenAreMatchedOnceEach) {
                                "xml_line_number=\"7\" />\n"),
               std::string::npos)
         << outcome.log;
+}
+
+TEST_F(CompareOutput, MissingChildrenAreReportedWhicheverListIsLonger) {
+    const std::string b1 = TopObject("B", "x", "b1", 1);
+    const std::string b2 = TopObject("B", "x", "b2", 2);
+    const std::string b3 = TopObject("B", "x", "b3", 3);
+    const std::string b4 = TopObject("B", "x", "b4", 4);
+    const std::string missing_b2 = "From master file:\n<object type=\"B\" value=\"x\" "
+                                   "xml_line_number=\"7\" />\n";
+    const struct {
+        const char *what;
+        std::string master;
+        std::string fresh;
+        std::vector<std::string> reported;
+    } cases[] = {
+        {"a longer new list", b1 + b2, b1 + b3 + b4,
+         {"Extra child nodes found", "From new file:\n<object type=\"B\" value=\"x\" "
+                                     "xml_line_number=\"7\" />\n",
+          "Child nodes from master XML file are missing", missing_b2}},
+        {"a shorter new list", b1 + b2 + b3, b1 + b4, {missing_b2}},
+    };
+    for (const auto &c : cases) {
+        Write("m.xml", Log(c.master));
+        Write("n.xml", Log(c.fresh));
+        const CompareOutcome outcome = Compare("m.xml", "n.xml");
+        EXPECT_EQ(outcome.message, kMissing) << c.what << "\n" << outcome.log;
+        for (const std::string &text : c.reported)
+            EXPECT_NE(outcome.log.find(text), std::string::npos) << c.what << ": no\n"
+                                                                 << text << "\nin\n"
+                                                                 << outcome.log;
+    }
+}
+
+// The children of an object are matched by name through queues: the time
+// grows with the size of the logs, not with its square.
+TEST_F(CompareOutput, ManyMethodsInAnotherOrderCompareInLinearTime) {
+    const int count = 10000;
+    std::string forward, backward;
+    for (int i = 0; i < count; ++i) {
+        const auto method = [](int n) {
+            return "<method name=\"M" + std::to_string(n) + "\">\n  <result>\n"
+                   "    <object type=\"int\" value = \"" + std::to_string(n) +
+                   "\" />\n  </result>\n</method>\n";
+        };
+        forward += method(i);
+        backward += method(count - 1 - i);
+    }
+    const std::string head = "<object type=\"A\" value=\"a\" >\n"
+                             "  <context variable_name=\"a1\" line_number=\"1\" />\n";
+    Write("m.xml", Log(head + forward + "</object>\n"));
+    Write("n.xml", Log(head + backward + "</object>\n"));
+    const auto start = std::chrono::steady_clock::now();
+    const CompareOutcome outcome = Compare("m.xml", "n.xml");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(outcome.raised) << outcome.message;
+    // Checked builds are slow; a quadratic walk takes minutes here.
+    EXPECT_LT(seconds, 10.0);
 }
 
 TEST_F(CompareOutput, ChildrenOfUnequalListsNeedTheirKeys) {

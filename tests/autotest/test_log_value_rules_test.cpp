@@ -2,6 +2,7 @@
 // doubles and their tolerances, and the rules for methods, results, arrays,
 // structs and custom data, each with the report it gives.
 #include <string>
+#include <vector>
 
 #include "compare_fixture.hpp"
 
@@ -305,6 +306,66 @@ TEST_F(ValueRules, MethodsResultsArraysStructsAndCustomData) {
         EXPECT_NE(outcome.log.find(c.report), std::string::npos) << c.what << ": no\n"
                                                                  << c.report << "\nin\n"
                                                                  << outcome.log;
+    }
+}
+
+std::string Error(int code) {
+    return "<method_error name=\"M\" code=\"" + std::to_string(code) + "\" />\n";
+}
+
+std::string Data(const std::vector<std::string> &values) {
+    std::string object = "<object type=\"A\" value=\"a\" >\n";
+    for (const std::string &value : values)
+        object += "<custom_data name=\"k\" value=\"" + value + "\" />\n";
+    return object + "</object>\n";
+}
+
+// Pairs that once compared equal though they differ, or differed though
+// they were equal.
+TEST_F(ValueRules, ErrorsResultsAndCustomDataArePairedOnceEach) {
+    const char *const kNewError = "\nNodes differ : New file has an error in the method call\n";
+    const struct {
+        const char *what;
+        std::string master;
+        std::string fresh;
+        const char *report; // null: no difference
+    } cases[] = {
+        {"an error before a result in both", Method(Error(5) + Result(Int(1))),
+         Method(Error(5) + Result(Int(1))), nullptr},
+        {"two errors and results in both", Method(Error(5) + Result(Int(1)) + Error(6) + Result(Int(2))),
+         Method(Error(5) + Result(Int(1)) + Error(6) + Result(Int(2))), nullptr},
+        {"a new error before the result", Method(Result(Int(1))), Method(Error(5) + Result(Int(1))),
+         kNewError},
+        {"a new error after the result", Method(Result(Int(1))), Method(Result(Int(1)) + Error(5)),
+         kNewError},
+        {"a second result missing after a new error", Method(Result(Int(1)) + Result(Int(2))),
+         Method(Result(Int(1)) + Error(5)), kNewError},
+        {"the second result differs", Method(Error(5) + Result(Int(1)) + Result(Int(2))),
+         Method(Error(5) + Result(Int(1)) + Result(Int(3))),
+         "\nNodes differ : original value 2, new value 3\n"},
+        {"a master error the new method lacks", Method(Error(5) + Result(Int(1))),
+         Method(Result(Int(1))),
+         "\nNODE ERROR: Original method returned error, new method does not\n"},
+        {"the second error's code", Method(Error(5) + Error(6)), Method(Error(5) + Error(7)),
+         "\nNodes differ : Different error codes\n"},
+        {"a new value of one name", Data({"a"}), Data({"a", "b"}),
+         "\nNodes differ : original value a, new value b\n"},
+        {"a new value before the old", Data({"a"}), Data({"b", "a"}),
+         "\nNodes differ : original value a, new value b\n"},
+        {"a changed second value", Data({"a", "b"}), Data({"a", "c"}),
+         "\nNodes differ : original value b, new value c\n"},
+        {"values in another order", Data({"a", "b"}), Data({"b", "a"}), nullptr},
+        {"a value repeated", Data({"a"}), Data({"a", "a"}), nullptr},
+        {"a value left out", Data({"a", "b"}), Data({"a"}), nullptr},
+    };
+    for (const auto &c : cases) {
+        const CompareOutcome outcome = CompareBodies(c.master, c.fresh);
+        if (c.report == nullptr) {
+            EXPECT_FALSE(outcome.raised) << c.what << ": " << outcome.message << "\n" << outcome.log;
+            continue;
+        }
+        EXPECT_EQ(outcome.message, kDiffers) << c.what << "\n" << outcome.log;
+        EXPECT_NE(outcome.log.find(c.report), std::string::npos) << c.what << "\n" << outcome.log;
     }
 }
 
