@@ -110,6 +110,7 @@ ZYXML_node_t *kel_parse_copy(ZYXML_parser_t *parser, const std::string &copy) {
 // Copies, parses and walks the two logs; the copies are removed by the
 // caller's holder however this ends.
 void kel_compare_logs(const char *master, const char *newlog, LineNumberedCopies *copies) {
+    kel_check_logs_to_copy(master, newlog);
     std::string master_encoding, new_encoding;
     const std::string master_copy = copies->make(master, &master_encoding);
     const std::string new_copy = copies->make(newlog, &new_encoding);

@@ -5,6 +5,7 @@
 #define KELCORE_SRC_AUTOTEST_TEST_LOG_COMPARE_HPP
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -135,10 +136,35 @@ KEL_INTERNAL bool kel_is_measurement_text(const char *text);
 
 // ---- line-numbered copies ----
 
-// One line of a log as its copy holds it: an element start tag at the end
-// of the line gets xml_line_number="<number>". The line may end in "\n",
-// "\r\n" or nothing (the last line of a file).
+// Reads a log line by line, from its first line on, and gives each element
+// start tag that ends a line the attribute xml_line_number="<number>". What
+// it is inside carries over from line to line, so that nothing is inserted
+// in a comment, a CDATA section, a processing instruction, a declaration or
+// an attribute value, and a tag that has the attribute keeps it alone. A
+// line may end in "\n", "\r\n" or nothing (the last line of a file).
+class KEL_INTERNAL LineNumberer {
+public:
+    // Where the attribute goes in the line (before its "/>" or ">"), or npos.
+    std::string::size_type place(std::string_view line);
+    // The line as its copy holds it.
+    std::string number(const std::string &line, long long number);
+
+private:
+    enum class In { Text, StartTag, EndTag, Comment, CData, Instruction, Declaration };
+    In m_in = In::Text;
+    In m_back = In::Text; // where a comment or instruction ends up
+    char m_quote = 0;     // the quote of the attribute value or text being read
+    int m_brackets = 0;   // depth inside a document type's internal subset
+    std::string m_names;  // the unquoted text of the start tag being read
+};
+
+// One line at the start of a log as its copy holds it.
 KEL_INTERNAL std::string kel_number_xml_line(const std::string &line, long long number);
+
+// Refuses, before anything is copied, logs that are not regular files and
+// a pair of logs where one's copy would be written over the other (raises
+// 3520033 naming both).
+void kel_check_logs_to_copy(const char *master, const char *newlog);
 
 // The copies of one comparison; every copy made is removed when this ends.
 class LineNumberedCopies {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,45 +56,202 @@ std::string kel_declared_encoding(std::string_view line) {
     return std::string(line.substr(at + 1, close - at - 1));
 }
 
-// Where a line gets its xml_line_number attribute: before the "/>" or ">"
-// of an element start tag that ends the line; npos when it gets none.
-std::string::size_type kel_line_number_place(std::string_view line) {
-    // A line ending in CR LF is read as ending in the character before the
-    // CR, so logs written on either platform get their numbers.
-    std::string_view content = line;
-    if (!content.empty() && content.back() == '\n') {
-        content.remove_suffix(1);
-        if (!content.empty() && content.back() == '\r')
-            content.remove_suffix(1);
-    }
-    const std::string_view::size_type n = content.size();
-    if (n < 2 || content[n - 1] != '>' ||
-        line.find(kel_line_number_attribute) != std::string_view::npos)
-        return std::string::npos;
-    const char before = content[n - 2];
-    if (before == '-' || before == '?') // a comment or the declaration
-        return std::string::npos;
-    if (before == '/')
-        return n - 2;
-    // End tags and markup declarations ("<!ENTITY ...>") are no element
-    // start tags: an attribute would break them.
-    const std::string_view::size_type open = content.rfind('<', n - 2);
-    if (open == std::string_view::npos || content[open + 1] == '/' || content[open + 1] == '!')
-        return std::string::npos;
-    return n - 1;
-}
-
 std::string kel_line_number_text(long long number) {
     return kel_format(" %s=\"%lld\"", kel_line_number_attribute, number);
 }
 
 } // namespace
 
-std::string kel_number_xml_line(const std::string &line, long long number) {
-    const std::string::size_type at = kel_line_number_place(line);
+namespace {
+
+bool kel_at(std::string_view line, std::size_t i, const char *text) {
+    return line.compare(i, std::strlen(text), text) == 0;
+}
+
+// Whether the unquoted text of a start tag names the attribute (the element
+// name, first in the text, does not count).
+bool kel_names_attribute(const std::string &names, const char *attribute) {
+    const std::size_t length = std::strlen(attribute);
+    for (std::size_t at = names.find(attribute); at != std::string::npos;
+         at = names.find(attribute, at + 1)) {
+        const bool after_blank = at > 0 && std::isspace(static_cast<unsigned char>(names[at - 1]));
+        const std::size_t end = at + length;
+        const bool ends = end == names.size() || names[end] == '=' ||
+                          std::isspace(static_cast<unsigned char>(names[end]));
+        if (after_blank && ends)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string::size_type LineNumberer::place(std::string_view line) {
+    // A line ending in CR LF is read as ending in the character before the
+    // CR, so logs written on either platform get their numbers.
+    std::size_t n = line.size();
+    if (n > 0 && line[n - 1] == '\n') {
+        --n;
+        if (n > 0 && line[n - 1] == '\r')
+            --n;
+    }
+    std::string::size_type place = std::string::npos;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = line[i];
+        switch (m_in) {
+        case In::Text:
+            if (c != '<')
+                break;
+            if (kel_at(line, i, "<!--")) {
+                m_in = In::Comment;
+                m_back = In::Text;
+                i += 3;
+            } else if (kel_at(line, i, "<![CDATA[")) {
+                m_in = In::CData;
+                i += 8;
+            } else if (kel_at(line, i, "<?")) {
+                m_in = In::Instruction;
+                m_back = In::Text;
+                i += 1;
+            } else if (kel_at(line, i, "<!")) {
+                m_in = In::Declaration;
+                m_quote = 0;
+                m_brackets = 0;
+                i += 1;
+            } else if (kel_at(line, i, "</")) {
+                m_in = In::EndTag;
+            } else {
+                m_in = In::StartTag;
+                m_quote = 0;
+                m_names.clear();
+            }
+            break;
+        case In::Comment:
+            if (kel_at(line, i, "-->")) {
+                m_in = m_back;
+                i += 2;
+            }
+            break;
+        case In::CData:
+            if (kel_at(line, i, "]]>")) {
+                m_in = In::Text;
+                i += 2;
+            }
+            break;
+        case In::Instruction:
+            if (kel_at(line, i, "?>")) {
+                m_in = m_back;
+                i += 1;
+            }
+            break;
+        case In::Declaration:
+            // A document type declaration may hold an internal subset of
+            // declarations, comments and instructions, and quoted texts.
+            if (m_quote != 0) {
+                if (c == m_quote)
+                    m_quote = 0;
+            } else if (c == '"' || c == '\'') {
+                m_quote = c;
+            } else if (kel_at(line, i, "<!--")) {
+                m_in = In::Comment;
+                m_back = In::Declaration;
+                i += 3;
+            } else if (kel_at(line, i, "<?")) {
+                m_in = In::Instruction;
+                m_back = In::Declaration;
+                i += 1;
+            } else if (c == '[') {
+                ++m_brackets;
+            } else if (c == ']') {
+                --m_brackets;
+            } else if (c == '>' && m_brackets <= 0) {
+                m_in = In::Text;
+            }
+            break;
+        case In::EndTag:
+            if (c == '>')
+                m_in = In::Text;
+            break;
+        case In::StartTag:
+            if (m_quote != 0) {
+                if (c == m_quote)
+                    m_quote = 0;
+            } else if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_names += ' ';
+            } else if (c == '>') {
+                m_in = In::Text;
+                if (i + 1 == n && !kel_names_attribute(m_names, kel_line_number_attribute))
+                    place = i > 0 && line[i - 1] == '/' ? i - 1 : i;
+            } else {
+                m_names += c;
+            }
+            break;
+        }
+    }
+    return place;
+}
+
+std::string LineNumberer::number(const std::string &line, long long number) {
+    const std::string::size_type at = place(line);
     if (at == std::string::npos)
         return line;
     return line.substr(0, at) + kel_line_number_text(number) + line.substr(at);
+}
+
+std::string kel_number_xml_line(const std::string &line, long long number) {
+    return LineNumberer().number(line, number);
+}
+
+namespace {
+
+// The log's own file, opened for reading: a log that is not a regular file
+// (a directory, a FIFO, a device) is refused before it is opened, and again
+// when what was opened is something else, rather than read as an empty or
+// endless log.
+FILE *kel_open_log(const std::string &name) {
+    struct stat status;
+    if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return nullptr;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE *file = fdopen(fd, "r");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
+
+// Whether two names are one directory entry (a link counts as itself).
+bool kel_same_entry(const std::string &a, const std::string &b) {
+    struct stat sa, sb;
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string kel_copy_name(const std::string &log) { return log + "_xln"; }
+
+} // namespace
+
+void kel_check_logs_to_copy(const char *master, const char *newlog) {
+    const std::string names[2] = {master ? master : "(null)", newlog ? newlog : "(null)"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string &other = names[1 - i];
+        if (names[i] != other && kel_same_entry(kel_copy_name(names[i]), other))
+            ERROR_raise(__FILE__, __LINE__, 3520033,
+                        "Cannot compare %s with %s: the line-numbered copy of %s would be "
+                        "written over %s",
+                        names[0].c_str(), names[1].c_str(), names[i].c_str(), other.c_str());
+    }
+    for (const std::string &name : names) {
+        struct stat status;
+        if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            kel_copy_failed("open", name);
+    }
 }
 
 LineNumberedCopies::~LineNumberedCopies() {
@@ -103,34 +261,30 @@ LineNumberedCopies::~LineNumberedCopies() {
 
 std::string LineNumberedCopies::make(const char *log, std::string *declared_encoding) {
     const std::string log_name = log ? log : "(null)";
-    const std::string copy = log_name + "_xln";
+    const std::string copy = kel_copy_name(log_name);
     declared_encoding->clear();
 
-    // Only a regular file is a log: a directory or a device is refused
-    // rather than read as an empty or endless log.
-    std::unique_ptr<FILE, FileClose> in(log ? std::fopen(log, "r") : nullptr);
-    struct stat status;
-    if (!in || fstat(fileno(in.get()), &status) != 0 || !S_ISREG(status.st_mode))
+    std::unique_ptr<FILE, FileClose> in(log ? kel_open_log(log_name) : nullptr);
+    if (!in)
         kel_copy_failed("open", log_name);
 
-    // The copy is made afresh, never through a file or link that was there;
-    // anything else of its name (a directory) stays and stops the copy.
-    ::unlink(copy.c_str());
-    m_made.push_back(copy);
-    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        m_made.pop_back();
+    // The copy is written beside its name and then put in place, so that a
+    // file or link already there is replaced, never written through.
+    std::string temporary = copy + ".XXXXXX";
+    const int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0)
         kel_copy_failed("open", copy);
-    }
     std::unique_ptr<FILE, FileClose> out(fdopen(fd, "w"));
     if (!out) {
         ::close(fd);
+        ::unlink(temporary.c_str());
         kel_copy_failed("open", copy);
     }
 
     char *buffer = nullptr;
     std::size_t capacity = 0;
     std::unique_ptr<char, MallocFree> owned;
+    LineNumberer numberer;
     long long number = 0;
     for (;;) {
         const ssize_t length = getline(&buffer, &capacity, in.get());
@@ -141,7 +295,7 @@ std::string LineNumberedCopies::make(const char *log, std::string *declared_enco
         const std::string_view line(buffer, static_cast<std::size_t>(length));
         if (++number == 1)
             *declared_encoding = kel_declared_encoding(line);
-        const std::string::size_type at = kel_line_number_place(line);
+        const std::string::size_type at = numberer.place(line);
         if (at == std::string::npos) {
             std::fwrite(line.data(), 1, line.size(), out.get());
             continue;
@@ -151,11 +305,18 @@ std::string LineNumberedCopies::make(const char *log, std::string *declared_enco
         std::fwrite(attribute.data(), 1, attribute.size(), out.get());
         std::fwrite(line.data() + at, 1, line.size() - at, out.get());
     }
-    if (std::ferror(in.get()))
-        kel_copy_failed("read", log_name);
-    const bool written = !std::ferror(out.get());
-    if (std::fclose(out.release()) != 0 || !written)
-        kel_copy_failed("write", copy);
+    const bool read = !std::ferror(in.get());
+    const bool written = std::fflush(out.get()) == 0 && !std::ferror(out.get());
+    const bool closed = std::fclose(out.release()) == 0;
+    if (!read || !written || !closed) {
+        ::unlink(temporary.c_str());
+        kel_copy_failed(read ? "write" : "read", read ? copy : log_name);
+    }
+    if (::rename(temporary.c_str(), copy.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        kel_copy_failed("open", copy);
+    }
+    m_made.push_back(copy);
     return copy;
 }
 

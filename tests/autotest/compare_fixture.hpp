@@ -78,7 +78,8 @@ protected:
         return outcome;
     }
 
-    // Names of the "_xln" files in the directory, one a line (directories of
+    // Names of the "_xln" files in the directory and of the files a copy
+    // is written to before it is put in place, one a line (directories of
     // such names are not copies).
     std::string LeftCopies() const {
         std::string names;
@@ -90,7 +91,8 @@ protected:
             struct stat status;
             if (lstat(Path(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode))
                 continue;
-            if (name.size() >= 4 && name.compare(name.size() - 4, 4, "_xln") == 0)
+            if ((name.size() >= 4 && name.compare(name.size() - 4, 4, "_xln") == 0) ||
+                name.find("_xln.") != std::string::npos)
                 names += name + "\n";
         }
         closedir(dir);

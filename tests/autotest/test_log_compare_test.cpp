@@ -13,6 +13,7 @@
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "compare_fixture.hpp"
+#include "full_disk.hpp"
 #include "kelcore/file_initializer.hpp"
 #include "kelcore/keltest_classes.hpp"
 #include "kelcore/registry.hpp"
@@ -430,6 +431,7 @@ TEST_F(CompareOutput, AFailedComparisonLeavesNothingForTheNext) {
 TEST_F(CompareOutput, LogsThatCannotBeOpened) {
     Write("m.xml", Log(TopObject("int", "1", "a", 1)));
     ASSERT_EQ(mkdir(Path("dir.xml").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(Path("fifo.xml").c_str(), 0600), 0);
     const struct {
         const char *master;
         const char *fresh;
@@ -439,6 +441,9 @@ TEST_F(CompareOutput, LogsThatCannotBeOpened) {
         {"m.xml", "none.xml", Path("none.xml")}, // the master's copy is removed again
         {"dir.xml", "m.xml", Path("dir.xml")},
         {"m.xml", "dir.xml", Path("dir.xml")},
+        // Refused before it is opened: opening a FIFO waits for a writer.
+        {"fifo.xml", "m.xml", Path("fifo.xml")},
+        {"m.xml", "fifo.xml", Path("fifo.xml")},
     };
     for (const auto &c : cases) {
         basalt_test::ClearReports();
@@ -474,6 +479,109 @@ TEST_F(CompareOutput, ACopyIsMadeAfreshNeverThroughALink) {
     const CompareOutcome outcome = Compare("m.xml", "n.xml");
     EXPECT_FALSE(outcome.raised) << outcome.message;
     EXPECT_EQ(Read(Path("victim")), "keep me");
+}
+
+TEST_F(CompareOutput, ALogNamedLikeTheOthersCopyIsRefusedAndKept) {
+    const std::string master = Log(TopObject("int", "1", "a", 1));
+    const std::string fresh = Log(TopObject("int", "2", "a", 1));
+    const struct {
+        const char *what;
+        const char *master;
+        const char *fresh;
+        const char *link; // when set, the new log is a link of this name to it
+    } cases[] = {
+        {"the new log named like the master's copy", "a.xml", "a.xml_xln", nullptr},
+        {"the master named like the new log's copy", "a.xml_xln", "a.xml", nullptr},
+        {"a link named like the master's copy", "a.xml", "real.xml", "a.xml_xln"},
+    };
+    for (const auto &c : cases) {
+        Write(c.master, master);
+        Write(c.fresh, fresh);
+        std::string fresh_name = c.fresh;
+        if (c.link != nullptr) {
+            ASSERT_EQ(symlink(Path(c.fresh).c_str(), Path(c.link).c_str()), 0);
+            fresh_name = c.link;
+        }
+        basalt_test::ClearSyslog();
+        std::string message;
+        int code = 0;
+        try {
+            KEL_test_compare_output(Path(c.master).c_str(), Path(fresh_name).c_str());
+        } catch (const Orv::Error::Exception &error) {
+            code = error.askCode();
+            message = error.askMessage();
+        }
+        EXPECT_EQ(code, 3520033) << c.what;
+        EXPECT_NE(message.find(Path(c.master) + " with " + Path(fresh_name)), std::string::npos)
+            << c.what << ": " << message;
+        EXPECT_EQ(Read(Path(c.master)), master) << c.what;
+        EXPECT_EQ(Read(Path(fresh_name)), fresh) << c.what;
+        EXPECT_EQ(Read(Path(c.fresh)), fresh) << c.what;
+        for (const char *name : {c.master, c.fresh, c.link}) {
+            if (name != nullptr) {
+                EXPECT_EQ(unlink(Path(name).c_str()), 0) << c.what << ": " << name;
+            }
+        }
+    }
+}
+
+// Logs a hand may write: every well-formed log compares equal with itself,
+// also where the new log's lines are numbered one further on.
+TEST_F(CompareOutput, WellFormedLogsStayWellFormedInTheirCopies) {
+    const std::string value = "<object type=\"int\" value=\"1\" >\n";
+    const struct {
+        const char *what;
+        std::string body;
+    } cases[] = {
+        {"a CDATA section", value + "<![CDATA[\n<d]]>\n</object>\n"},
+        {"a CDATA section of markup", value + "<![CDATA[<a>\n<b x=\"1\">\n]]></object>\n"},
+        {"a comment of markup", value + "<!-- <a>\n<b>\n-->\n</object>\n"},
+        {"a processing instruction", value + "<?note <a>\n<b>\n?>\n</object>\n"},
+        {"a double-quoted value with '>'",
+         "<object type=\"string\" value=\"a>\nb>\n\" >\n</object>\n"},
+        {"a single-quoted value with '>'",
+         "<object type='string' value='a>\nb>\n' >\n</object>\n"},
+        {"single-quoted attributes", "<object type='int' value='1' >\n</object>\n"},
+        {"a tag over several lines", "<object\n type=\"int\"\n value=\"1\"\n>\n</object>\n"},
+        {"an attribute of the name", "<object type=\"int\" value=\"1\" xml_line_number=\"9\">\n"
+                                     "</object>\n"},
+    };
+    for (const auto &c : cases) {
+        Write("m.xml", Log(c.body));
+        Write("n.xml", Log("<!-- one line more -->\n" + c.body));
+        const CompareOutcome outcome = Compare("m.xml", "n.xml");
+        EXPECT_FALSE(outcome.raised) << c.what << ": " << outcome.message << "\n" << outcome.log;
+    }
+    // A declaration with an internal subset, before the document.
+    const std::string subset = "<?xml version=\"1.0\"?>\n<!DOCTYPE document [\n"
+                               "<!ELEMENT document ANY>\n<!-- it's <a> -->\n"
+                               "<!ATTLIST object type CDATA '>'>\n]>\n<document>\n" +
+                               value + "</object>\n</document>\n";
+    Write("m.xml", subset);
+    const CompareOutcome outcome = Compare("m.xml", "m.xml");
+    EXPECT_FALSE(outcome.raised) << outcome.message << "\n" << outcome.log;
+}
+
+// A copy that cannot be written whole stops the comparison, and leaves
+// neither the copy nor the file it was written to.
+TEST_F(CompareOutput, ACopyOnAFullDiskIsAFailure) {
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += TopObject("int", "1", "a", i);
+    Write("m.xml", Log(body));
+    const std::string log = Read(Path("m.xml"));
+    const std::string copy = Path("m.xml_xln");
+    const int answer = RunOnFullDisk(4096, [&] {
+        try {
+            KEL_test_compare_output(Path("m.xml").c_str(), Path("m.xml").c_str());
+        } catch (const Orv::Error::Exception &error) {
+            return std::string(error.askMessage()) == "could not write " + copy ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(LeftCopies(), "");
+    EXPECT_EQ(Read(Path("m.xml")), log);
 }
 
 TEST_F(CompareOutput, MalformedAndHostileLogsAreParseErrors) {
