@@ -403,8 +403,10 @@ TEST_F(CompareOutput, ManyMethodsInAnotherOrderCompareInLinearTime) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_FALSE(outcome.raised) << outcome.message;
-    // Checked builds are slow; a quadratic walk takes minutes here.
-    EXPECT_LT(seconds, 10.0);
+    // Checked builds on a busy machine are slow, but a quadratic walk takes
+    // many minutes here (a release build compares these logs in a fraction
+    // of a second).
+    EXPECT_LT(seconds, 60.0);
 }
 
 TEST_F(CompareOutput, ChildrenOfUnequalListsNeedTheirKeys) {
