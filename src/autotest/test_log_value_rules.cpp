@@ -218,21 +218,15 @@ namespace {
 // a difference; equal values are paired, each node once, so that two equal
 // data of one name meet two, and a changed value is shown against a master
 // value that found no partner.
-void kel_compare_custom_data(LogNode first, const std::vector<LogNode> &children_m,
+void kel_compare_custom_data(const std::string &name, const std::vector<LogNode> &masters,
                              ChildQueues *news) {
-    const std::string name = kel_attribute(first, "name", true);
     std::deque<LogNode> &fresh_data = news->queue("custom_data", kel_name_key, name);
     if (fresh_data.empty())
         return; // a later master datum of the name, or none in the new log
 
-    std::vector<LogNode> masters;
     std::unordered_map<std::string, std::deque<std::size_t>> by_value;
-    for (const LogNode &child : children_m) {
-        if (!kel_node_is(child, "custom_data") || name != kel_attribute(child, "name", true))
-            continue;
-        by_value[kel_attribute(child, "value", true)].push_back(masters.size());
-        masters.push_back(child);
-    }
+    for (std::size_t i = 0; i < masters.size(); ++i)
+        by_value[kel_attribute(masters[i], "value", true)].push_back(i);
     std::vector<bool> paired(masters.size(), false);
     std::vector<LogNode> unmatched;
     for (const LogNode &data : fresh_data) {
@@ -277,6 +271,9 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
     const std::vector<LogNode> children_n = kel_element_children(fresh);
     ChildQueues news(children_n);
     const std::vector<LogNode> children_m = kel_element_children(master);
+    // The master's custom data by name, gathered when the first is reached.
+    std::unordered_map<std::string, std::vector<LogNode>> master_data;
+    bool data_gathered = false;
     for (const LogNode &child : children_m) {
         if (kel_node_is(child, "method")) {
             const char *name = kel_attribute(child, "name", true);
@@ -300,7 +297,14 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
             outputs.pop_front();
             kel_test_compare_results(child, output);
         } else if (kel_node_is(child, "custom_data")) {
-            kel_compare_custom_data(child, children_m, &news);
+            if (!data_gathered) {
+                for (const LogNode &data : children_m)
+                    if (kel_node_is(data, "custom_data"))
+                        master_data[kel_name_key(data)].push_back(data);
+                data_gathered = true;
+            }
+            const std::string name = kel_name_key(child);
+            kel_compare_custom_data(name, master_data[name], &news);
         }
     }
 }
