@@ -25,11 +25,14 @@ enum KEL_test_print_type_t : int {
 /* ---- Log control ---- */
 
 KEL_EXTERN_C_BEGIN
-/* Closes the current log, then creates the file at path and writes the head.
- * Raises 3520033 ("Cannot open <path>") when the file cannot be created. */
+/* Closes the current log, then starts the log for path and writes the head.
+ * The log is written to a file beside path and put at path when it is
+ * closed (a link at path is replaced, never followed). Raises 3520033
+ * ("Cannot open <path>") when the file cannot be created. */
 KEL_API void KEL_test_set_output_file(const char *path, int version);
-/* Ends and closes the current log file. A selected system-log fallback
- * stays selected. */
+/* Ends and closes the current log file and puts it at its path. A log that
+ * could not be written whole is not put there: an internal error names it.
+ * A selected system-log fallback stays selected. */
 KEL_API void KEL_test_close_output_file(void);
 KEL_EXTERN_C_END
 

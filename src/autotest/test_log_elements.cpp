@@ -20,18 +20,24 @@ const char *kel_closing(int line) { return line == -1 ? "/" : ""; }
 
 } // namespace
 
-// Every start that leaves its element open pushes an output counter, and
-// the matching end pops it, so that outputs printed later in an enclosing
+// Every start that leaves its element open opens an output scope, and the
+// matching end closes it, so that outputs printed later in an enclosing
 // method keep their numbers.
 void kel_tag_object_start(FILE *stream, unsigned tag, const char *variable, int line)
+{
+    kel_tag_object_start(stream, tag, tag != 0 ? kel_tagged_object_texts(tag) : TaggedObjectTexts{},
+                         variable, line);
+}
+
+void kel_tag_object_start(FILE *stream, unsigned tag, const TaggedObjectTexts &texts,
+                          const char *variable, int line)
 {
     if (tag == 0) {
         std::fprintf(stream, "<object type=\"unknown\" value=\"NULL\" %s>\n", kel_closing(line));
         if (line != -1)
-            kel_push_output_counter();
+            kel_open_element(kel_object_end, true);
         return;
     }
-    const TaggedObjectTexts texts = kel_tagged_object_texts(tag);
     kel_put(stream, "<object type=\"");
     kel_put_escaped(stream, texts.type.c_str());
     kel_put(stream, "\" value=\"");
@@ -39,7 +45,7 @@ void kel_tag_object_start(FILE *stream, unsigned tag, const char *variable, int 
     std::fprintf(stream, "\" %s>\n", kel_closing(line));
     if (line != -1) {
         kel_write_context(stream, variable, line);
-        kel_push_output_counter();
+        kel_open_element(kel_object_end, true);
     }
 }
 
@@ -52,7 +58,7 @@ void kel_ptr_object_start(FILE *stream, const void *object, const char *type,
     std::fprintf(stream, " %s>\n", kel_closing(line));
     if (line != -1) {
         kel_write_context(stream, variable, line);
-        kel_push_output_counter();
+        kel_open_element(kel_object_end, true);
     }
 }
 
@@ -68,12 +74,13 @@ void KEL_test_print_method_start(const char *method)
     kel_put(stream, "<method name=\"");
     kel_put_escaped(stream, method);
     kel_put(stream, "\">\n");
-    kel_push_output_counter();
+    kel_open_element(kel_method_end, true);
 }
 
 void KEL_test_print_method_end(const char *)
 {
-    kel_put(kel_test_log_stream(), "</method>\n");
+    kel_close_element(kel_method_end);
+    kel_put(kel_test_log_stream(), kel_method_end);
     kel_pop_output_counter();
 }
 
@@ -112,12 +119,13 @@ void KEL_test_print_object_start(const char *type, const char *variable, int lin
     kel_put_escaped(stream, type);
     kel_put(stream, "\" value=\"\" >\n");
     kel_write_context(stream, variable, line);
-    kel_push_output_counter();
+    kel_open_element(kel_object_end, true);
 }
 
 void KEL_test_print_tag_end()
 {
-    kel_put(kel_test_log_stream(), "</object>\n\n");
+    kel_close_element(kel_object_end);
+    kel_put(kel_test_log_stream(), kel_object_end);
     kel_pop_output_counter();
 }
 
@@ -131,12 +139,14 @@ void KEL_test_print_array_start(const char *name, const char *type,
     kel_put(stream, "   <array type=\"");
     kel_put_escaped(stream, type);
     kel_put(stream, "\">\n");
+    kel_open_element(kel_array_end, false);
 }
 
 void KEL_test_print_array_end(const char *, const char *, KEL_test_print_type_t print_type)
 {
     FILE *stream = kel_test_log_stream();
-    kel_put(stream, "   </array>\n");
+    kel_close_element(kel_array_end);
+    kel_put(stream, kel_array_end);
     kel_wrapper_end(stream, print_type);
 }
 
@@ -147,6 +157,7 @@ void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_t
     kel_put(stream, "   <struct type=\"");
     kel_put_escaped(stream, name);
     kel_put(stream, "\">\n");
+    kel_open_element(kel_struct_end, false);
 }
 
 void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_type,
@@ -160,12 +171,14 @@ void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_t
     // The extra text is attribute markup of the caller's making.
     kel_put(stream, extra);
     kel_put(stream, ">\n");
+    kel_open_element(kel_struct_end, false);
 }
 
 void KEL_test_print_struct_end(const char *, KEL_test_print_type_t print_type)
 {
     FILE *stream = kel_test_log_stream();
-    kel_put(stream, "   </struct>\n");
+    kel_close_element(kel_struct_end);
+    kel_put(stream, kel_struct_end);
     kel_wrapper_end(stream, print_type);
 }
 
@@ -175,9 +188,11 @@ void KEL_test_print_array_struct_start(const char *type, KEL_test_print_type_t)
     kel_put(stream, "   <struct type=\"");
     kel_put_escaped(stream, type);
     kel_put(stream, "\">\n");
+    kel_open_element(kel_struct_end, false);
 }
 
 void KEL_test_print_array_struct_end(const char *, KEL_test_print_type_t)
 {
-    kel_put(kel_test_log_stream(), "   </struct>\n");
+    kel_close_element(kel_struct_end);
+    kel_put(kel_test_log_stream(), kel_struct_end);
 }

@@ -43,6 +43,8 @@ std::string kel_tagged_object_type(unsigned tag)
     return kel_take(object ? object->ask_journal_class_name() : nullptr, "Unknown");
 }
 
+bool kel_tag_can_be_printed(unsigned tag) { return kel_methodic_object(tag) != nullptr; }
+
 TaggedObjectTexts kel_tagged_object_texts(unsigned tag)
 {
     const OM::MethodicObject *object = kel_methodic_object(tag);

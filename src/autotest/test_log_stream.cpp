@@ -2,6 +2,10 @@
 // system-log fallback, comments, escaping and the value wrappers.
 #include "autotest/test_log_stream.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -22,10 +26,18 @@ namespace {
 
 // Main-thread state of the writer. The counters are not reset when a log is
 // opened or closed: a print that spans a log change keeps its numbering.
+struct OpenElement {
+    const char *closing;
+    bool output_scope;
+};
+
 struct TestLogState {
     FILE *stream = nullptr; // the log file, the system log, or none
     int print_version = 0;
     std::deque<int> output_counters;
+    std::vector<OpenElement> open_elements;
+    std::string path;      // where the log file goes when it is closed
+    std::string temporary; // the file it is written to until then
 };
 
 TestLogState &kel_state()
@@ -49,7 +61,48 @@ FILE *kel_test_log_stream()
     return state.stream;
 }
 
-void kel_push_output_counter() { kel_state().output_counters.push_back(0); }
+const char kel_method_end[] = "</method>\n";
+const char kel_object_end[] = "</object>\n\n";
+const char kel_array_end[] = "   </array>\n";
+const char kel_struct_end[] = "   </struct>\n";
+const char kel_value_array_end[] = "    </array>\n";
+
+namespace {
+
+const char kel_result_end[] = "  </result>\n";
+const char kel_output_end[] = "  </output>\n";
+const char kel_elem_end[] = "  </elem>\n";
+
+} // namespace
+
+void kel_open_element(const char *closing, bool output_scope)
+{
+    TestLogState &state = kel_state();
+    state.open_elements.push_back(OpenElement{closing, output_scope});
+    if (output_scope)
+        state.output_counters.push_back(0);
+}
+
+void kel_close_element(const char *closing)
+{
+    std::vector<OpenElement> &open = kel_state().open_elements;
+    if (!open.empty() && std::strcmp(open.back().closing, closing) == 0)
+        open.pop_back();
+}
+
+std::size_t kel_open_depth() { return kel_state().open_elements.size(); }
+
+void kel_close_elements_to(std::size_t depth)
+{
+    std::vector<OpenElement> &open = kel_state().open_elements;
+    while (open.size() > depth) {
+        const OpenElement element = open.back();
+        open.pop_back();
+        kel_put(kel_test_log_stream(), element.closing);
+        if (element.output_scope)
+            kel_pop_output_counter();
+    }
+}
 
 void kel_pop_output_counter()
 {
@@ -156,17 +209,20 @@ void kel_wrapper_start(FILE *stream, const char *name, KEL_test_print_type_t typ
     switch (type) {
     case KEL_TEST_PRINT_RESULT:
         kel_put(stream, "  <result>\n");
+        kel_open_element(kel_result_end, false);
         break;
     case KEL_TEST_PRINT_OUTPUT:
         kel_put(stream, "  <output name=\"");
         kel_put_escaped(stream, name);
         std::fprintf(stream, "\" number=\"%d\">\n", kel_next_output_number());
+        kel_open_element(kel_output_end, false);
         break;
     case KEL_TEST_PRINT_ELEMENT:
     case KEL_TEST_PRINT_ARRAY_ELEMENT:
         kel_put(stream, "  <elem name=\"");
         kel_put_escaped(stream, name);
         kel_put(stream, "\">\n");
+        kel_open_element(kel_elem_end, false);
         break;
     default:
         kel_put(stream, "<param_error name=\"");
@@ -178,11 +234,15 @@ void kel_wrapper_start(FILE *stream, const char *name, KEL_test_print_type_t typ
 
 void kel_wrapper_end(FILE *stream, KEL_test_print_type_t type)
 {
+    const auto close = [stream](const char *closing) {
+        kel_close_element(closing);
+        kel_put(stream, closing);
+    };
     switch (type) {
-    case KEL_TEST_PRINT_RESULT: kel_put(stream, "  </result>\n"); break;
-    case KEL_TEST_PRINT_OUTPUT: kel_put(stream, "  </output>\n"); break;
+    case KEL_TEST_PRINT_RESULT: close(kel_result_end); break;
+    case KEL_TEST_PRINT_OUTPUT: close(kel_output_end); break;
     case KEL_TEST_PRINT_ELEMENT:
-    case KEL_TEST_PRINT_ARRAY_ELEMENT: kel_put(stream, "  </elem>\n"); break;
+    case KEL_TEST_PRINT_ARRAY_ELEMENT: close(kel_elem_end); break;
     default: std::fprintf(stream, "<param_error code=\"%d\" />\n", static_cast<int>(type)); break;
     }
 }
@@ -205,6 +265,48 @@ void kel_write_comment(FILE *stream, const char *text)
     kel_put(stream, " -->\n");
 }
 
+namespace {
+
+// The process's file mode mask, read without setting it (setting it, even
+// for a moment, would change the files other threads create); 022 when it
+// cannot be read.
+mode_t kel_file_mode_mask()
+{
+    mode_t mask = 022;
+    if (FILE *status = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        unsigned value = 0;
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "Umask: %o", &value) == 1)
+                mask = static_cast<mode_t>(value);
+        std::fclose(status);
+    }
+    return mask;
+}
+
+// A log file is written beside its path and renamed over it when it is
+// closed whole, so that a log cut short is never found under its name and a
+// link planted at the name is replaced, never followed.
+FILE *kel_create_log(const char *path, std::string *temporary)
+{
+    struct stat status;
+    if (path == nullptr || (::stat(path, &status) == 0 && S_ISDIR(status.st_mode)))
+        return nullptr;
+    *temporary = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(&(*temporary)[0]);
+    if (fd < 0)
+        return nullptr;
+    // The log gets the permissions any new file of the process would.
+    FILE *file = ::fchmod(fd, 0666 & ~kel_file_mode_mask()) == 0 ? fdopen(fd, "w") : nullptr;
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(temporary->c_str());
+    }
+    return file;
+}
+
+} // namespace
+
 } // namespace internal
 } // namespace Kel
 } // namespace Orv
@@ -217,10 +319,12 @@ void KEL_test_set_output_file(const char *path, int version)
     // callers are C++ (the bindings turn the error into a status).
     KEL_test_close_output_file();
     TestLogState &state = kel_state();
-    state.stream = path ? std::fopen(path, "w") : nullptr;
+    state.stream = kel_create_log(path, &state.temporary);
     if (state.stream == nullptr)
         ERROR_raise(__FILE__, __LINE__, 3520033, "Cannot open %s", path ? path : "(null)");
+    state.path = path;
     state.print_version = version;
+    state.open_elements.clear();
     kel_write_log_head(state.stream);
 }
 
@@ -232,10 +336,25 @@ void KEL_test_close_output_file(void)
             TestLogState &state = kel_state();
             if (!kel_is_log_file(state.stream))
                 return;
-            kel_put(state.stream, "</document>\n");
-            std::fclose(state.stream);
+            FILE *stream = state.stream;
             state.stream = nullptr;
             state.print_version = 0;
+            state.open_elements.clear();
+            kel_put(stream, "</document>\n");
+            // Every write of the log ends up in the stream's error flag, the
+            // flush or the close.
+            int error = 0;
+            if (std::fflush(stream) != 0 || std::ferror(stream))
+                error = errno != 0 ? errno : EIO;
+            if (std::fclose(stream) != 0 && error == 0)
+                error = errno != 0 ? errno : EIO;
+            if (error == 0 && ::rename(state.temporary.c_str(), state.path.c_str()) != 0)
+                error = errno;
+            if (error != 0) {
+                ::unlink(state.temporary.c_str());
+                ERROR_internal(__FILE__, __LINE__, "Test log %s could not be written: %s",
+                               state.path.c_str(), std::strerror(error));
+            }
         },
         [](int) {});
 }

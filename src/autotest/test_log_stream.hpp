@@ -3,7 +3,9 @@
 #ifndef KELCORE_SRC_AUTOTEST_TEST_LOG_STREAM_HPP
 #define KELCORE_SRC_AUTOTEST_TEST_LOG_STREAM_HPP
 
+#include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "kelcore/test_print.hpp"
@@ -17,10 +19,42 @@ namespace internal {
 FILE *kel_test_log_stream();
 
 // The output counters: one per open method or object context.
-void kel_push_output_counter();
 void kel_pop_output_counter();
 // The number of the next output of the innermost method (1, 2, ...).
 int kel_next_output_number();
+
+// The elements the writers have opened and not closed yet, innermost last,
+// each with the text that closes it. A start writer that leaves its element
+// open notes it (and, for a method or an object context, opens an output
+// scope: a counter 0 is pushed); its end writer takes it off again. A print
+// that fails closes what it opened, so the log stays well-formed.
+extern const char kel_method_end[];
+extern const char kel_object_end[];
+extern const char kel_array_end[];
+extern const char kel_struct_end[];
+extern const char kel_value_array_end[];
+void kel_open_element(const char *closing, bool output_scope);
+// Takes the innermost element off when it is the one this text closes.
+void kel_close_element(const char *closing);
+std::size_t kel_open_depth();
+// Writes the closing texts of the elements opened since the depth.
+void kel_close_elements_to(std::size_t depth);
+
+// Closes, when an exception leaves its scope, every element opened within.
+class OpenElementsGuard {
+public:
+    OpenElementsGuard() : m_depth(kel_open_depth()), m_exceptions(std::uncaught_exceptions()) {}
+    ~OpenElementsGuard() {
+        if (std::uncaught_exceptions() > m_exceptions)
+            kel_close_elements_to(m_depth);
+    }
+    OpenElementsGuard(const OpenElementsGuard &) = delete;
+    OpenElementsGuard &operator=(const OpenElementsGuard &) = delete;
+
+private:
+    std::size_t m_depth;
+    int m_exceptions;
+};
 
 // A locale string made safe for an attribute value or element of the log,
 // which is UTF-8: the string is converted, &, <, > and the double quote
@@ -47,7 +81,12 @@ void kel_wrapper_end(FILE *stream, KEL_test_print_type_t type);
 
 // "<object ...>" of an object known by tag or by pointer; line -1 closes the
 // element at once, any other line adds the context and opens an output scope.
+// The texts of a tag are asked before anything is written (asking checks the
+// tag), or given by the caller who asked them.
+struct TaggedObjectTexts;
 void kel_tag_object_start(FILE *stream, unsigned tag, const char *variable, int line);
+void kel_tag_object_start(FILE *stream, unsigned tag, const TaggedObjectTexts &texts,
+                          const char *variable, int line);
 void kel_ptr_object_start(FILE *stream, const void *object, const char *type,
                           const char *variable, int line);
 
@@ -58,6 +97,10 @@ struct TaggedObjectTexts {
     std::string sid;
 };
 TaggedObjectTexts kel_tagged_object_texts(unsigned tag);
+// Whether the tag's object can be printed by a print function: checked as
+// the texts are (with checks on, a tag of no object or of another class
+// raises), and without checks false for such a tag.
+bool kel_tag_can_be_printed(unsigned tag);
 std::string kel_tagged_object_type(unsigned tag);
 
 } // namespace internal

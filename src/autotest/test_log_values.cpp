@@ -1,6 +1,7 @@
 // The value writers of the XML test log: each writes the element of its
 // role, the value lines, and the end of that element.
 #include <string>
+#include <vector>
 
 #include "autotest/test_log_stream.hpp"
 #include "basalt/error.h"
@@ -11,14 +12,33 @@ using namespace Orv::Kel::internal;
 
 namespace {
 
-// Wraps one value: the role's element around whatever the body writes.
+// Wraps one value: the role's element around whatever the body writes. A
+// body that raises has what it opened closed, the role's element included,
+// before the error goes on.
 template <typename Body>
 void kel_print_value(const char *name, KEL_test_print_type_t type, Body body)
 {
     FILE *stream = kel_test_log_stream();
-    kel_wrapper_start(stream, name, type);
-    body(stream);
+    {
+        const OpenElementsGuard guard;
+        kel_wrapper_start(stream, name, type);
+        body(stream);
+    }
     kel_wrapper_end(stream, type);
+}
+
+// The array of a value writer around its elements, closed however the
+// elements end.
+template <typename Elements>
+void kel_value_array(FILE *stream, const char *type, Elements elements)
+{
+    kel_put(stream, "    <array type=\"");
+    kel_put_escaped(stream, type);
+    kel_put(stream, "\">\n");
+    kel_open_element(kel_value_array_end, false);
+    elements();
+    kel_close_element(kel_value_array_end);
+    kel_put(stream, kel_value_array_end);
 }
 
 // Arrays: a missing array or a negative count holds no elements.
@@ -269,17 +289,22 @@ void KEL_test_print_param_variant(KEL_variant_s value, const char *name,
 
 void KEL_test_print_param_tag(unsigned tag, const char *name, KEL_test_print_type_t type)
 {
+    // Asked first: a tag the check refuses leaves nothing behind.
+    const TaggedObjectTexts texts = tag != 0 ? kel_tagged_object_texts(tag) : TaggedObjectTexts{};
     kel_print_value(name, type, [&](FILE *stream) {
         kel_put(stream, "    ");
-        kel_tag_object_start(stream, tag, nullptr, -1);
+        kel_tag_object_start(stream, tag, texts, nullptr, -1);
     });
 }
 
 void KEL_test_print_param_object(unsigned tag, const char *name, const char *class_name,
                                  KEL_test_print_type_t type)
 {
-    if (tag == 0) {
-        KEL_test_print_param_tag(0, name, type);
+    // A tag of no object that can print itself (refused by the check when
+    // checks are on) is written as the tag it is: no print function is
+    // handed an object of another class.
+    if (tag == 0 || !kel_tag_can_be_printed(tag)) {
+        KEL_test_print_param_tag(tag, name, type);
         return;
     }
     kel_print_value(name, type,
@@ -289,21 +314,25 @@ void KEL_test_print_param_object(unsigned tag, const char *name, const char *cla
 void KEL_test_print_param_tag_array(const unsigned *tags, int count, const char *name,
                                     KEL_test_print_type_t type)
 {
+    // Asked first: a tag the check refuses leaves nothing behind.
+    std::vector<TaggedObjectTexts> texts(static_cast<std::size_t>(kel_element_count(tags, count)));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (tags[i] != 0)
+            texts[i] = kel_tagged_object_texts(tags[i]);
     kel_print_value(name, type, [&](FILE *stream) {
-        kel_put(stream, "    <array type=\"Object\">\n");
-        for (int i = 0; i < kel_element_count(tags, count); ++i) {
-            if (tags[i] == 0) {
-                kel_put(stream, "<elem value=\"NULL\" />\n");
-                continue;
+        kel_value_array(stream, "Object", [&] {
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                if (tags[i] == 0) {
+                    kel_put(stream, "<elem value=\"NULL\" />\n");
+                    continue;
+                }
+                kel_put(stream, "<elem type=\"");
+                kel_put_escaped(stream, texts[i].type.c_str());
+                kel_put(stream, "\" value = \"");
+                kel_put_escaped(stream, texts[i].sid.c_str());
+                kel_put(stream, "\" />\n");
             }
-            const TaggedObjectTexts texts = kel_tagged_object_texts(tags[i]);
-            kel_put(stream, "<elem type=\"");
-            kel_put_escaped(stream, texts.type.c_str());
-            kel_put(stream, "\" value = \"");
-            kel_put_escaped(stream, texts.sid.c_str());
-            kel_put(stream, "\" />\n");
-        }
-        kel_put(stream, "    </array>\n");
+        });
     });
 }
 
@@ -311,16 +340,16 @@ void KEL_test_print_param_object_array(const unsigned *tags, int count, const ch
                                        int line, KEL_test_print_type_t type)
 {
     kel_print_value(name, type, [&](FILE *stream) {
-        kel_put(stream, "    <array type=\"Object\">\n");
-        for (int i = 0; i < kel_element_count(tags, count); ++i) {
-            if (tags[i] == 0) {
-                kel_put(stream, "<elem value=\"NULL\" />\n");
-                continue;
+        kel_value_array(stream, "Object", [&] {
+            for (int i = 0; i < kel_element_count(tags, count); ++i) {
+                if (tags[i] == 0) {
+                    kel_put(stream, "<elem value=\"NULL\" />\n");
+                    continue;
+                }
+                const std::string class_name = kel_tagged_object_type(tags[i]);
+                KEL_test_print_tag_of_class(tags[i], class_name.c_str(), name, line);
             }
-            const std::string class_name = kel_tagged_object_type(tags[i]);
-            KEL_test_print_tag_of_class(tags[i], class_name.c_str(), name, line);
-        }
-        kel_put(stream, "    </array>\n");
+        });
     });
 }
 
@@ -359,16 +388,14 @@ void KEL_test_print_param_object_ptr_array(void *const *objects, int count, cons
                                            KEL_test_print_type_t type)
 {
     kel_print_value(name, type, [&](FILE *stream) {
-        kel_put(stream, "    <array type=\"");
-        kel_put_escaped(stream, class_name);
-        kel_put(stream, "\">\n");
-        for (int i = 0; i < kel_element_count(objects, count); ++i) {
-            if (objects[i] == nullptr) {
-                kel_put(stream, "<elem value=\"NULL\" />\n");
-                continue;
+        kel_value_array(stream, class_name, [&] {
+            for (int i = 0; i < kel_element_count(objects, count); ++i) {
+                if (objects[i] == nullptr) {
+                    kel_put(stream, "<elem value=\"NULL\" />\n");
+                    continue;
+                }
+                KEL_test_print_ptr_of_class(objects[i], class_name, name, line);
             }
-            KEL_test_print_ptr_of_class(objects[i], class_name, name, line);
-        }
-        kel_put(stream, "    </array>\n");
+        });
     });
 }

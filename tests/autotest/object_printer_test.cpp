@@ -8,14 +8,18 @@
 #endif
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "basalt/exception.hpp"
+#include "basalt/error.h"
 #include "basalt/om.hpp"
 #include "basalt/testing.h"
 #include "engine/call/call_frames.hpp"
 #include "engine/registry/tag_relation_map.hpp"
 #include "kelcore/autotest.hpp"
+#include "kelcore/bindings.hpp"
+#include "kelcore/test_compare.hpp"
 #include "kelcore/vh_helper.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/test_print.hpp"
@@ -23,6 +27,25 @@
 
 namespace print_test {
 namespace {
+
+// An object that is no methodic object: a tag of the wrong class for every
+// writer that prints objects.
+class PlainObject : public Orv::OM::Object {
+public:
+    PlainObject(int memory_kind, void *data) : Object(memory_kind, data) {}
+};
+int g_plain_class_id = 0;
+Orv::OM::Object *CreatePlain(void *memory, int memory_kind, void *data) {
+    return new (memory) PlainObject(memory_kind, data);
+}
+std::size_t SizePlain(void *) { return sizeof(PlainObject); }
+const char *const kPlainShortNames[] = {"PRINTTEST_plain"};
+const char *const kPlainSchemaNames[] = {"Orv::PRINTTEST", "PRINTTEST"};
+const Orv::OM::ClassRegistrant kPlainRegistrant("Orv::PRINTTEST::Plain", 1, kPlainShortNames,
+                                                &g_plain_class_id, 7101, 0x1000, 0, nullptr,
+                                                "Orv::OM::Object", "Orv::PRINTTEST", 2,
+                                                kPlainSchemaNames, 0, CreatePlain, SizePlain,
+                                                nullptr, nullptr);
 
 class ObjectPrinter : public PrintSession {
 protected:
@@ -247,6 +270,81 @@ TEST_F(ObjectPrinter, ASectionSurfaceThatIsABodyFeaturePrintsAsOne) {
     ASSERT_EQ(Calls().size(), 1u);
     EXPECT_EQ(Calls()[0].tag, body);
     EXPECT_FALSE(Logged("Cannot find class"));
+}
+
+// A getter that answers a tag of no object, or of an object of another
+// class, with checks off and on, shown by reference or in full, alone or in
+// a tag array, and an object array whose print raises: the log stays
+// well-formed, records the error, and matches itself.
+TEST_F(ObjectPrinter, AGetterOfABadTagLeavesAWellFormedLogThatMatchesItself) {
+    const unsigned widget = fake_host::NewObject("Widget");
+    const unsigned dead = fake_host::NewObject("Widget");
+    fake_host::DeleteObject(dead);
+    // An object without a tag of its own is known by its special tag.
+    const unsigned plain = OM_ask_special_tag(OM_create_object(g_plain_class_id));
+    ASSERT_NE(plain, 0u);
+    const unsigned faulty = fake_host::NewObject("Faulty");
+    SetFailure(Failure::Raise);
+    const std::string path = PathOf("getters.xml");
+    for (const int level : {0, 1}) {
+        for (const unsigned tag : {dead, plain}) {
+            for (const auto details : {Orv::Kel::PrintTestDataOptions::ReferenceOnly,
+                                       Orv::Kel::PrintTestDataOptions::InFull}) {
+                const std::string what = "level " + std::to_string(level) + ", " +
+                                         (tag == dead ? "dead" : "plain") + ", details " +
+                                         std::to_string(details);
+                Orv::Kel::Autotest::m_objectDetails = details;
+                KEL_test_set_output_file(path.c_str(), 2);
+                {
+                    basalt_test::ScopedCheckingLevel checks(level);
+                    const auto answer = [tag](unsigned *value) {
+                        *value = tag;
+                        return 0;
+                    };
+                    KEL_test_print_tag_start(widget, "w1", 3);
+                    Orv::Kel::Bind::PrintGetter<unsigned>(
+                        "GetOwner", __FILE__, __LINE__, answer, [](unsigned value) {
+                            Orv::Kel::Bind::PrintTagValue(value, "owner", "PrintTest.Widget");
+                        });
+                    Orv::Kel::Bind::PrintGetter<unsigned>(
+                        "GetOwners", __FILE__, __LINE__, answer, [widget](unsigned value) {
+                            const unsigned tags[] = {widget, value};
+                            KEL_test_print_param_tag_array(tags, 2, "owners",
+                                                           KEL_TEST_PRINT_RESULT);
+                        });
+                    Orv::Kel::Bind::PrintGetter<unsigned>(
+                        "GetPrinted", __FILE__, __LINE__, answer, [faulty](unsigned) {
+                            const unsigned tags[] = {faulty};
+                            KEL_test_print_param_object_array(tags, 1, "printed", 3,
+                                                              KEL_TEST_PRINT_RESULT);
+                        });
+                    KEL_test_print_tag_end();
+                }
+                KEL_test_close_output_file();
+                EXPECT_EQ(PrintedVariables(path), std::vector<std::string>{"w1"}) << what;
+                const std::string log = ReadFile(path);
+                EXPECT_NE(log.find("<method_error name=\"GetPrinted\" code=\"3520040\" />"),
+                          std::string::npos)
+                    << what << "\n"
+                    << log;
+                if (level == 1) {
+                    EXPECT_NE(log.find("<method_error name=\"GetOwner\""), std::string::npos)
+                        << what << "\n" << log;
+                    EXPECT_NE(log.find("<method_error name=\"GetOwners\""), std::string::npos)
+                        << what << "\n" << log;
+                } else {
+                    EXPECT_EQ(log.find("<method_error name=\"GetOwner"), std::string::npos)
+                        << what << "\n" << log;
+                }
+                try {
+                    KEL_test_compare_output(path.c_str(), path.c_str());
+                } catch (const Orv::Error::Exception &error) {
+                    ADD_FAILURE() << what << ": " << error.askMessage() << "\n" << log;
+                }
+            }
+        }
+    }
+    Orv::Kel::Autotest::m_objectDetails = Orv::Kel::PrintTestDataOptions::ReferenceOnly;
 }
 
 } // namespace

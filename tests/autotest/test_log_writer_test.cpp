@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "basalt/text.h"
+#include "full_disk.hpp"
 #include "kelcore/test_print.hpp"
 
 namespace {
@@ -502,6 +504,60 @@ TEST_F(TestLog, ALogThatCannotBeCreatedRaisesAndLeavesNoStream)
         EXPECT_FALSE(KEL_test_is_printing());
         EXPECT_EQ(KEL_get_test_print_version(), 0);
     }
+}
+
+// A log is written beside its name and put in place when it is closed
+// whole: a link planted at the name is replaced, never written through.
+TEST_F(TestLog, ALinkPlantedAtTheNameIsReplacedNotFollowed)
+{
+    const std::string victim = dir_ + "/victim";
+    {
+        std::ofstream out(victim);
+        out << "keep me";
+    }
+    ASSERT_EQ(symlink(victim.c_str(), path_.c_str()), 0);
+    KEL_test_set_output_file(path_.c_str(), 2);
+    KEL_test_print_method_start("M");
+    KEL_test_print_method_end("M");
+    EXPECT_EQ(CloseAndReadBody(), "<method name=\"M\">\n</method>\n");
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    struct stat status;
+    ASSERT_EQ(lstat(path_.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+}
+
+// A log that cannot be written whole (a full disk) is reported with its
+// name; what was at the name before stays, and nothing else is left.
+TEST_F(TestLog, ALogOnAFullDiskIsReportedAndNotPutInPlace)
+{
+    {
+        std::ofstream out(path_);
+        out << "an older log";
+    }
+    const std::string path = path_;
+    const int answer = RunOnFullDisk(8192, [&path] {
+        basalt_test::ClearReports();
+        KEL_test_set_output_file(path.c_str(), 2);
+        const std::string value(1000, 'v');
+        for (int i = 0; i < 100; ++i)
+            KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT);
+        KEL_test_close_output_file();
+        for (const basalt_test::Report &report : basalt_test::Reports()) {
+            if (report.kind == basalt_test::ReportKind::Internal &&
+                report.text == "Test log " + path + " could not be written: File too large")
+                return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(ReadFile(path_), "an older log");
+    const std::string listing = "ls -A '" + dir_ + "' | grep -v '^case1--master.xml$' | wc -l";
+    FILE *count = popen(listing.c_str(), "r");
+    ASSERT_NE(count, nullptr);
+    int left = -1;
+    EXPECT_EQ(fscanf(count, "%d", &left), 1);
+    pclose(count);
+    EXPECT_EQ(left, 0) << "files beside the log";
 }
 
 TEST_F(TestLog, WritersWithNoLogUseTheSystemLogUntilALogIsOpened)
