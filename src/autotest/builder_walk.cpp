@@ -39,6 +39,10 @@ using Visited = std::unordered_set<unsigned>;
 const char kUnnamed[] = "##";
 // Superclass chains deeper than this are taken for a loop.
 constexpr int kMaxClassDepth = 64;
+// Objects found inside one another deeper than this are taken for a chain
+// too long to walk: the rest is left unwalked rather than overflowing the
+// stack.
+constexpr std::size_t kMaxWalkDepth = 1000;
 // An accessor error of kind 2 with a code above this is reported and the
 // walk goes on.
 constexpr int kReportedCodeAbove = 69;
@@ -49,6 +53,10 @@ struct SmFree {
 using SmString = std::unique_ptr<char, SmFree>;
 
 bool is_unnamed(const char *label) { return label != nullptr && std::strcmp(label, kUnnamed) == 0; }
+
+// A walk is unnamed when it was asked for with the flag set and its label is
+// "##": it then keeps no pending property calls.
+bool is_unnamed_walk(bool flag, const char *label) { return flag && is_unnamed(label); }
 
 // A tag whose object is gone is noted; nothing of it can be walked.
 bool has_object(unsigned tag) {
@@ -170,7 +178,9 @@ void walk_object_properties(const char *label, KEL_type_class_s *klass, unsigned
 // An object answered by a property of the object of owner_tag.
 void visit_property_object(unsigned result, unsigned owner_tag, const char *label,
                            const char *property, bool owned, bool flag, Visited *visited) {
-    if (result == 0)
+    // An object already on the way (a property that leads back to one of its
+    // owners) keeps its label and gets no relation: it is being walked.
+    if (result == 0 || OnTheWay::Holds(result))
         return;
     SmString class_name(KEL_ask_object_class_name(result));
     KEL_type_class_s *klass = class_name ? KEL_lookup_class(class_name.get()) : nullptr;
@@ -217,8 +227,8 @@ void walk_accessor(const KEL_property_accessor_s &accessor, KEL_type_class_s *kl
     prepare(tag, klass, &accessor, frame, &answer);
     const bool answered = run_accessor(frame, tag, accessor.name);
     const unsigned result = answered ? tag_of(answer) : 0;
-    if (result != 0 && !accessor.subobject && !is_unnamed(label) &&
-        !kel_has_pending_property_call(result)) {
+    if (result != 0 && !accessor.subobject && !is_unnamed_walk(flag, label) &&
+        !OnTheWay::Holds(result) && !kel_has_pending_property_call(result)) {
         auto pending = std::make_unique<Call>();
         pending->CopyFrom(frame);
         kel_add_pending_property_call(result, pending.release());
@@ -250,6 +260,13 @@ void walk_object_properties(const char *label, KEL_type_class_s *klass, unsigned
         return;
     if (!has_object(tag))
         return;
+    if (objects_on_the_way().size() >= kMaxWalkDepth) {
+        ERROR_note(__FILE__, __LINE__,
+                   "Properties of tag %u not walked: objects found inside one another deeper "
+                   "than %zu\n",
+                   tag, kMaxWalkDepth);
+        return;
+    }
     OnTheWay on_the_way(tag);
     std::vector<KEL_type_class_s *> chain{klass};
     for (KEL_type_class_s *current = klass;
@@ -291,7 +308,7 @@ void KEL_traverse_builder_objects(KEL_type_class_s *klass, unsigned tag, bool fl
         label = std::move(named);
     }
     kel_resolve_class(klass);
-    if (flag && is_unnamed(label.get())) {
+    if (is_unnamed_walk(flag, label.get())) {
         Visited visited;
         walk_object_properties(label.get(), klass, tag, flag, &visited);
     } else {

@@ -1,10 +1,13 @@
 // The object printer: finds the journal class that prints an object and
 // calls its print function, and the exported entries built on it.
 #include "autotest/object_printer.hpp"
+#include "autotest/test_log_stream.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "basalt/error.h"
 #include "basalt/exception.hpp"
@@ -26,6 +29,39 @@
 namespace {
 
 constexpr int kFaultStatus = 65;
+// Objects printed inside one another deeper than this are taken for a
+// chain too long to print: the rest is left out rather than overflowing the
+// stack.
+constexpr std::size_t kMaxPrintDepth = 1000;
+
+// The tags of the objects being printed right now, outermost first. A
+// sub-object already on the way is not printed again, so a property graph
+// that leads back to an object prints each object once.
+std::vector<unsigned> &print_path() {
+    static auto *path = new std::vector<unsigned>;
+    return *path;
+}
+
+class OnPrintPath {
+public:
+    explicit OnPrintPath(unsigned tag) : m_on(tag != 0) {
+        if (m_on)
+            print_path().push_back(tag);
+    }
+    ~OnPrintPath() {
+        if (m_on)
+            print_path().pop_back();
+    }
+    OnPrintPath(const OnPrintPath &) = delete;
+    OnPrintPath &operator=(const OnPrintPath &) = delete;
+
+    static bool Holds(unsigned tag) {
+        return std::find(print_path().begin(), print_path().end(), tag) != print_path().end();
+    }
+
+private:
+    bool m_on;
+};
 
 struct SmFree {
     void operator()(char *block) const { SM_free(block); }
@@ -143,7 +179,15 @@ void run_print_function(KEL_type_class_s *klass, void *slot, bool is_tag, Orv::O
 template <class Print> int guarded_print(Print print) {
     const KEL_journal_language_t saved = kel_swap_automation_language(KEL_LANGUAGE_NONE);
     kel_swap_automation_language(saved);
-    auto restore = [saved] { kel_swap_automation_language(saved); };
+    // The elements the print opened are closed and the print path is cut
+    // back, so the log stays well-formed and the next print starts afresh.
+    const std::size_t depth = Orv::Kel::internal::kel_open_depth();
+    const std::size_t path_depth = print_path().size();
+    auto restore = [saved, depth, path_depth] {
+        kel_swap_automation_language(saved);
+        Orv::Kel::internal::kel_close_elements_to(depth);
+        print_path().resize(path_depth);
+    };
     return basalt::seh::Guarded(
         &KEL_wnt_exception, kFaultStatus,
         [&print]() -> int {
@@ -200,7 +244,10 @@ void kel_print_object_of_class(void *slot, bool is_tag, const char *class_name,
         slot = &pointer_slot;
         is_tag = false;
     }
+    const OnPrintPath on_the_path(by_tag ? tag : 0);
     try {
+        // A print that fails closes what it opened before it is logged.
+        const Orv::Kel::internal::OpenElementsGuard close_on_failure;
         run_print_function(klass, slot, is_tag, object, variable, line);
     } catch (const std::exception &caught) {
         raise_print_failure(caught, tag, by_tag, object, class_name);
@@ -242,13 +289,20 @@ void KEL_test_print_subobjects_of_object(void *slot, const char *variable, int l
         return;
     const unsigned owner = *static_cast<unsigned *>(slot);
     Orv::Kel::TagRelationMap &relation = kel_subobject_relation();
+    if (relation.Relations(owner) != nullptr && print_path().size() >= kMaxPrintDepth) {
+        ERROR_note(__FILE__, __LINE__,
+                   "Sub-objects of %s not printed: objects printed inside one another deeper "
+                   "than %zu\n",
+                   variable, kMaxPrintDepth);
+        return;
+    }
     // The list is read again for every index: printing may add relations.
     for (std::size_t index = 0;; ++index) {
         const Orv::Kel::TagRelationMap::Tags *subobjects = relation.Relations(owner);
         if (subobjects == nullptr || index >= subobjects->size())
             return;
         unsigned sub = (*subobjects)[index];
-        if (sub == 0)
+        if (sub == 0 || OnPrintPath::Holds(sub))
             continue;
         Orv::OM::MethodicObject *object = methodic_object_of_tag(sub);
         if (object == nullptr)

@@ -382,6 +382,67 @@ TEST_F(BuilderWalk, APropertyGraphThatLeadsBackEnds) {
     }
 }
 
+// Without the flag a walk is named whatever its label: a builder without
+// variable keeps the calls of what it does not own, so that a second walk
+// runs no accessor.
+TEST_F(BuilderWalk, ABuilderWithoutVariableWalkedWithoutTheFlagKeepsPendingCalls) {
+    Record();
+    KEL_traverse_builder_objects(Builder(), m_builder, false);
+    EXPECT_TRUE(kel_has_pending_property_call(m_target));
+    EXPECT_TRUE(kel_has_pending_property_call(m_piece));
+    EXPECT_EQ(Related(kel_builder_relation(), m_builder), (Tags{m_target, m_piece}));
+    const std::size_t runs = g_runs.size();
+    KEL_traverse_builder_objects(Builder(), m_builder, false);
+    EXPECT_EQ(g_runs.size(), runs);
+}
+
+// An owned property that leads back to its owner neither relabels the
+// owner nor relates it to what it owns, and a relation that leads back (as
+// two walks may leave) prints each object once.
+TEST_F(BuilderWalk, AnOwnedPropertyLeadingBackPrintsEachObjectOnce) {
+    const std::string log = PathOf("walk.xml");
+    g_answers[{m_feature, "Back"}].result = m_builder;
+    KEL_test_set_output_file(log.c_str(), 2);
+    KEL_traverse_builder_objects(Builder(), m_builder, true);
+    EXPECT_EQ(VariableOf(m_builder), "(none)");
+    EXPECT_EQ(Related(kel_subobject_relation(), m_feature), Tags{m_edge});
+
+    kel_subobject_relation().AddRelation(m_edge, m_feature);
+    Name(m_builder, "builder1", Builder());
+    KEL_test_print_tag_of_class(m_builder, nullptr, "builder1", 4);
+    KEL_test_close_output_file();
+    EXPECT_EQ(PrintedVariables(log), (std::vector<std::string>{"builder1", "builder1.Feature",
+                                                               "builder1.Feature.Edge"}));
+}
+
+// A chain of owned objects deeper than the walk or the printer goes is cut
+// short with a note, instead of overflowing the stack.
+TEST_F(BuilderWalk, AChainTooDeepToFollowEndsWithANote) {
+    const std::string log = PathOf("walk.xml");
+    const int length = 1500;
+    Tags chain{m_feature};
+    for (int i = 1; i < length; ++i) {
+        chain.push_back(fake_host::NewObject("WalkFeature"));
+        g_answers[{chain[i - 1], "Edge"}].result = chain[i];
+    }
+    KEL_test_set_output_file(log.c_str(), 2);
+    basalt_test::ClearSyslog();
+    KEL_traverse_builder_objects(Builder(), m_builder, true);
+    EXPECT_NE(basalt_test::SyslogText().find("not walked: objects found inside one another "
+                                             "deeper than 1000"),
+              std::string::npos);
+    EXPECT_EQ(VariableOf(chain[1100]), "(none)");
+
+    Name(m_builder, "builder1", Builder());
+    basalt_test::ClearSyslog();
+    KEL_test_print_tag_of_class(m_builder, nullptr, "builder1", 4);
+    KEL_test_close_output_file();
+    EXPECT_NE(basalt_test::SyslogText().find("not printed: objects printed inside one another "
+                                             "deeper than 1000"),
+              std::string::npos);
+    EXPECT_EQ(PrintedVariables(log).size(), 1000u);
+}
+
 // A builder known by a variable of another class gets a variable of its
 // own class, declared from a cast of the old one, and its labels follow it.
 TEST_F(BuilderWalk, ABuilderKnownAsAnotherClassGetsAVariableOfItsOwn) {
