@@ -226,11 +226,17 @@ FILE *kel_open_log(const std::string &name) {
     return file;
 }
 
-// Whether two names are one directory entry (a link counts as itself).
-bool kel_same_entry(const std::string &a, const std::string &b) {
-    struct stat sa, sb;
-    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+// Whether writing a copy at the name would replace the log: the name is the
+// log's own entry (a link counts as itself) or the file the log leads to.
+bool kel_copy_replaces(const std::string &copy, const std::string &log) {
+    struct stat at_copy, entry, file;
+    if (::lstat(copy.c_str(), &at_copy) != 0)
+        return false;
+    const auto same = [&at_copy](const struct stat &other) {
+        return at_copy.st_dev == other.st_dev && at_copy.st_ino == other.st_ino;
+    };
+    return (::lstat(log.c_str(), &entry) == 0 && same(entry)) ||
+           (::stat(log.c_str(), &file) == 0 && same(file));
 }
 
 std::string kel_copy_name(const std::string &log) { return log + "_xln"; }
@@ -241,7 +247,7 @@ void kel_check_logs_to_copy(const char *master, const char *newlog) {
     const std::string names[2] = {master ? master : "(null)", newlog ? newlog : "(null)"};
     for (int i = 0; i < 2; ++i) {
         const std::string &other = names[1 - i];
-        if (names[i] != other && kel_same_entry(kel_copy_name(names[i]), other))
+        if (names[i] != other && kel_copy_replaces(kel_copy_name(names[i]), other))
             ERROR_raise(__FILE__, __LINE__, 3520033,
                         "Cannot compare %s with %s: the line-numbered copy of %s would be "
                         "written over %s",

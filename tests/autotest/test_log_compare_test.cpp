@@ -495,6 +495,8 @@ TEST_F(CompareOutput, ALogNamedLikeTheOthersCopyIsRefusedAndKept) {
         {"the new log named like the master's copy", "a.xml", "a.xml_xln", nullptr},
         {"the master named like the new log's copy", "a.xml_xln", "a.xml", nullptr},
         {"a link named like the master's copy", "a.xml", "real.xml", "a.xml_xln"},
+        // The new log is a link to a file named like the master's copy.
+        {"a link to the master's copy name", "a.xml", "a.xml_xln", "link.xml"},
     };
     for (const auto &c : cases) {
         Write(c.master, master);
