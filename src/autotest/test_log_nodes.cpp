@@ -133,12 +133,21 @@ int kel_atoi(const char *text) {
 }
 
 const char *kel_attribute(LogNode node, const char *name, bool required) {
-    const std::vector<LogAttribute> attributes = kel_attributes(node);
-    for (const LogAttribute &attribute : attributes)
-        if (std::strcmp(attribute.name, name) == 0)
-            return attribute.value;
+    // Only the value asked for is read, and turned into the log's bytes.
+    AttributeList list(pvtbl_zyxml.attribute_list(node.node));
+    const int count = pvtbl_zyxml.attribute_count(list.get());
+    for (int i = 0; i < count; ++i) {
+        ZYXML_node_t *attribute = pvtbl_zyxml.attribute_at(list.get(), i);
+        if (attribute == nullptr)
+            continue;
+        const char *attribute_name = node.document->text(pvtbl_zyxml.node_name(attribute));
+        if (attribute_name != nullptr && std::strcmp(attribute_name, name) == 0) {
+            const char *value = pvtbl_zyxml.attribute_value(attribute);
+            return node.document->text(value ? value : "");
+        }
+    }
     if (required) {
-        if (attributes.empty())
+        if (count == 0)
             kel_report_parse_error(node, "Node has no attributes");
         kel_report_parse_error(node, kel_format("Node has no attribute named \"%s\"", name));
     }

@@ -268,9 +268,11 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
     if (!match)
         kel_report_difference(master, fresh, kel_differ_values(vm, vn));
 
+    const std::vector<LogNode> children_m = kel_element_children(master);
+    if (children_m.empty())
+        return; // a value: nothing of the new node's is looked for
     const std::vector<LogNode> children_n = kel_element_children(fresh);
     ChildQueues news(children_n);
-    const std::vector<LogNode> children_m = kel_element_children(master);
     // The master's custom data by name, gathered when the first is reached.
     std::unordered_map<std::string, std::vector<LogNode>> master_data;
     bool data_gathered = false;
