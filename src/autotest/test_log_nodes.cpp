@@ -95,8 +95,12 @@ std::vector<LogNode> kel_element_children(LogNode node) {
     return children;
 }
 
-std::vector<LogAttribute> kel_attributes(LogNode node) {
-    std::vector<LogAttribute> attributes;
+namespace {
+
+// Hands each attribute of the node, in document order, to visit with its
+// name as the log's bytes, until visit answers true; answers how many the
+// node has.
+template <class Visit> int kel_visit_attributes(LogNode node, Visit visit) {
     AttributeList list(pvtbl_zyxml.attribute_list(node.node));
     const int count = pvtbl_zyxml.attribute_count(list.get());
     for (int i = 0; i < count; ++i) {
@@ -104,10 +108,25 @@ std::vector<LogAttribute> kel_attributes(LogNode node) {
         if (attribute == nullptr)
             continue;
         const char *name = pvtbl_zyxml.node_name(attribute);
-        const char *value = pvtbl_zyxml.attribute_value(attribute);
-        attributes.push_back(LogAttribute{node.document->text(name ? name : ""),
-                                          node.document->text(value ? value : "")});
+        if (visit(node.document->text(name ? name : ""), attribute))
+            break;
     }
+    return count;
+}
+
+const char *kel_attribute_value(LogNode node, ZYXML_node_t *attribute) {
+    const char *value = pvtbl_zyxml.attribute_value(attribute);
+    return node.document->text(value ? value : "");
+}
+
+} // namespace
+
+std::vector<LogAttribute> kel_attributes(LogNode node) {
+    std::vector<LogAttribute> attributes;
+    kel_visit_attributes(node, [&](const char *name, ZYXML_node_t *attribute) {
+        attributes.push_back(LogAttribute{name, kel_attribute_value(node, attribute)});
+        return false;
+    });
     return attributes;
 }
 
@@ -133,25 +152,20 @@ int kel_atoi(const char *text) {
 }
 
 const char *kel_attribute(LogNode node, const char *name, bool required) {
-    // Only the value asked for is read, and turned into the log's bytes.
-    AttributeList list(pvtbl_zyxml.attribute_list(node.node));
-    const int count = pvtbl_zyxml.attribute_count(list.get());
-    for (int i = 0; i < count; ++i) {
-        ZYXML_node_t *attribute = pvtbl_zyxml.attribute_at(list.get(), i);
-        if (attribute == nullptr)
-            continue;
-        const char *attribute_name = node.document->text(pvtbl_zyxml.node_name(attribute));
-        if (attribute_name != nullptr && std::strcmp(attribute_name, name) == 0) {
-            const char *value = pvtbl_zyxml.attribute_value(attribute);
-            return node.document->text(value ? value : "");
-        }
-    }
-    if (required) {
+    // Only the value asked for is read.
+    const char *value = nullptr;
+    const int count = kel_visit_attributes(node, [&](const char *own, ZYXML_node_t *attribute) {
+        if (std::strcmp(own, name) != 0)
+            return false;
+        value = kel_attribute_value(node, attribute);
+        return true;
+    });
+    if (value == nullptr && required) {
         if (count == 0)
             kel_report_parse_error(node, "Node has no attributes");
         kel_report_parse_error(node, kel_format("Node has no attribute named \"%s\"", name));
     }
-    return nullptr;
+    return value;
 }
 
 const char *kel_child_attribute(LogNode node, const char *child, const char *name, bool required) {
