@@ -7,17 +7,17 @@
 
 #include <chrono>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "compare_fixture.hpp"
-#include "full_disk.hpp"
 #include "kelcore/file_initializer.hpp"
 #include "kelcore/keltest_classes.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/test_print.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -575,15 +575,17 @@ TEST_F(CompareOutput, ACopyOnAFullDiskIsAFailure) {
     Write("m.xml", Log(body));
     const std::string log = Read(Path("m.xml"));
     const std::string copy = Path("m.xml_xln");
-    const int answer = RunOnFullDisk(4096, [&] {
-        try {
-            KEL_test_compare_output(Path("m.xml").c_str(), Path("m.xml").c_str());
-        } catch (const Orv::Error::Exception &error) {
-            return std::string(error.askMessage()) == "could not write " + copy ? 0 : 2;
-        }
-        return 1;
-    });
-    EXPECT_EQ(answer, 0);
+    const std::string verdict = kel_test::RunInChild(
+        [&]() -> std::string {
+            try {
+                KEL_test_compare_output(Path("m.xml").c_str(), Path("m.xml").c_str());
+            } catch (const Orv::Error::Exception &error) {
+                return error.askMessage() == "could not write " + copy ? "" : error.askMessage();
+            }
+            return "no error";
+        },
+        4096);
+    EXPECT_EQ(verdict, "");
     EXPECT_EQ(LeftCopies(), "");
     EXPECT_EQ(Read(Path("m.xml")), log);
 }

@@ -13,14 +13,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "basalt/exception.hpp"
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "basalt/text.h"
-#include "full_disk.hpp"
 #include "kelcore/test_print.hpp"
+#include "support/child_process.hpp"
+#include "support/reports.hpp"
 
 namespace {
 
@@ -535,21 +537,24 @@ TEST_F(TestLog, ALogOnAFullDiskIsReportedAndNotPutInPlace)
         out << "an older log";
     }
     const std::string path = path_;
-    const int answer = RunOnFullDisk(8192, [&path] {
-        basalt_test::ClearReports();
-        KEL_test_set_output_file(path.c_str(), 2);
-        const std::string value(1000, 'v');
-        for (int i = 0; i < 100; ++i)
-            KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT);
-        KEL_test_close_output_file();
-        for (const basalt_test::Report &report : basalt_test::Reports()) {
-            if (report.kind == basalt_test::ReportKind::Internal &&
-                report.text == "Test log " + path + " could not be written: File too large")
-                return 0;
-        }
-        return 1;
-    });
-    EXPECT_EQ(answer, 0);
+    const std::string verdict = kel_test::RunInChild(
+        [&path]() -> std::string {
+            basalt_test::ClearReports();
+            KEL_test_set_output_file(path.c_str(), 2);
+            const std::string value(1000, 'v');
+            for (int i = 0; i < 100; ++i)
+                KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT);
+            KEL_test_close_output_file();
+            const std::vector<std::string> internal =
+                kel_test::ReportTexts(basalt_test::ReportKind::Internal);
+            const std::string expected =
+                "Test log " + path + " could not be written: File too large";
+            if (internal == std::vector<std::string>{expected})
+                return "";
+            return "internal errors: " + std::to_string(internal.size());
+        },
+        8192);
+    EXPECT_EQ(verdict, "");
     EXPECT_EQ(ReadFile(path_), "an older log");
     const std::string listing = "ls -A '" + dir_ + "' | grep -v '^case1--master.xml$' | wc -l";
     FILE *count = popen(listing.c_str(), "r");
