@@ -1,6 +1,9 @@
 # Thin wrapper over the CMake presets; see README.md.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+# The builds CMake runs through make say nothing of the folders they enter.
+MAKEFLAGS += --no-print-directory
+
 # Seconds each fuzzing target runs for.
 FUZZ_SECONDS ?= 60
 
@@ -20,7 +23,7 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
-	$(MAKE) --no-print-directory tsan
+	$(MAKE) tsan
 
 # The paths other threads take, under ThreadSanitizer, on their own.
 tsan: deps

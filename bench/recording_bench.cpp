@@ -321,7 +321,9 @@ public:
                     "this run):\n",
                     kRepetitions);
         Ratio("1. guarded entry, not recording / indirect call of the implementation",
-              "BM_GuardedEntryNotRecording", "BM_IndirectImplementation", 20);
+              "BM_GuardedEntryNotRecording", "BM_IndirectImplementation", 50);
+        std::printf("     (a generated wrapper makes seven library entries per call; the goal "
+                    "guards that protocol against regressions)\n");
         RecordedRatio("2.", kVbUtf16);
         LongSession();
         RecordedRatio("4.", kCsUtf8);

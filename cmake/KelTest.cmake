@@ -35,5 +35,10 @@ function(kel_add_test name)
     if(ARG_LABELS)
         list(APPEND props LABELS ${ARG_LABELS})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    # Parameterised tests are named by their suite's name generator, not by
+    # a dump of the parameter's bytes. A DISABLED_ test is the half of a test
+    # that runs in a child process the other half starts (its comment says
+    # which); it is not a test of its own, so ctest does not list it.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         TEST_FILTER "-*.DISABLED_*:DISABLED_*.*" PROPERTIES ${props})
 endfunction()

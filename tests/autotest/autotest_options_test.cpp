@@ -160,7 +160,8 @@ TEST_F(AutotestPreferences, LoadingWithNothingStoredGivesZero)
 }
 
 // Run only by the parent test below, in a process of its own: a fresh
-// library that finds the preferences the parent stored.
+// library that finds the preferences the parent stored. Disabled so that it
+// never runs alone (ctest does not list it).
 TEST_F(AutotestPreferences, DISABLED_ChildLoadsStoredValues)
 {
     const char *expected_store = std::getenv("KEL_TEST_PARENT_STORE");

@@ -61,6 +61,21 @@ class Generated(unittest.TestCase):
         positions = [source.index(text) for text in order]
         self.assertEqual(positions, sorted(positions))
 
+    def test_host_prototypes_carry_only_the_export_macro_asked_for(self):
+        for name, text in self.files.items():
+            self.assertNotIn("KEL_API", text, name)
+        with tempfile.TemporaryDirectory() as tmp:
+            paths = sorted(glob.glob(os.path.join(SHAPES, "*.toml")))
+            result = subprocess.run(
+                [sys.executable, BINDGEN, "--export-macro", "HOST_API", "--export-header",
+                 "host/export.h", "--out", tmp] + paths, capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(tmp, "bg_fixture.hpp"), encoding="utf-8") as f:
+                header = f.read()
+        self.assertIn('#include "host/export.h"', header)
+        self.assertIn("HOST_API int XWJ_BG_in_callback(BgHandle *subject", header)
+        self.assertIn("HOST_API void XWJ_BgFixture_force_load(void);", header)
+
     def test_struct_and_enum_types_follow_the_c_layout(self):
         self.contains("wj_omattribute_kel.hpp", "enum WJ_OMATTRIBUTE_TYPE : int {",
                       "WJ_OMATTRIBUTE_TYPE_Tag = 1,", "char *Name;", "unsigned DefiningClass;",
@@ -88,9 +103,9 @@ class Generated(unittest.TestCase):
                       "Bind::ReplayValue<Orv::OM::Attribute *>(call, 0)")
 
     def test_overloads_get_numbered_entries_and_share_the_journal_name(self):
-        self.contains("bg_fixture.hpp", "KEL_API int X56WJ_BG_return_variant(BgHandle *subject, "
+        self.contains("bg_fixture.hpp", "\nint X56WJ_BG_return_variant(BgHandle *subject, "
                       "double x, KEL_variant_s *v);",
-                      "KEL_API int X57WJ_BG_return_variant(BgHandle *subject, unsigned t, "
+                      "\nint X57WJ_BG_return_variant(BgHandle *subject, unsigned t, "
                       "KEL_variant_s *v);")
         self.assertEqual(self.files["bg_fixture.cpp"].count(
             'KEL_start_call(s_class, "ReturnVariant"'), 2)
@@ -191,6 +206,13 @@ class Refused(unittest.TestCase):
                                    'attribute=1\n',
                                    "a sub-object class needs 'object_type'"),
         "bad_toml": ("[class\n", "a.toml"),
+        "undescribed_parent": ('[class]\nname="A"\ntoken="A"\nparent="Feature"\n',
+                               "parent names class 'Feature', which no description given "
+                               "describes"),
+        "undescribed_type": ('[class]\nname="A"\ntoken="A"\nparent="TaggedObject"\n'
+                             '[[method]]\njournal="M"\nstem="m"\n'
+                             'params=[{kind="tag", type="Body", name="b"}]\n',
+                             "m: parameter 'b' names class 'Body'"),
     }
 
     def test_errors_name_the_description_and_the_fault(self):

@@ -1,4 +1,4 @@
-// What was recorded, in the form the stubs of tests/journal_compile/runtime
+// What was recorded, in the form the stubs of tools/bindgen/runtime
 // log what they receive: one line per finished call, with its class, member,
 // subject and inputs ("<Class>.<Member>[:get|:set] <subject> <input>...").
 // Objects are numbered in the order the log first meets them, so a journal

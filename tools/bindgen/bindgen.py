@@ -1,22 +1,38 @@
 #!/usr/bin/env python3
-"""Writes the binding files of the library's own automation classes.
+"""Binds automation classes to kelcore: writes their binding files from descriptions.
 
-Each description (one TOML file per binding file, see README.md here) gives a
-class, its enums, structs, callback adapters and methods. For every
-description <name>.toml this writes <name>.hpp (C types and the prototypes of
-wrappers, implementations and entries) and <name>.cpp (init, term and print
-functions, replay callbacks, wrappers, guarded C entries, the force-load
-entry and the file initialiser) into the output directory.
+A host describes each class it binds in one TOML file (its methods and
+properties, their parameters, the enums and structs they use; see README.md
+beside this script). For every description <name>.toml, bindgen writes
+<name>.hpp and <name>.cpp into the output folder, which must be named
+"bindings" and whose parent must be on the include path (the files include
+each other as "bindings/<name>.hpp"). They hold the journaling wrappers
+(WJ_<TOKEN>_<stem>), the guarded C entries a caller calls (XWJ_...), the
+replay callbacks of redo, the print function of test logs, and the class's
+init and term functions; the host writes the implementations
+(WJX_<TOKEN>_<stem>, declared in the generated header). CMake hosts call
+kelcore_add_bindings(<target> DESCRIPTIONS ...) from kelcore's package
+instead of running this script.
 
-All descriptions are read together, so that one file may use the enums,
-structs and object types of another.
+All descriptions are read together, so that one may use the enums, structs
+and classes of another. Every class a description names as a parent or as
+the type of a parameter or field must be described too, or be one of the
+base classes Object, TaggedObject and TransientObject.
 
-    bindgen.py --out DIR DESCRIPTION.toml...
+    bindgen.py [--export-macro M --export-header H] --out DIR/bindings DESCRIPTION.toml...
     bindgen.py --stubs cs|java|cpp --out DIR DESCRIPTION.toml...
 
-With --stubs it writes instead the stubs of the described classes in that
-journal language (stubs.py), which the journal tests compile journals
-against.
+The generated prototypes are plain declarations unless --export-macro
+names a macro (declared in --export-header) that exports them from a shared
+library built with hidden symbols.
+
+With --stubs it writes instead stubs of the described classes in one
+journal language (stubs.py), to check recorded journals with: compile the
+stubs with the runtime of that language (runtime/ beside this script) and a
+journal against them, run it, and each call the journal makes prints one
+line. The class named "Session" is the host's session object, which a
+journal starts from (theSession): its stub derives from the runtime's
+BaseSession.
 """
 
 import argparse
@@ -54,6 +70,9 @@ MARSHAL = {"int": "int", "double": "double", "logical": "logical", "string": "st
            "tag": "tag", "ptr": "ptr", "variant": "variant"}
 BY_VALUE = {"int", "double", "logical", "enum", "idclass", "tag", "ptr", "variant"}
 GETTER_KINDS = {"int", "idclass", "string", "enum", "tag", "ptr"}
+# Classes a description may name without describing them: the base classes
+# every journal language knows.
+BASE_CLASSES = {"Object", "TaggedObject", "TransientObject"}
 
 
 class DescriptionError(Exception):
@@ -320,6 +339,28 @@ class Model:
                 self.enums[e["name"]] = (d, e)
             for s in d.structs:
                 self.structs[s["name"]] = (d, s)
+        for d in descriptions:
+            self.check_classes(d)
+
+    def check_classes(self, d):
+        """Every class d names as parent or type is described or a base class."""
+        where = os.path.basename(d.path)
+        named = [(d.parent, "parent")]
+        for m in d.methods:
+            named += [(p.ref, f"{m.stem}: parameter '{p.name}'") for p in m.params
+                      if p.kind in ("tag", "ptr", "idclass")]
+        for de in d.direct_entries:
+            named += [(p.ref, f"{de['name']}: parameter '{p.name}'") for p in de["parsed"]
+                      if p.kind in ("tag", "ptr", "idclass")]
+        for s in d.structs:
+            named += [(f["type"], f"struct {s['name']}: field '{f['name']}'")
+                      for f in s["fields"] if f["kind"] == "tag"]
+        for name, what in named:
+            if name not in self.classes and name not in BASE_CLASSES:
+                raise DescriptionError(
+                    f"{where}: {what} names class '{name}', which no description given "
+                    f"describes (describe it too, or derive from one of "
+                    f"{', '.join(sorted(BASE_CLASSES))})")
 
     def enum(self, name, where):
         if name not in self.enums:
@@ -346,9 +387,11 @@ class Model:
 
 
 class Writer:
-    def __init__(self, model, d):
+    def __init__(self, model, d, export_macro=None, export_header=None):
         self.m = model
         self.d = d
+        self.export = export_macro + " " if export_macro else ""
+        self.export_header = export_header
         self.where = os.path.basename(d.path)
         self.class_refs = set()
         self.enum_refs = []
@@ -637,7 +680,7 @@ class Writer:
         out = [f"// Generated by tools/bindgen from {d.stem}.toml; do not edit.",
                f"// Binding of the automation class \"{d.name}\".",
                f"#ifndef {guard}", f"#define {guard}", ""]
-        includes = ["kelcore/export.h"]
+        includes = [self.export_header] if self.export_header else []
         uses = [p for m in d.methods for p in m.params] + \
             [p for de in d.direct_entries for p in de["parsed"]]
         if any(p.kind == "variant" for p in uses):
@@ -670,23 +713,23 @@ class Writer:
         for m in d.methods:
             args = self.params_decl(m)
             out.append(f"// \"{m.journal}\" ({m.kind})")
-            out.append(f"KEL_API int {self.wrapper(m)}({args});")
-            out.append(f"KEL_API int {self.impl(m)}({args});")
+            out.append(f"{self.export}int {self.wrapper(m)}({args});")
+            out.append(f"{self.export}int {self.impl(m)}({args});")
         for de in d.direct_entries:
             parts = [f"{de['subject_type']} *subject"]
             for p in de["parsed"]:
                 parts.extend(self.param_decls(p))
-            out.append(f"KEL_API int {de['impl']}({comma(parts)});")
-        out += ["", "KEL_EXTERN_C_BEGIN"]
+            out.append(f"{self.export}int {de['impl']}({comma(parts)});")
+        out += ["", 'extern "C" {']
         for m in d.methods:
-            out.append(f"KEL_API int {self.entry(m)}({self.params_decl(m, entry=True)});")
+            out.append(f"{self.export}int {self.entry(m)}({self.params_decl(m, entry=True)});")
         for de in d.direct_entries:
             parts = ["void *subject"]
             for p in de["parsed"]:
                 parts.extend(self.param_decls(p))
-            out.append(f"KEL_API int {de['name']}({comma(parts)});")
-        out.append(f"KEL_API void XWJ_{d.short}_force_load(void);")
-        out += ["KEL_EXTERN_C_END", "", "#endif", ""]
+            out.append(f"{self.export}int {de['name']}({comma(parts)});")
+        out.append(f"{self.export}void XWJ_{d.short}_force_load(void);")
+        out += ['} // extern "C"', "", "#endif", ""]
         return "\n".join(out)
 
     # ---- the source ----
@@ -985,8 +1028,16 @@ def write_file(path, text):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--out", required=True, help="directory of the generated files")
+    parser = argparse.ArgumentParser(
+        description=__doc__.split("\n", 1)[1].split("\n\n    bindgen.py")[0],
+        epilog="usage:\n    bindgen.py" + __doc__.split("\n\n    bindgen.py", 1)[1],
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", required=True,
+                        help="folder of the generated files (named bindings/ for binding files)")
+    parser.add_argument("--export-macro", metavar="MACRO",
+                        help="macro the generated prototypes carry (exported entries)")
+    parser.add_argument("--export-header", metavar="HEADER",
+                        help="header the generated headers include for the export macro")
     parser.add_argument("--stubs", choices=["cs", "java", "cpp"],
                         help="write the stubs of this journal language instead")
     parser.add_argument("descriptions", nargs="+", help="TOML descriptions")
@@ -1003,7 +1054,7 @@ def main(argv=None):
             return 0
         outputs = []
         for d in descriptions:
-            w = Writer(model, d)
+            w = Writer(model, d, args.export_macro, args.export_header)
             outputs.append((d.stem, w.header(), w.source()))
     except DescriptionError as e:
         print(f"bindgen: {e}", file=sys.stderr)

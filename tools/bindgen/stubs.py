@@ -1,11 +1,11 @@
-"""Stubs of the bound classes, for the tests that compile journals.
+"""Stubs of the bound classes, for checking journals by compiling them.
 
-A journal is a program against the host's automation classes. The tests
-compile each journal they record (javac, Mono's mcs, g++) against stubs made
+A journal is a program against the host's automation classes. A host (and
+the library's own tests) compiles each journal it records (javac, Mono's mcs, g++) against stubs made
 from the same descriptions the binding files come from, run it, and compare
 the calls the stubs receive with the calls that were recorded. Each stub
-member logs one line through its language's test runtime (the Stub class of
-tests/journal_compile/runtime/) and answers fresh objects:
+member logs one line to standard output through its language's stub runtime
+(the Stub class of runtime/ beside this file) and answers fresh objects:
 
     <Class>.<Member>[:get|:set] <subject> <input>...
 
