@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "basalt/exception.hpp"
 #include "basalt/om.hpp"
@@ -111,7 +112,10 @@ TEST_P(KeltestTagged2BadTag, RefusedWithTheObjectManagersError) {
     EXPECT_EQ(CodeOf([&] { WJX_KELTEST_TAGGED2_divide_by_10(t2, 1, nullptr); }), kNull);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, KeltestTagged2BadTag, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Levels, KeltestTagged2BadTag, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "CheckingLevel" + std::to_string(info.param);
+                         });
 
 TEST(KeltestTagged2ByPointer, SharedOperationsOfBothFamilies) {
     KELTEST_tagged2_object *t2 = KELTEST_tagged2_objectFactory::make_one(7);

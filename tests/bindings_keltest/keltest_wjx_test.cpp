@@ -106,7 +106,10 @@ TEST_P(KeltestBadTag, DeadOrForeignTagsRaiseTheObjectManagersError) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, KeltestBadTag, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Levels, KeltestBadTag, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "CheckingLevel" + std::to_string(info.param);
+                         });
 
 TEST(KeltestByPointer, AnswersAndOwnsOneOf2ByTheSubobjectsSpecialTag) {
     KELTEST_tagged_ompp_object *o = KELTEST_tagged_ompp_objectFactory::make_one(0);

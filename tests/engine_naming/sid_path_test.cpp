@@ -2,6 +2,7 @@
 // handle sids, the orderings by sid and naming contexts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
         // run them into the next sid.
         RoundTrip{{"a)b"}, "|(a)b|)"}, RoundTrip{{"a]b", "c"}, "|(a]b|)|c"},
         RoundTrip{{"a(b", "c"}, "|(a(b|)|c"}, RoundTrip{{"x", "p[q"}, "x|(p[q|)"},
-        RoundTrip{{".Features", "HANDLE part-A-12"}, ".Features|HANDLE part-A-12"}));
+        RoundTrip{{".Features", "HANDLE part-A-12"}, ".Features|HANDLE part-A-12"}),
+    // The case's number, then its path with every other character as "_".
+    [](const ::testing::TestParamInfo<RoundTrip> &info) {
+        std::string name = std::to_string(info.index) + "_";
+        for (const char *p = info.param.path; *p != '\0'; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
 
 TEST(SidSplit, RejectsMalformedPaths) {
     for (const char *path : {"a)b", "a]b", "a(b]", "|(a|b|)"}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "basalt/error.h"
@@ -54,7 +55,11 @@ const DecodeCase kDecodeCases[] = {
     {-5, false, 1020005},          {3520011, false, 3520011},    {99999999, false, 99999999},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ranges, DecodeError, ::testing::ValuesIn(kDecodeCases));
+INSTANTIATE_TEST_SUITE_P(Ranges, DecodeError, ::testing::ValuesIn(kDecodeCases),
+                         [](const ::testing::TestParamInfo<DecodeCase> &info) {
+                             const int code = info.param.code;
+                             return (code < 0 ? "CodeMinus" : "Code") + std::to_string(std::abs(code));
+                         });
 
 TEST(ManagedServices, DataManagerCodeWithoutDecoderGivesNoText) {
     char *text = reinterpret_cast<char *>(1);
@@ -105,7 +110,16 @@ TEST_P(DisplayAutotest, OnlyExactlyTwoAndOnlyTheFirstReading) {
 
 const DisplayCase kDisplayCases[] = {{"2", 1}, {"2 ", 0}, {"02", 0}, {"1", 0}, {nullptr, 0}};
 
-INSTANTIATE_TEST_SUITE_P(Values, DisplayAutotest, ::testing::ValuesIn(kDisplayCases));
+INSTANTIATE_TEST_SUITE_P(Values, DisplayAutotest, ::testing::ValuesIn(kDisplayCases),
+                         [](const ::testing::TestParamInfo<DisplayCase> &info) {
+                             const char *value = info.param.value;
+                             if (value == nullptr)
+                                 return std::string("Unset");
+                             std::string name = "Value";
+                             for (const char *p = value; *p != '\0'; ++p)
+                                 name += *p == ' ' ? std::string("Space") : std::string(1, *p);
+                             return name;
+                         });
 
 TEST(ManagedServices, ObjectTagOfTaggedSubAndNoObject) {
     EXPECT_EQ(KEL_ask_object_tag(nullptr), 0u);

@@ -60,7 +60,18 @@ const LanguageCase kLanguageCases[] = {
     {"", KEL_LANGUAGE_VB},       {nullptr, KEL_LANGUAGE_VB},
 };
 
-INSTANTIATE_TEST_SUITE_P(Values, LanguageFromEnvironment, ::testing::ValuesIn(kLanguageCases));
+INSTANTIATE_TEST_SUITE_P(Values, LanguageFromEnvironment, ::testing::ValuesIn(kLanguageCases),
+                         [](const ::testing::TestParamInfo<LanguageCase> &info) {
+                             const char *value = info.param.value;
+                             if (value == nullptr)
+                                 return std::string("Unset");
+                             std::string name = *value == '\0' ? "Empty" : "";
+                             for (const char *p = value; *p != '\0'; ++p)
+                                 name += *p == '#' ? std::string("Sharp")
+                                         : *p == '+' ? std::string("Plus")
+                                                     : std::string(1, *p);
+                             return name;
+                         });
 
 // The host chose a language before starting the module: it is kept.
 TEST(ModuleInit, KeepsALanguageChosenBefore) {
@@ -83,6 +94,10 @@ TEST_P(AutotestAtStart, ReadsTheStoredPreferencesOnlyForDisplay) {
     EXPECT_EQ(Orv::Kel::Autotest::GetLanguage(), display ? 3 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, AutotestAtStart, ::testing::Values("2", "1", nullptr));
+INSTANTIATE_TEST_SUITE_P(Display, AutotestAtStart, ::testing::Values("2", "1", nullptr),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return info.param != nullptr ? "Display" + std::string(info.param)
+                                                          : std::string("Unset");
+                         });
 
 } // namespace

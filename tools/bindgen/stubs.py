@@ -419,7 +419,7 @@ class CsStubs(Stubs):
         for s in sm.top_structs:
             by_ns.setdefault(".".join(sm.names[s["name"]].namespace), []).append(
                 self.struct(s, "    "))
-        out = ["// Stubs of the bound classes, written by tools/bindgen for the journal tests.\n"
+        out = ["// Stubs of the bound classes, written by bindgen from their descriptions.\n"
                "using System;\n\n"]
         for ns in sorted(by_ns):
             name = "QXOpen" + ("." + ns if ns else "")
@@ -774,7 +774,7 @@ class CppStubs(Stubs):
                 ref = self.type_ref(owned)
                 defs.append(f"inline {ref} *{self.type_ref(d.name)}::{member}() "
                             f"{{ return new {ref}(); }}\n")
-        text = ("// Stubs of the bound classes, written by tools/bindgen for the journal tests.\n"
+        text = ("// Stubs of the bound classes, written by bindgen from their descriptions.\n"
                 "#ifndef QXOPEN_STUBS_HXX\n#define QXOPEN_STUBS_HXX\n\n"
                 "#include <QXOpen/stub_runtime.hxx>\n\nnamespace QXOpen {\n\n" +
                 "".join(fwd) + "\n" + "\n".join(decls) + "\n" + "\n".join(defs) +
