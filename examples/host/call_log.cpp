@@ -5,6 +5,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "basalt/sm.h"
+#include "basalt/text.h"
+
 void CallLog::Call(const std::string &member, unsigned subject,
                    const std::vector<std::string> &inputs) {
     m_text += member + " " + Object(subject);
@@ -40,24 +43,13 @@ std::string CallLog::Double(double value) {
 
 std::string CallLog::String(const std::string &utf8) {
     std::string out = "s";
+    int count = 0;
+    unsigned short *units = TEXT_utf8_to_utf16(utf8.c_str(), &count);
     char unit[8];
-    auto put = [&](unsigned u) {
-        std::snprintf(unit, sizeof unit, "%04x", u);
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(unit, sizeof unit, "%04x", static_cast<unsigned>(units[i]));
         out += unit;
-    };
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned c = static_cast<unsigned char>(utf8[i]);
-        const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        unsigned cp = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += extra + 1;
-        if (cp >= 0x10000) {
-            put(0xD800 + ((cp - 0x10000) >> 10));
-            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            put(cp);
-        }
     }
+    SM_free(units);
     return out;
 }
