@@ -12,6 +12,8 @@ set(KEL_BINDGEN_DIR ${CMAKE_INSTALL_DATADIR}/kelcore/bindgen)
 add_library(kelcore::kelcore ALIAS kelcore)
 add_library(kelcore::basalt ALIAS basalt)
 
+# An installed libkelcore finds libbasalt beside it, wherever the prefix is.
+set_target_properties(kelcore PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS kelcore basalt EXPORT kelcoreTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
