@@ -17,8 +17,9 @@ demo: deps
 	cmake --build --preset release -j $(JOBS) --target kel_demo
 	./build/release/demo/kel_demo
 
-# Every test: all suites under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the paths other threads take under ThreadSanitizer.
+# Every test: all suites under AddressSanitizer and UndefinedBehaviorSanitizer
+# (among them examples/host built against an install of the library), then
+# the paths other threads take under ThreadSanitizer.
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
