@@ -4,9 +4,9 @@ A journal is a program against the host's automation classes. A host (and
 the library's own tests) compiles each journal it records (javac, Mono's
 mcs, g++) against stubs made from the same descriptions the binding files
 come from, runs it, and compares the calls the stubs receive with the calls
-that were recorded. Each stub
-member logs one line to standard output through its language's stub runtime
-(the Stub class of runtime/ beside this file) and answers fresh objects:
+that were recorded. Each stub member logs one line to standard output
+through its language's stub runtime (the Stub class of runtime/ beside this
+file) and answers fresh objects:
 
     <Class>.<Member>[:get|:set] <subject> <input>...
 
