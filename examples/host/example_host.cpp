@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "basalt/error.h"
 #include "basalt/exception.hpp"
 #include "basalt/sm.h"
 #include "bindings/gauge.hpp"
@@ -137,5 +138,8 @@ int main(int argc, char **argv) {
     bool ok = record_journal(KEL_LANGUAGE_CS, folder) && record_journal(KEL_LANGUAGE_JAVA, folder);
     ok = show_native_failure() && ok;
     ok = undo_and_redo() && ok;
+    // Notes and internal errors of the library and the platform went here.
+    const char *log = ERROR_ask_system_log_name();
+    std::printf("system log: %s\n", log != nullptr ? log : "standard error");
     return ok ? 0 : 1;
 }
