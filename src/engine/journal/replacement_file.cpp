@@ -28,12 +28,20 @@ mode_t creation_mask() {
 } // namespace
 
 ReplacementFile::ReplacementFile(const char *target) : target_(target != nullptr ? target : "") {
+    if (target_.empty()) {
+        Fail("the file has no name");
+        return;
+    }
     mode_t mode = 0666 & ~creation_mask();
     struct stat earlier;
     if (lstat(target_.c_str(), &earlier) == 0) {
-        if (S_ISREG(earlier.st_mode))
-            mode = earlier.st_mode & 07777;
-        else if (!S_ISLNK(earlier.st_mode)) {
+        // An earlier file of the process's own user keeps its permissions; one
+        // a neighbour left gets none of its (a world-writable file planted at
+        // the name would otherwise let the neighbour rewrite the new one).
+        if (S_ISREG(earlier.st_mode)) {
+            if (earlier.st_uid == geteuid())
+                mode = earlier.st_mode & 0777;
+        } else if (!S_ISLNK(earlier.st_mode)) {
             Fail("the name is held by something that is not a file");
             return;
         }

@@ -17,8 +17,9 @@ namespace internal {
 class KEL_INTERNAL ReplacementFile {
 public:
     // Makes "<target>.XXXXXX" exclusively, open for reading and writing, with
-    // the permissions the earlier file had (a new file's otherwise). A name
-    // held by anything but a file or a link (a folder, a device) is refused.
+    // the permissions the earlier file had when it is the process user's own,
+    // otherwise a new file's (0666 less the file-creation mask). A name held
+    // by anything but a file or a link (a folder, a device) is refused.
     explicit ReplacementFile(const char *target);
     // Closes the file and, unless it was put in place, removes it.
     ~ReplacementFile();

@@ -1,0 +1,54 @@
+// The permissions of a file put in place of another: its owner's choice is
+// kept, a neighbour's earlier file lends none of its own.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/journal/replacement_file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using Orv::Kel::internal::ReplacementFile;
+
+TEST(ReplacementFilePermissions, OnlyTheOwnersEarlierFileLendsItsPermissions) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "an earlier file of another user needs root to make";
+    const mode_t mask = umask(022);
+    const struct {
+        const char *what;
+        bool earlier;
+        mode_t earlier_mode;
+        uid_t earlier_owner;
+        mode_t expected;
+    } cases[] = {
+        {"a new file", false, 0, 0, 0644},
+        {"the owner's restricted file", true, 0600, 0, 0600},
+        {"the owner's set-user-id file", true, 04755, 0, 0755},
+        {"a neighbour's world-writable file", true, 0666, 65534, 0644},
+    };
+    for (const auto &c : cases) {
+        TempDir folder;
+        const std::string path = folder.file("target");
+        if (c.earlier) {
+            folder.write("target", "earlier\n");
+            ASSERT_EQ(chown(path.c_str(), c.earlier_owner, 0), 0) << c.what;
+            ASSERT_EQ(chmod(path.c_str(), c.earlier_mode), 0) << c.what;
+        }
+        {
+            ReplacementFile file(path.c_str());
+            ASSERT_TRUE(file.Write("new\n") && file.Commit()) << c.what << ": " << file.Failure();
+        }
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0) << c.what;
+        EXPECT_EQ(status.st_mode & 07777, c.expected) << c.what;
+        EXPECT_EQ(status.st_uid, 0u) << c.what;
+        EXPECT_EQ(TempDir::read(path), "new\n") << c.what;
+    }
+    umask(mask);
+}
+
+} // namespace
