@@ -14,6 +14,7 @@
 
 #include "autotest/test_log_compare.hpp"
 #include "basalt/error.h"
+#include "engine/journal/replacement_file.hpp"
 
 namespace Orv {
 namespace Kel {
@@ -276,52 +277,34 @@ std::string LineNumberedCopies::make(const char *log, std::string *declared_enco
 
     // The copy is written beside its name and then put in place, so that a
     // file or link already there is replaced, never written through.
-    std::string temporary = copy + ".XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0)
+    ReplacementFile out(copy.c_str());
+    if (out.Stream() == nullptr)
         kel_copy_failed("open", copy);
-    std::unique_ptr<FILE, FileClose> out(fdopen(fd, "w"));
-    if (!out) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        kel_copy_failed("open", copy);
-    }
 
     char *buffer = nullptr;
     std::size_t capacity = 0;
     std::unique_ptr<char, MallocFree> owned;
     LineNumberer numberer;
     long long number = 0;
+    bool written = true;
     for (;;) {
         const ssize_t length = getline(&buffer, &capacity, in.get());
         owned.release();
         owned.reset(buffer);
         if (length < 0)
             break;
-        const std::string_view line(buffer, static_cast<std::size_t>(length));
+        std::string line(buffer, static_cast<std::size_t>(length));
         if (++number == 1)
             *declared_encoding = kel_declared_encoding(line);
         const std::string::size_type at = numberer.place(line);
-        if (at == std::string::npos) {
-            std::fwrite(line.data(), 1, line.size(), out.get());
-            continue;
-        }
-        const std::string attribute = kel_line_number_text(number);
-        std::fwrite(line.data(), 1, at, out.get());
-        std::fwrite(attribute.data(), 1, attribute.size(), out.get());
-        std::fwrite(line.data() + at, 1, line.size() - at, out.get());
+        if (at != std::string::npos)
+            line.insert(at, kel_line_number_text(number));
+        written = written && out.Write(line);
     }
-    const bool read = !std::ferror(in.get());
-    const bool written = std::fflush(out.get()) == 0 && !std::ferror(out.get());
-    const bool closed = std::fclose(out.release()) == 0;
-    if (!read || !written || !closed) {
-        ::unlink(temporary.c_str());
-        kel_copy_failed(read ? "write" : "read", read ? copy : log_name);
-    }
-    if (::rename(temporary.c_str(), copy.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        kel_copy_failed("open", copy);
-    }
+    if (std::ferror(in.get()))
+        kel_copy_failed("read", log_name);
+    if (!(written && out.Commit()))
+        kel_copy_failed("write", copy);
     m_made.push_back(copy);
     return copy;
 }

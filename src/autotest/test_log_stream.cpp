@@ -2,21 +2,19 @@
 // system-log fallback, comments, escaping and the value wrappers.
 #include "autotest/test_log_stream.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "basalt/error.h"
 #include "basalt/text.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/journal/journal_encoding.hpp"
+#include "engine/journal/replacement_file.hpp"
 
 namespace Orv {
 namespace Kel {
@@ -36,8 +34,11 @@ struct TestLogState {
     int print_version = 0;
     std::deque<int> output_counters;
     std::vector<OpenElement> open_elements;
-    std::string path;      // where the log file goes when it is closed
-    std::string temporary; // the file it is written to until then
+    // The log file, written beside its name for the whole session and put
+    // in place when it is closed whole: a log cut short is never found under
+    // its name, and a link planted at the name is replaced, never followed.
+    std::unique_ptr<ReplacementFile> file;
+    std::string path;
 };
 
 TestLogState &kel_state()
@@ -265,48 +266,6 @@ void kel_write_comment(FILE *stream, const char *text)
     kel_put(stream, " -->\n");
 }
 
-namespace {
-
-// The process's file mode mask, read without setting it (setting it, even
-// for a moment, would change the files other threads create); 022 when it
-// cannot be read.
-mode_t kel_file_mode_mask()
-{
-    mode_t mask = 022;
-    if (FILE *status = std::fopen("/proc/self/status", "re")) {
-        char line[128];
-        unsigned value = 0;
-        while (std::fgets(line, sizeof line, status) != nullptr)
-            if (std::sscanf(line, "Umask: %o", &value) == 1)
-                mask = static_cast<mode_t>(value);
-        std::fclose(status);
-    }
-    return mask;
-}
-
-// A log file is written beside its path and renamed over it when it is
-// closed whole, so that a log cut short is never found under its name and a
-// link planted at the name is replaced, never followed.
-FILE *kel_create_log(const char *path, std::string *temporary)
-{
-    struct stat status;
-    if (path == nullptr || (::stat(path, &status) == 0 && S_ISDIR(status.st_mode)))
-        return nullptr;
-    *temporary = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(&(*temporary)[0]);
-    if (fd < 0)
-        return nullptr;
-    // The log gets the permissions any new file of the process would.
-    FILE *file = ::fchmod(fd, 0666 & ~kel_file_mode_mask()) == 0 ? fdopen(fd, "w") : nullptr;
-    if (file == nullptr) {
-        ::close(fd);
-        ::unlink(temporary->c_str());
-    }
-    return file;
-}
-
-} // namespace
-
 } // namespace internal
 } // namespace Kel
 } // namespace Orv
@@ -319,9 +278,11 @@ void KEL_test_set_output_file(const char *path, int version)
     // callers are C++ (the bindings turn the error into a status).
     KEL_test_close_output_file();
     TestLogState &state = kel_state();
-    state.stream = kel_create_log(path, &state.temporary);
-    if (state.stream == nullptr)
+    auto file = std::make_unique<ReplacementFile>(path);
+    if (file->Stream() == nullptr)
         ERROR_raise(__FILE__, __LINE__, 3520033, "Cannot open %s", path ? path : "(null)");
+    state.file = std::move(file);
+    state.stream = state.file->Stream();
     state.path = path;
     state.print_version = version;
     state.open_elements.clear();
@@ -336,25 +297,15 @@ void KEL_test_close_output_file(void)
             TestLogState &state = kel_state();
             if (!kel_is_log_file(state.stream))
                 return;
-            FILE *stream = state.stream;
+            const std::unique_ptr<ReplacementFile> file = std::move(state.file);
             state.stream = nullptr;
             state.print_version = 0;
             state.open_elements.clear();
-            kel_put(stream, "</document>\n");
-            // Every write of the log ends up in the stream's error flag, the
-            // flush or the close.
-            int error = 0;
-            if (std::fflush(stream) != 0 || std::ferror(stream))
-                error = errno != 0 ? errno : EIO;
-            if (std::fclose(stream) != 0 && error == 0)
-                error = errno != 0 ? errno : EIO;
-            if (error == 0 && ::rename(state.temporary.c_str(), state.path.c_str()) != 0)
-                error = errno;
-            if (error != 0) {
-                ::unlink(state.temporary.c_str());
+            // Every write of the log ends up in the stream's error flag, which
+            // the commit checks with the flush and the close.
+            if (!(file->Write("</document>\n") && file->Commit()))
                 ERROR_internal(__FILE__, __LINE__, "Test log %s could not be written: %s",
-                               state.path.c_str(), std::strerror(error));
-            }
+                               state.path.c_str(), file->Failure().c_str());
         },
         [](int) {});
 }
