@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "basalt/error.h"
+#include "basalt/exception.hpp"
 #include "basalt/registry.h"
 #include "basalt/testing.h"
 #include "engine/journal/journal_file.hpp"
@@ -23,6 +25,8 @@
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
 #include "kelcore/profiling.h"
+#include "kelcore/test_compare.hpp"
+#include "kelcore/test_print.hpp"
 #include "support/child_process.hpp"
 #include "support/reports.hpp"
 #include "support/temp_dir.hpp"
@@ -137,12 +141,56 @@ std::string WriteSystemLog(const std::string &path, Trouble trouble) {
     return "";
 }
 
+std::string WriteTestLog(const std::string &path, Trouble trouble) {
+    basalt_test::ClearReports();
+    KEL_test_set_output_file(path.c_str(), 2);
+    KEL_test_print_method_start("Written");
+    KEL_test_print_method_end("Written");
+    KEL_test_close_output_file();
+    if (trouble == Trouble::FullDisk)
+        return Expect(basalt_test::ReportKind::Internal,
+                      {"Test log " + path + " could not be written: File too large"});
+    const std::string text = ReadFile(path);
+    if (!IsPlainFile(path) || text.find("<method name=\"Written\">") == std::string::npos ||
+        text.size() < 12 || text.substr(text.size() - 12) != "</document>\n")
+        return "no test log at " + path + ": " + text;
+    return Expect(basalt_test::ReportKind::Internal, {});
+}
+
+// A log compared with itself: its line-numbered copy is written at the name
+// and removed when the comparison ends.
+std::string WriteLineNumberedCopy(const std::string &path, Trouble trouble) {
+    const std::string log = path.substr(0, path.size() - std::string("_xln").size());
+    basalt_test::ClearReports();
+    std::string raised = "nothing raised";
+    try {
+        KEL_test_compare_output(log.c_str(), log.c_str());
+    } catch (const Orv::Error::Exception &error) {
+        raised = std::to_string(error.askCode()) + ": " + error.askMessage();
+    }
+    if (trouble == Trouble::FullDisk) {
+        if (raised != "3520033: could not write " + path)
+            return raised;
+        return Expect(basalt_test::ReportKind::Internal, {"could not write " + path});
+    }
+    if (raised != "nothing raised")
+        return raised;
+    if (access(path.c_str(), F_OK) == 0 || errno != ENOENT)
+        return "the copy " + path + " was left";
+    return Expect(basalt_test::ReportKind::Internal, {});
+}
+
 struct WrittenFile {
     const char *kind;
     const char *name;    // in the test's folder
     const char *planted; // where the neighbour's link goes: the name itself unless told
     const char *earlier; // an earlier file of that name
     std::vector<std::string> also_made; // files the writer may make beside it
+    // A file the writer reads, made beside the name before it runs.
+    struct {
+        const char *name;
+        const char *text;
+    } reads;
     // Writes the file through the library, in a child process; "" when the
     // library answered as it documents for the trouble.
     std::string (*write)(const std::string &path, Trouble trouble);
@@ -152,25 +200,38 @@ void PrintTo(const WrittenFile &file, std::ostream *os) { *os << file.kind; }
 
 const WrittenFile kWrittenFiles[] = {
     {"journal", "journal.vb", nullptr, "' an earlier journal, kept whole when no new one fits\r\n",
-     {}, WriteJournal},
+     {}, {}, WriteJournal},
     {"profile", "calls.profile", nullptr,
      "<JournalProfile version=\"earlier\" user=\"kept\" time=\"whole\">\n</JournalProfile>\n", {},
-     WriteProfile},
+     {}, WriteProfile},
     // A link at the store's own name is followed by design (a user may keep
     // the store elsewhere); the lock file beside it is what a neighbour can
     // plant.
     {"registry", "registry", "registry.lock",
      "# basalt registry: [key] lines, then name=value lines\n[Earlier]\nValue=1\n",
-     {"registry.lock"}, WriteRegistry},
-    {"system_log", "system.log", nullptr, "Note: an earlier process's line (e.cpp:1)\n", {},
+     {"registry.lock"}, {}, WriteRegistry},
+    {"system_log", "system.log", nullptr, "Note: an earlier process's line (e.cpp:1)\n", {}, {},
      WriteSystemLog},
+    {"test_log", "log.xml", nullptr,
+     "<?xml version=\"1.0\"?>\n<document>\n<!-- an earlier log -->\n</document>\n", {}, {},
+     WriteTestLog},
+    // The line-numbered copy of a log the comparison reads.
+    {"line_numbered_copy", "log.xml_xln", nullptr,
+     "<?xml version=\"1.0\"?>\n<document>\n<!-- an earlier copy -->\n</document>\n", {},
+     {"log.xml", "<?xml version=\"1.0\"?>\n<document>\n<object type=\"int\" value=\"1\" >\n"
+                 "</object>\n</document>\n"},
+     WriteLineNumberedCopy},
 };
 
 class WrittenFiles : public ::testing::TestWithParam<WrittenFile> {
 protected:
     // The child's temporary folder: a system log written instead of a
     // refused one goes there.
-    void SetUp() override { std::filesystem::create_directory(PathOf("tmp")); }
+    void SetUp() override {
+        std::filesystem::create_directory(PathOf("tmp"));
+        if (GetParam().reads.name != nullptr)
+            folder_.write(GetParam().reads.name, GetParam().reads.text);
+    }
 
     std::string PathOf(const std::string &name) const { return folder_.file(name); }
 
@@ -190,6 +251,8 @@ protected:
     std::set<std::string> Strangers(std::set<std::string> allowed) const {
         allowed.insert("tmp");
         allowed.insert(GetParam().also_made.begin(), GetParam().also_made.end());
+        if (GetParam().reads.name != nullptr)
+            allowed.insert(GetParam().reads.name);
         std::set<std::string> strangers;
         for (const auto &entry : std::filesystem::directory_iterator(folder_.path()))
             if (allowed.count(entry.path().filename().string()) == 0)
