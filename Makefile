@@ -7,7 +7,7 @@ MAKEFLAGS += --no-print-directory
 # Seconds each fuzzing target runs for.
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps demo test tsan bench fuzz clean
+.PHONY: deps demo test storage-release tsan bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -18,18 +18,28 @@ demo: deps
 	./build/release/demo/kel_demo
 
 # Every test: all suites under AddressSanitizer and UndefinedBehaviorSanitizer
-# (among them examples/host built against an install of the library), then
-# the paths other threads take under ThreadSanitizer.
+# (among them examples/host built against an install of the library), the
+# storage manager's in a release build, then the paths other threads take
+# under ThreadSanitizer.
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	$(MAKE) storage-release
 	$(MAKE) tsan
+
+# The storage manager's tests in the release build: only there does it hold
+# freed blocks back itself (the sanitizers free at once and catch reuse on
+# their own), so its checks of stale and second frees are seen working.
+storage-release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target storage_manager_tests storage_manager_thread_tests
+	ctest --preset storage-release -j $(JOBS)
 
 # The paths other threads take, under ThreadSanitizer, on their own.
 tsan: deps
 	cmake --preset tsan
-	cmake --build --preset tsan -j $(JOBS) --target thread_safety_tests
+	cmake --build --preset tsan -j $(JOBS) --target thread_safety_tests storage_manager_thread_tests
 	ctest --preset tsan -j $(JOBS)
 
 bench: deps

@@ -1,11 +1,11 @@
 // Storage manager: block types and sizes, checks of foreign pointers,
-// appends that move, leak counts and use from several threads.
+// stale and second frees, appends that move and leak counts. Also run in a
+// release build, where the storage manager holds freed blocks back itself.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -106,20 +106,22 @@ TEST(StorageManagerChecks, PointersThatAreNotBlocksAreRefusedWithoutHarm) {
 }
 
 // A block's header lies before it; for a pointer at the start of a page the
-// page before may not even be mapped, and checking it must not fault.
-TEST(StorageManagerChecks, PointersAtAPageStartAfterAnUnmappedPageAreRefused) {
+// page before may not even be mapped, and a wild pointer may point into no
+// mapped page at all: checking either must not fault.
+TEST(StorageManagerChecks, PointersIntoOrJustAfterUnmappedMemoryAreRefused) {
     const long page = sysconf(_SC_PAGESIZE);
     auto *pages = static_cast<char *>(
         mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(pages, MAP_FAILED);
     ASSERT_EQ(munmap(pages, page), 0);
     basalt_test::ClearReports();
-    for (char *p : {pages + page, pages + page + 8}) {
+    for (char *p : {pages + page, pages + page + 8, pages + 64, pages + page - 16}) {
         EXPECT_NE(SM_validate(p), 0);
         EXPECT_EQ(SM_length(p), -1);
+        EXPECT_EQ(SM_ask_type(p), SM_TYPE_NONE);
         SM_free(p);
     }
-    EXPECT_EQ(InternalReports(), 2);
+    EXPECT_EQ(InternalReports(), 4);
     munmap(pages + page, page);
 }
 
@@ -151,6 +153,31 @@ TEST(StorageManagerChecks, AFreedBlockStaysRefusedWhileBlocksOfItsSizeAreMade) {
     EXPECT_EQ(InternalReports(), 1) << "a second free is still reported";
     for (char *block : later)
         SM_free(block);
+}
+
+// A block freed and then freed again after another owner made a block of
+// its size: the second free is refused and the new block left alone, at
+// every size, whether malloc reuses the room or gives it back to the system.
+TEST(StorageManagerChecks, AStaleSecondFreeOfAnySizeIsRefused) {
+    for (int size : {16, 4000, 8 * 1024, 50000, 200000, 4 << 20}) {
+        SCOPED_TRACE(size);
+        void *freed = SM_alloc(size);
+        ASSERT_NE(freed, nullptr);
+        std::memset(freed, 'x', static_cast<std::size_t>(size));
+        SM_free(freed);
+        void *other = SM_alloc(size);
+        ASSERT_NE(other, nullptr);
+        std::memset(other, 'y', static_cast<std::size_t>(size));
+        basalt_test::ClearReports();
+        EXPECT_NE(SM_validate(freed), 0);
+        SM_free(freed);
+        EXPECT_EQ(InternalReports(), 1);
+        EXPECT_EQ(SM_validate(other), 0);
+        EXPECT_EQ(SM_length(other), size);
+        EXPECT_EQ(static_cast<char *>(other)[size - 1], 'y');
+        SM_free(other);
+        EXPECT_EQ(InternalReports(), 1);
+    }
 }
 
 TEST(StorageManagerChecks, BadSizesGiveNullAndAReport) {
@@ -234,37 +261,6 @@ TEST(StorageManagerLeaks, CountsReturnToTheirStartAndShowALeak) {
     SM_free(persistent);
     EXPECT_TRUE(leaks.Clean()) << leaks.Report();
     EXPECT_EQ(leaks.Report(), "");
-}
-
-TEST(StorageManagerThreads, ManyThreadsAllocateAppendAndFree) {
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 2000;
-    basalt_test::ScopedLeakCheck leaks;
-    std::vector<std::thread> threads;
-    std::vector<int> failures(kThreads, 0);
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([t, &failures] {
-            SM_area_t area = SM_ask_threadsafe_area();
-            void *grown = nullptr;
-            for (int i = 0; i < kRounds; ++i) {
-                char *s = SM_sprintf("%d:%d", t, i);
-                s = SM_string_append(s, "+");
-                if (SM_ask_type(s) != SM_TYPE_TRANSIENT || std::strchr(s, '+') == nullptr)
-                    ++failures[t];
-                void *p = SM_alloc_persistent(i % 64);
-                grown = SM_realloc_in_area(area, grown, (i % 32 + 1) * 8);
-                SM_free(s);
-                SM_free(p);
-            }
-            SM_free(grown);
-        });
-    }
-    for (auto &thread : threads)
-        thread.join();
-    for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(failures[t], 0) << "thread " << t;
-    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
-    EXPECT_EQ(InternalReports(), 0);
 }
 
 }  // namespace

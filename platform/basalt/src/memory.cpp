@@ -2,18 +2,22 @@
 // with its size, its type and a check word made from its own address, so
 // that a pointer can be checked (SM_validate, SM_ask_type, SM_length) and a
 // bad or second free is reported instead of corrupting the heap, at a
-// constant cost and with no lock: any thread may allocate and free at once.
-// The live counts are atomic.
+// constant cost and with no lock on the way of small blocks: any thread may
+// allocate and free at once. The live counts are atomic, and a free clears
+// the check word with one compare-and-exchange, so that of two threads
+// freeing one block only one succeeds.
 //
 // The header of a block never crosses into the page before the block's
-// first byte, so checking a pointer reads only the page the pointer itself
-// points into (a pointer into memory that cannot be read at all is not
-// something a caller can hold a string or array in). Under AddressSanitizer
-// the bytes before a foreign pointer may be a redzone or freed memory: they
-// are asked about first and never read.
+// first byte, and a count per page says how many headers the storage
+// manager holds there: a header is read only where that count is above 0,
+// so a pointer into memory that is not mapped (a wild one, or one whose
+// block went back to the system) is refused without being read. Under
+// AddressSanitizer the bytes before a foreign pointer may be a redzone or
+// freed memory: they are asked about first and never read.
 //
-// Nothing here is built on first use or destroyed, so other libraries may
-// allocate from their static initialisers and free from their exit handlers.
+// Nothing here is built on first use with a constructor or destroyed, so
+// other libraries may allocate from their static initialisers and free from
+// their exit handlers.
 #include "basalt/sm.h"
 
 #include <atomic>
@@ -23,7 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "basalt/error.h"
 #include "basalt/testing_memory.h"
@@ -50,7 +57,7 @@ namespace {
 
 // Lies just before a block's first byte.
 struct Header {
-    std::uint64_t check; // the block's address mixed with kLive; 0 once freed
+    std::atomic<std::uint64_t> check; // the block's address mixed with kLive; 0 once freed
     std::int32_t size;   // bytes asked for
     std::int16_t type;   // SM_TYPE_TRANSIENT or SM_TYPE_PERSISTENT
     std::int16_t offset; // from what malloc gave to the block's first byte
@@ -70,6 +77,52 @@ std::atomic<long> cpp_live{0};
 
 SM_area_s threadsafe_area{0};
 
+// Headers held per page of the address space: a table of leaves, each a
+// count for every page of 1 GiB, made when a block first lands in its
+// range and never freed. A page whose count is above 0 holds a header of a
+// block that has not gone back to malloc, so it is mapped. Addresses above
+// 48 bits are not covered; no block is made there.
+using PageCount = std::atomic<std::uint32_t>;
+constexpr unsigned kPageShift = 12;
+constexpr unsigned kLeafBits = 18;
+constexpr unsigned kRootBits = 48 - kPageShift - kLeafBits;
+constexpr std::size_t kLeafBytes = sizeof(PageCount) << kLeafBits;
+static_assert(kPage == std::uintptr_t{1} << kPageShift, "one count per page");
+std::atomic<PageCount *> page_leaves[std::size_t{1} << kRootBits];
+
+// The count of the page holding address; null when its leaf is not made
+// (and make is false, or it cannot be made) or the address is not covered.
+PageCount *page_count(std::uintptr_t address, bool make) {
+    const std::uintptr_t page = address >> kPageShift;
+    const std::uintptr_t root = page >> kLeafBits;
+    if (root >= (std::uintptr_t{1} << kRootBits))
+        return nullptr;
+    PageCount *leaf = page_leaves[root].load(std::memory_order_acquire);
+    if (leaf == nullptr && make) {
+        void *room = mmap(nullptr, kLeafBytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (room == MAP_FAILED)
+            return nullptr;
+        // Zeroed memory is a leaf of counts of 0; of two threads making the
+        // same leaf, the second gives its room back.
+        auto *made = static_cast<PageCount *>(room);
+        if (page_leaves[root].compare_exchange_strong(leaf, made, std::memory_order_acq_rel))
+            leaf = made;
+        else
+            munmap(room, kLeafBytes);
+    }
+    return leaf != nullptr ? &leaf[page & ((std::uintptr_t{1} << kLeafBits) - 1)] : nullptr;
+}
+
+// Where malloc's room raw puts its block: one header in, or two when one
+// would leave the header on the page before the block.
+std::uintptr_t block_in(void *raw) {
+    std::uintptr_t block = reinterpret_cast<std::uintptr_t>(raw) + kHeader;
+    if (block % kPage < kHeader)
+        block += kHeader;
+    return block;
+}
+
 // The header of p when p is the start of a live block, else null.
 Header *header_of(const void *p) {
     const auto address = reinterpret_cast<std::uintptr_t>(p);
@@ -77,12 +130,15 @@ Header *header_of(const void *p) {
     // the page before them.
     if (p == nullptr || address % alignof(std::uint64_t) != 0 || address % kPage < kHeader)
         return nullptr;
+    const PageCount *count = page_count(address - kHeader, false);
+    if (count == nullptr || count->load(std::memory_order_relaxed) == 0)
+        return nullptr;
     auto *header = reinterpret_cast<Header *>(address - kHeader);
 #ifdef BASALT_SM_ASAN
     if (__asan_region_is_poisoned(header, kHeader) != nullptr)
         return nullptr;
 #endif
-    if (header->check != check_of(p))
+    if (header->check.load(std::memory_order_acquire) != check_of(p))
         return nullptr;
     return header;
 }
@@ -100,53 +156,103 @@ void *Allocate(long size, int type, bool zeroed, const char *who) {
         ERROR_internal(__FILE__, __LINE__, "%s: out of memory for %ld bytes", who, size);
         return nullptr;
     }
-    std::uintptr_t block = reinterpret_cast<std::uintptr_t>(raw) + kHeader;
-    if (block % kPage < kHeader)
-        block += kHeader;
-    auto *header = reinterpret_cast<Header *>(block - kHeader);
+    const std::uintptr_t block = block_in(raw);
+    PageCount *count = page_count(block - kHeader, true);
+    if (count == nullptr) {
+        std::free(raw);
+        ERROR_internal(__FILE__, __LINE__, "%s: no room to keep track of %ld bytes", who, size);
+        return nullptr;
+    }
+    auto *header = new (reinterpret_cast<void *>(block - kHeader)) Header;
     header->size = static_cast<std::int32_t>(size);
     header->type = static_cast<std::int16_t>(type);
     header->offset = static_cast<std::int16_t>(block - reinterpret_cast<std::uintptr_t>(raw));
     void *p = reinterpret_cast<void *>(block);
-    header->check = check_of(p);
+    header->check.store(check_of(p), std::memory_order_release);
+    count->fetch_add(1, std::memory_order_relaxed);
     live[type].fetch_add(1, std::memory_order_relaxed);
     return p;
 }
 
+// Gives malloc's room back; its page stops counting the header first, so
+// that no check reads the header once the room may be unmapped.
+void give_back(void *raw) {
+    page_count(block_in(raw) - kHeader, false)->fetch_sub(1, std::memory_order_relaxed);
+    std::free(raw);
+}
+
 // A freed block's room is not handed out again at once: a pointer used
 // after its free, or freed twice, would otherwise meet a new block at the
-// same address and pass every check. The last blocks freed (small ones;
-// they are the ones malloc reuses first) wait in a ring and reach free()
-// only when pushed out; their check word stays 0 meanwhile. Under
-// AddressSanitizer blocks are freed at once: its own quarantine catches
-// more than this one could.
+// same address and pass every check, or meet memory that is no longer
+// mapped. The last blocks freed wait before they reach free(), their check
+// word 0 meanwhile: small ones (those malloc reuses first) in a ring of
+// slots that needs no lock; larger ones, rarer, in a queue under a lock
+// that holds up to a budget of bytes (and always the last one, whatever its
+// size). Under AddressSanitizer blocks are freed at once: its own
+// quarantine catches more than this one could.
 #ifndef BASALT_SM_ASAN
 constexpr std::size_t kRetiredSlots = 256;
 constexpr std::size_t kRetiredMaxBytes = 4096;
 std::atomic<void *> retired[kRetiredSlots];
 std::atomic<std::size_t> next_retired{0};
+
+constexpr std::size_t kLargeSlots = 64;
+constexpr std::size_t kLargeBudget = std::size_t{64} << 20;
+struct Retired {
+    void *raw;
+    std::size_t bytes;
+};
+std::mutex large_lock;
+Retired large[kLargeSlots];
+std::size_t large_first = 0;
+std::size_t large_count = 0;
+std::size_t large_bytes = 0;
+
+void retire_large(void *raw, std::size_t bytes) {
+    std::lock_guard<std::mutex> hold(large_lock);
+    if (large_count == kLargeSlots) {
+        give_back(large[large_first].raw);
+        large_bytes -= large[large_first].bytes;
+        large_first = (large_first + 1) % kLargeSlots;
+        --large_count;
+    }
+    large[(large_first + large_count) % kLargeSlots] = Retired{raw, bytes};
+    ++large_count;
+    large_bytes += bytes;
+    while (large_count > 1 && large_bytes > kLargeBudget) {
+        give_back(large[large_first].raw);
+        large_bytes -= large[large_first].bytes;
+        large_first = (large_first + 1) % kLargeSlots;
+        --large_count;
+    }
+}
 #endif
 
 void retire(void *raw, std::size_t bytes) {
 #ifndef BASALT_SM_ASAN
-    if (bytes <= kRetiredMaxBytes) {
-        const std::size_t slot =
-            next_retired.fetch_add(1, std::memory_order_relaxed) % kRetiredSlots;
-        raw = retired[slot].exchange(raw, std::memory_order_acq_rel);
+    if (bytes > kRetiredMaxBytes) {
+        retire_large(raw, bytes);
+        return;
     }
+    const std::size_t slot = next_retired.fetch_add(1, std::memory_order_relaxed) % kRetiredSlots;
+    raw = retired[slot].exchange(raw, std::memory_order_acq_rel);
+    if (raw == nullptr)
+        return;
 #else
     (void)bytes;
 #endif
-    std::free(raw);
+    give_back(raw);
 }
 
-// Frees a block; false when p is not a live block.
+// Frees a block; false when p is not a live block, or another thread
+// freed it first.
 bool Release(void *p) {
     Header *header = header_of(p);
     if (header == nullptr)
         return false;
-    // A second free of the same pointer finds no check word.
-    header->check = 0;
+    std::uint64_t check = check_of(p);
+    if (!header->check.compare_exchange_strong(check, 0, std::memory_order_acq_rel))
+        return false;
     live[header->type].fetch_sub(1, std::memory_order_relaxed);
     retire(static_cast<char *>(p) - header->offset,
            static_cast<std::size_t>(header->size) + 2 * kHeader);

@@ -1,0 +1,85 @@
+// Storage manager used from several threads at once: allocations, appends
+// and frees on every thread, and one block freed by two threads at the same
+// time. Run under ThreadSanitizer and in a release build as well.
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basalt/sm.h"
+#include "basalt/testing.h"
+
+namespace {
+
+int InternalReports() {
+    int n = 0;
+    for (const auto &report : basalt_test::Reports())
+        n += report.kind == basalt_test::ReportKind::Internal;
+    return n;
+}
+
+TEST(StorageManagerThreads, ManyThreadsAllocateAppendAndFree) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 2000;
+    basalt_test::ScopedLeakCheck leaks;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            SM_area_t area = SM_ask_threadsafe_area();
+            void *grown = nullptr;
+            for (int i = 0; i < kRounds; ++i) {
+                char *s = SM_sprintf("%d:%d", t, i);
+                s = SM_string_append(s, "+");
+                if (SM_ask_type(s) != SM_TYPE_TRANSIENT || std::strchr(s, '+') == nullptr)
+                    ++failures[t];
+                void *p = SM_alloc_persistent(i % 64);
+                grown = SM_realloc_in_area(area, grown, (i % 32 + 1) * 8);
+                SM_free(s);
+                SM_free(p);
+            }
+            SM_free(grown);
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+    EXPECT_EQ(InternalReports(), 0);
+}
+
+// Both threads free every block, in the same order and at the same time:
+// each block is freed once and its second free reported, never both taken
+// as the one that counts. A round frees fewer blocks than the storage
+// manager holds back, so that no block's room is reused while the slower
+// thread may still look at it.
+TEST(StorageManagerThreads, OfTwoThreadsFreeingOneBlockOnlyOneSucceeds) {
+    constexpr int kRounds = 40;
+    constexpr int kBlocks = 200;
+    basalt_test::ScopedLeakCheck leaks;
+    basalt_test::ClearReports();
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<void *> blocks;
+        for (int i = 0; i < kBlocks; ++i)
+            blocks.push_back(SM_alloc(8 + (i % 3) * 1000));
+        std::atomic<int> ready{0};
+        auto free_all = [&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            for (void *block : blocks)
+                SM_free(block);
+        };
+        std::thread first(free_all);
+        std::thread second(free_all);
+        first.join();
+        second.join();
+    }
+    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+    EXPECT_EQ(InternalReports(), kRounds * kBlocks);
+}
+
+}  // namespace
