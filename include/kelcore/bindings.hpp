@@ -62,9 +62,27 @@ template <class Body> int Guarded(Body &&body) {
     }
 }
 
-// KEL_run_disposer of the engine: at once on the main thread, queued on any
-// other. A library built without the deferred disposers runs it at once.
-KEL_API int RunDisposer(KEL_disposer_fn_t disposer, void *data);
+// A Dispose entry, which any thread may call: KEL_run_disposer of the
+// engine (at once on the main thread, queued on any other; a library built
+// without the deferred disposers runs it at once) under the guard. Only the
+// main thread has frames, so only there does the guard keep their depth.
+KEL_API int GuardedDispose(KEL_disposer_fn_t disposer, void *object);
+
+// Inside a catch block of an unrecorded entry: the code of the exception
+// being handled (a standard exception that is not a basalt error has
+// Orv::Error::Severe::ConvertedCode), written to the system log.
+KEL_API int CaughtExceptionStatus(const char *entry);
+
+// An unrecorded entry: the body under the guard, and an exception that
+// leaves it answered as its code, since a C or managed caller of such an
+// entry has nothing to catch it with.
+template <class Body> int GuardedDirect(const char *entry, Body &&body) {
+    try {
+        return Guarded(body);
+    } catch (...) {
+        return CaughtExceptionStatus(entry);
+    }
+}
 
 // ---- replay callbacks: arguments from the records of a call ----
 

@@ -41,12 +41,29 @@ template <class R, class A1, class A2, class A3> struct CallbackBase<R, A1, A2, 
     typedef QXOpen::Callback3<R, A1, A2, A3> type;
 };
 
+// What every adapter answers besides its callback: whether it was given a
+// function. One that was not (replay builds such adapters) raises instead
+// of calling, so nothing it is handed is ever taken.
+class AdapterFunction {
+public:
+    virtual bool HasFunction() const = 0;
+
+protected:
+    ~AdapterFunction() = default;
+};
+
+// False for an adapter given no function; true for any other callback.
+inline bool CallsSomething(const QXOpen::BaseCallback &callback) {
+    const auto *adapter = dynamic_cast<const AdapterFunction *>(&callback);
+    return adapter == nullptr || adapter->HasFunction();
+}
+
 // The adapter Derived (a class of its own, so that equality can tell adapters
 // of different methods apart) over a function R(A...). Its one field is the
 // function pointer. An adapter without a function raises instead of calling;
 // replay builds such adapters, since a recorded call has no callback.
 template <class Derived, class R, class... A>
-class CallbackAdapter : public CallbackBase<R, A...>::type {
+class CallbackAdapter : public CallbackBase<R, A...>::type, public AdapterFunction {
 public:
     typedef R (*Function)(A...);
 
@@ -78,6 +95,7 @@ public:
     }
 
     Function function() const { return m_function; }
+    bool HasFunction() const override { return m_function != nullptr; }
 
 private:
     Function m_function;

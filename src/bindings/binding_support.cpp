@@ -7,6 +7,8 @@
 #include "basalt/error.h"
 #include "basalt/exception.hpp"
 #include "basalt/sm.h"
+#include "basalt/threading.hpp"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/call/call_frames.hpp"
 #include "kelcore/bindings.hpp"
 #include "kelcore/callback_adapters.hpp"
@@ -66,10 +68,16 @@ void RestoreDepth(int depth) {
     }
 }
 
-int RunDisposer(KEL_disposer_fn_t disposer, void *data) {
-    if (KEL_run_disposer)
-        return KEL_run_disposer(disposer, data);
-    return disposer(data);
+int GuardedDispose(KEL_disposer_fn_t disposer, void *object) {
+    auto run = [&] { return KEL_run_disposer ? KEL_run_disposer(disposer, object) : disposer(object); };
+    if (!Orv::System::Threading::Thread::IsMainThread())
+        return basalt::seh::Guarded(&KEL_wnt_exception, kFaultStatus, run);
+    return Guarded(run);
+}
+
+int CaughtExceptionStatus(const char *entry) {
+    return kel_c_entry(
+        entry, []() -> int { throw; }, [](int code) { return code; });
 }
 
 bool PrintStandardPart(const char *class_name, KEL_test_print_fn_t *custom) {

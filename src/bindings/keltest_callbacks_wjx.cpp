@@ -8,6 +8,7 @@
 #include "basalt/error.h"
 #include "basalt/sm.h"
 #include "bindings/wj_kel_test_kel.hpp"
+#include "kelcore/callback_adapters.hpp"
 #include "keltest_fixture.hpp"
 
 using Orv::Kel::KelTest::TransientClass;
@@ -65,15 +66,20 @@ int WJX_KELTEST_in_callback_error(WJ_KELTEST_s *, const QXOpen::Callback0<void> 
     return 0;
 }
 
-// The new object is the callback's to keep; when the callback fails it is
-// deleted again, so that no object is left that nobody holds.
+// The new object is the callback's to keep from the moment it is called,
+// whatever it reports afterwards: it may have disposed of the object
+// already. Only a replayed call, whose adapter has no function (no callback
+// was recorded), raises before anything could take the object; it is
+// deleted again there, so that no object is left that nobody holds.
 int WJX_KELTEST_in_callback_transient(WJ_KELTEST_s *,
                                       const QXOpen::Callback1<int, TransientClass *> &cb) {
     auto object = std::make_unique<TransientClass>();
     object->id = 4;
     object->value = 3.5;
-    const int answer = cb.invoke(object.get());
-    static_cast<void>(object.release());
+    TransientClass *handed = object.get();
+    if (Orv::Kel::Bind::CallsSomething(cb))
+        static_cast<void>(object.release());
+    const int answer = cb.invoke(handed);
     wjx_keltest_log("CallbackTransient: %d\n", answer);
     return 0;
 }

@@ -39,6 +39,10 @@ const char kGreek[] = "It's all greek to me: \xce\xa0\xcf\x81\xce\xb5\xcf\x83\xc
                       "\xce\xb4\xce\xbf\xcf\x82";
 static_assert(sizeof(kGreek) == 61, "the text and its terminating zero");
 
+bool is_handle_block(const WJ_KELTEST_s *handle) {
+    return SM_validate(handle) == 0 && SM_length(handle) == static_cast<int>(sizeof(WJ_KELTEST_s));
+}
+
 // Adds as the platform's 32-bit int does, without overflowing.
 int wrapping_add(int a, int b) {
     return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
@@ -65,10 +69,14 @@ void wjx_keltest_handle_counts(int *made, int *disposed) {
     *disposed = s_handles_disposed;
 }
 
+// A handle is read only once it is known to be a live block of a handle's
+// size: a disposed handle, or a pointer to anything else, is refused as a
+// handle whose codes are wrong.
 void wjx_keltest_check_handle(const WJ_KELTEST_s *handle) {
     if (handle == nullptr)
         ERROR_raise(__FILE__, __LINE__, kNullHandleCode, "%s", "");
-    if (handle->first_code != kFirstCode || handle->second_code != kSecondCode)
+    if (!is_handle_block(handle) || handle->first_code != kFirstCode ||
+        handle->second_code != kSecondCode)
         ERROR_raise(__FILE__, __LINE__, kBadHandleCode, "Validation codes are wrong");
 }
 
@@ -106,14 +114,21 @@ void *wjx_keltest_block(int n, std::size_t size) {
 
 // ---- plain values and enums ----------------------------------------------------------
 
-// Not checked: disposing of a handle twice, or of no handle, is the
-// caller's error. The codes are cleared first, so that a handle used after
-// its Dispose fails the check while its block is not reused.
+// The codes are not checked: a handle whose codes were overwritten is still
+// disposed of. Null, a handle disposed of already or any other pointer is
+// neither freed nor counted (another block is reported, not freed). The
+// codes are cleared first, so that a handle used after its Dispose fails
+// the check while its block is not reused.
 int WJX_KELTEST_dispose(WJ_KELTEST_s *handle) {
-    if (handle != nullptr && SM_validate(handle) == 0) {
-        handle->first_code = 0;
-        handle->second_code = 0;
+    if (handle == nullptr)
+        return 0;
+    if (!is_handle_block(handle)) {
+        ERROR_internal(__FILE__, __LINE__, "Dispose: %p is not a KelTest handle",
+                       static_cast<void *>(handle));
+        return 0;
     }
+    handle->first_code = 0;
+    handle->second_code = 0;
     SM_free(handle);
     ++s_handles_disposed;
     return 0;

@@ -31,8 +31,11 @@ const WJ_KELTEST_pointer_object_s *live_object(const void *object) {
     return static_cast<const WJ_KELTEST_pointer_object_s *>(object);
 }
 
+// Null is nothing to dispose of; anything but a live pointer object is
+// refused rather than freed.
 int free_object(WJ_KELTEST_pointer_object_s *object) {
-    SM_free(object);
+    if (object != nullptr)
+        SM_free(const_cast<WJ_KELTEST_pointer_object_s *>(live_object(object)));
     return 0;
 }
 

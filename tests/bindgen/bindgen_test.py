@@ -133,7 +133,7 @@ class Generated(unittest.TestCase):
     def test_dispose_runs_through_a_typed_thunk(self):
         self.contains("bg_fixture.cpp", "KEL_destroy_ptr(subject);",
                       "return WJ_BG_dispose(static_cast<BgHandle *>(object));",
-                      "return Bind::RunDisposer(dispose_thunk_1, subject);")
+                      "return Bind::GuardedDispose(dispose_thunk_1, subject);")
 
     def test_other_class_kinds(self):
         self.contains("bg_color.cpp", "KEL_create_idclass(\"BgColor\", bg_color_creator());",
@@ -160,6 +160,7 @@ class Generated(unittest.TestCase):
     def test_direct_entry_has_no_wrapper(self):
         self.contains("bg_fixture.cpp",
                       "int XWJX_BG_get_kind(void *subject, char **kind) {",
+                      'return Bind::GuardedDirect("XWJX_BG_get_kind", [&] {',
                       "return WJX_BG_get_kind(static_cast<BgHandle *>(subject), kind);")
 
     def test_subobject_class_prints_from_a_pointer_slot(self):

@@ -3,6 +3,8 @@
 // report wrong input as an internal error, the error in the system log),
 // the handle check, and the counts of handles and transient objects.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "basalt/text.h"
+#include "direct_entries_from_c.h"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/managed_services.h"
 #include "keltest_session.hpp"
@@ -166,6 +169,87 @@ TEST_F(FixtureStatuses, CheckedMembersRefuseABadOrNullHandle) {
         EXPECT_EQ(Managed([&] { return row.call(bad); }), kBadHandle) << row.name;
         EXPECT_EQ(Managed([&] { return row.call(nullptr); }), kNullHandle) << row.name;
     }
+    EXPECT_EQ(SyslogCount("+++"), 0);
+}
+
+// A page that is not mapped, for pointers that lead nowhere.
+class UnmappedPage {
+public:
+    UnmappedPage() {
+        const long size = sysconf(_SC_PAGESIZE);
+        void *room = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_page = room != MAP_FAILED ? static_cast<char *>(room) : nullptr;
+        if (m_page != nullptr)
+            munmap(m_page, static_cast<std::size_t>(size));
+    }
+    template <class T> T *At(std::size_t offset) const {
+        return reinterpret_cast<T *>(m_page + offset);
+    }
+
+private:
+    char *m_page;
+};
+
+// Handles that are not live handle blocks are refused before they are read:
+// one disposed of, a record with the right codes that no maker made, and a
+// pointer into memory that is not mapped.
+TEST_F(FixtureStatuses, CheckedMembersRefuseWhatIsNotALiveHandle) {
+    WJ_KELTEST_s *disposed = nullptr;
+    ASSERT_EQ(Managed([&] { return XWJ_KEL_SESSION_new_kel_test(&disposed); }), 0);
+    ASSERT_EQ(Managed([&] { return XWJ_KELTEST_dispose(disposed); }), 0);
+    WJ_KELTEST_s copied = *Fixture();
+    const UnmappedPage unmapped;
+    const std::pair<const char *, WJ_KELTEST_s *> handles[] = {
+        {"disposed", disposed}, {"copied", &copied}, {"wild", unmapped.At<WJ_KELTEST_s>(64)}};
+    for (const auto &[what, handle] : handles) {
+        for (const Row &row : CheckedMembers())
+            EXPECT_EQ(Managed([&] { return row.call(handle); }), kBadHandle)
+                << what << " " << row.name;
+    }
+    EXPECT_EQ(SyslogCount("+++"), 0);
+}
+
+// Only a live handle counts as disposed of: null, a handle disposed of
+// already and a pointer that is no handle change no count.
+TEST_F(FixtureStatuses, DisposeOfNullOrOfANonHandleCountsNothing) {
+    WJ_KELTEST_s *h = nullptr;
+    ASSERT_EQ(Managed([&] { return XWJ_KEL_SESSION_new_kel_test(&h); }), 0);
+    WJ_KELTEST_s copied = *Fixture();
+    WJ_KEL_SESSION_allocation_statistics before{};
+    ASSERT_EQ(Managed([&] { return XWJ_KEL_SESSION_get_allocation_statistics(&before); }), 0);
+    EXPECT_EQ(Managed([&] { return XWJ_KELTEST_dispose(h); }), 0);
+    char *other = SM_string_copy("not a handle");
+    const UnmappedPage unmapped;
+    for (WJ_KELTEST_s *not_handle : {static_cast<WJ_KELTEST_s *>(nullptr), h, &copied,
+                                     reinterpret_cast<WJ_KELTEST_s *>(other),
+                                     unmapped.At<WJ_KELTEST_s>(64)})
+        EXPECT_EQ(Managed([&] { return XWJ_KELTEST_dispose(not_handle); }), 0);
+    EXPECT_STREQ(other, "not a handle");
+    SM_free(other);
+    WJ_KEL_SESSION_allocation_statistics after{};
+    ASSERT_EQ(Managed([&] { return XWJ_KEL_SESSION_get_allocation_statistics(&after); }), 0);
+    EXPECT_EQ(after.NumKelTestsAllocated, before.NumKelTestsAllocated);
+    EXPECT_EQ(after.NumKelTestsDeallocated, before.NumKelTestsDeallocated + 1);
+}
+
+// A pointer object that leads nowhere, or a block of another size, is
+// refused as gone by the getters, the members that take one and dispose.
+TEST_F(FixtureStatuses, PointerObjectsThatAreNotLiveObjectsAreRefused) {
+    WJ_KELTEST_s *h = Fixture();
+    const UnmappedPage unmapped;
+    char *other = SM_string_copy_persistent("not an object");
+    char *name = nullptr;
+    for (auto *object : {unmapped.At<WJ_KELTEST_pointer_object_s>(64),
+                         reinterpret_cast<WJ_KELTEST_pointer_object_s *>(other)}) {
+        EXPECT_EQ(Managed([&] { return XWJ_KELTEST_POINTER_get_name(object, &name); }), 3520012);
+        EXPECT_EQ(Managed([&] { return XWJ_KELTEST_in_pointer_object(h, object); }), 3520012);
+        EXPECT_EQ(Managed([&] { return XWJ_KELTEST_POINTER_dispose(object); }), 3520012);
+        EXPECT_EQ(XWJX_KELTEST_POINTER_get_subclass_name(object, &name), 3520012);
+    }
+    EXPECT_EQ(name, nullptr);
+    EXPECT_STREQ(other, "not an object");
+    SM_free(other);
     EXPECT_EQ(SyslogCount("+++"), 0);
 }
 
@@ -327,6 +411,25 @@ TEST_F(FixtureStatuses, ObjectsOfAnotherClassOrGoneAreRefused) {
     EXPECT_EQ(Managed([&] { return X101WJ_KELTEST_get_struct(h, no_object, &s); }), kNull);
 }
 
+// Called from C with a null object or a null output, the unrecorded entries
+// answer 3520011 and write nothing.
+TEST_F(FixtureStatuses, UnrecordedEntriesAnswerAStatusForNullsFromC) {
+    Fixture();
+    WJ_KELTEST_pointer_object_s *pointer = OutPointerSubclassObject(true);
+    TransientClass *transient = CreateSubspaceTransientObj(WJ_KELTEST_TRANSIENT_OBJ_obj_type_One);
+    int statuses[KELTEST_DIRECT_NULL_CALLS] = {};
+    char *names[2] = {};
+    ASSERT_EQ(keltest_direct_entries_with_nulls(pointer, transient, statuses, names),
+              KELTEST_DIRECT_NULL_CALLS);
+    for (int i = 0; i < KELTEST_DIRECT_NULL_CALLS; ++i)
+        EXPECT_EQ(statuses[i], kNull) << "call " << i;
+    EXPECT_EQ(names[0], nullptr);
+    EXPECT_EQ(names[1], nullptr);
+    EXPECT_EQ(SyslogCount("+++"), 0);
+    EXPECT_EQ(Managed([&] { return XWJ_KELTEST_POINTER_dispose(pointer); }), 0);
+    EXPECT_EQ(Managed([&] { return XWJ_KELTEST_TRANSIENT_OBJ_dispose(transient); }), 0);
+}
+
 // An OM++ type outside 0 to 2 makes no object: the single makers answer -1
 // (the id still handed back), the array makers leave a null element, go
 // on, and answer -1; the count created is the number made.
@@ -399,7 +502,13 @@ int Keep(TransientClass *object) {
     g_kept = object;
     return object->id;
 }
-int ThrowingTransient(TransientClass *) {
+int DisposingThenFailing(TransientClass *object) {
+    XWJ_KELTEST_TRANSIENT_OBJ_dispose(object);
+    KEL_set_callback_exception("not wanted");
+    return 0;
+}
+int KeepingThenFailing(TransientClass *object) {
+    g_kept = object;
     KEL_set_callback_exception("not wanted");
     return 0;
 }
@@ -428,11 +537,19 @@ TEST_F(FixtureStatuses, WrongCallbackAnswersAreInternalErrorsAndCallbackErrorsTh
     KEL_clear_callback_exception();
     EXPECT_EQ(Managed([&] { return XWJ_KELTEST_in_callback(h, nullptr); }), kNull);
 
+    // The object is the callback's whatever it reports: one disposed of
+    // before the error is not deleted again, one kept stays alive.
     const int live = TransientClass::live_count;
-    EXPECT_EQ(Managed([&] { return XWJ_KELTEST_in_callback_transient(h, ThrowingTransient); }),
+    EXPECT_EQ(Managed([&] { return XWJ_KELTEST_in_callback_transient(h, DisposingThenFailing); }),
               999);
-    EXPECT_EQ(TransientClass::live_count, live) << "the object nobody took is deleted";
+    EXPECT_EQ(TransientClass::live_count, live);
     KEL_clear_callback_exception();
+    EXPECT_EQ(Managed([&] { return XWJ_KELTEST_in_callback_transient(h, KeepingThenFailing); }),
+              999);
+    EXPECT_EQ(TransientClass::live_count, live + 1);
+    KEL_clear_callback_exception();
+    EXPECT_EQ(Managed([&] { return XWJ_KELTEST_TRANSIENT_OBJ_dispose(g_kept); }), 0);
+    g_kept = nullptr;
     EXPECT_EQ(Managed([&] { return XWJ_KELTEST_in_callback_transient(h, Keep); }), 0);
     EXPECT_EQ(TransientClass::live_count, live + 1);
     EXPECT_EQ(SyslogCount("CallbackTransient: 4\n"), 1);

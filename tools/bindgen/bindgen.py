@@ -997,14 +997,14 @@ class Writer:
                         f"    return {self.wrapper(m)}(static_cast<{m.subject_type} *>(object));",
                         "}", "", "} // namespace", ""]
             out.append(f"int {self.entry(m)}({self.params_decl(m, entry=True)}) {{")
+            if m.dispose:
+                out += [f"    return Bind::GuardedDispose({thunk}, subject);", "}", ""]
+                continue
             out.append("    return Bind::Guarded([&] {")
             for p in m.params:
                 if p.kind == "callback":
                     out.append(f"        {p.adapter} {p.cname}_adapter({p.cname});")
-            if m.dispose:
-                out.append(f"        return Bind::RunDisposer({thunk}, subject);")
-            else:
-                out.append(f"        return {self.wrapper(m)}({self.call_args(m, entry=True)});")
+            out.append(f"        return {self.wrapper(m)}({self.call_args(m, entry=True)});")
             out += ["    });", "}", ""]
         for de in self.d.direct_entries:
             parts = ["void *subject"]
@@ -1015,7 +1015,9 @@ class Writer:
                     args.append(self.count_name(p))
                 args.append(p.cname)
             out += [f"int {de['name']}({comma(parts)}) {{",
-                    f"    return Bind::Guarded([&] {{ return {de['impl']}({comma(args)}); }});",
+                    f"    return Bind::GuardedDirect(\"{de['name']}\", [&] {{",
+                    f"        return {de['impl']}({comma(args)});",
+                    "    });",
                     "}", ""]
         return out
 
