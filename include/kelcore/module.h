@@ -19,7 +19,11 @@ KEL_API void KELCORE_init_zyytun(void);
 /* A managed handler; *id receives its id (ids count up from 1 and are never
  * reused). Answers 0, or -1 (and no id) for a null handler. */
 KEL_API int KEL_register_managed_tag_event_handler(KEL_tag_event_handler_t handler, int *id);
-/* The handler stops being called; an unknown id changes nothing. Answers 0. */
+/* The handler stops being called; an unknown id changes nothing. Answers 0.
+ * Called on another thread than the one calling the handler, it returns
+ * once that call has ended: the handler is then not running and is not
+ * called again. A handler must not wait for a thread that is unregistering
+ * it. */
 KEL_API int KEL_unregister_tag_event_handler(int id);
 /* Functions run, in order, on each UI event of the host. */
 KEL_API void KEL_register_managed_event_loop_fn(void (*fn)(void));

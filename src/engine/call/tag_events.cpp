@@ -1,9 +1,17 @@
 // Tag events: the library's own bookkeeping of created, deleted and restored
 // tags, then the handlers others registered, newest first. Handlers and the
 // managed event-loop functions may be registered from any thread; both
-// lists are guarded by the module mutex.
+// lists are guarded by the module mutex. Handlers are called without it,
+// and an unregistration made on another thread than the one calling the
+// handler waits for that call to end: once it returns, the handler is not
+// running and is not called again, so its code may be unloaded.
 #include "engine/call/tag_events.hpp"
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "basalt/error.h"
@@ -32,6 +40,12 @@ struct Registry {
     std::vector<Handler> handlers;
     int last_id = 0;
     std::vector<void (*)()> event_loop_fns;
+    // The handler calls under way, with the thread making each; entered
+    // under the module mutex as well, so that an unregistration sees every
+    // call that found its handler active.
+    std::mutex calls_lock;
+    std::condition_variable call_ended;
+    std::vector<std::pair<int, std::thread::id>> calls;
 };
 
 // Made on first use, from whichever thread comes first, and never freed.
@@ -40,13 +54,56 @@ Registry &registry() {
     return *state;
 }
 
-bool is_active(int id) {
-    MutexHolder hold(kel_module_mutex());
-    for (const Handler &handler : registry().handlers) {
-        if (handler.id == id)
-            return handler.active;
+// One call of a handler, entered only while the handler is active (an
+// earlier handler of the same event may have unregistered it); it ends
+// when the handler returns or throws.
+class HandlerCall {
+public:
+    explicit HandlerCall(int id) : m_id(id) {
+        MutexHolder hold(kel_module_mutex());
+        Registry &state = registry();
+        const auto found = std::find_if(state.handlers.begin(), state.handlers.end(),
+                                        [id](const Handler &h) { return h.id == id; });
+        if (found == state.handlers.end() || !found->active)
+            return;
+        std::lock_guard<std::mutex> calls(state.calls_lock);
+        state.calls.emplace_back(id, std::this_thread::get_id());
+        m_entered = true;
     }
-    return false;
+    ~HandlerCall() {
+        if (!m_entered)
+            return;
+        Registry &state = registry();
+        {
+            std::lock_guard<std::mutex> calls(state.calls_lock);
+            const auto mine = std::find(state.calls.begin(), state.calls.end(),
+                                        std::make_pair(m_id, std::this_thread::get_id()));
+            if (mine != state.calls.end())
+                state.calls.erase(mine);
+        }
+        state.call_ended.notify_all();
+    }
+    HandlerCall(const HandlerCall &) = delete;
+    HandlerCall &operator=(const HandlerCall &) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    int m_id;
+    bool m_entered = false;
+};
+
+// Waits until no other thread is calling the handler. A call on this thread
+// is not waited for: it is the caller's own (a handler unregistering itself
+// or another one), and waiting would never end.
+void wait_for_calls_of(int id) {
+    Registry &state = registry();
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> calls(state.calls_lock);
+    state.call_ended.wait(calls, [&] {
+        return std::none_of(state.calls.begin(), state.calls.end(), [&](const auto &call) {
+            return call.first == id && call.second != self;
+        });
+    });
 }
 
 // Under the mutex: drops the inactive handlers and copies the active ones,
@@ -95,8 +152,8 @@ void handle_event(TAG_event_t event, unsigned tag) {
 void kel_tag_event_callback(TAG_event_t event, unsigned tag, void *) {
     handle_event(event, tag);
     for (const Handler &handler : active_handlers()) {
-        // One unregistered by an earlier handler of this event is skipped.
-        if (!is_active(handler.id))
+        const HandlerCall call(handler.id);
+        if (!call.Entered())
             continue;
         if (handler.native != nullptr)
             handler.native(event, tag);
@@ -150,13 +207,17 @@ int KEL_unregister_tag_event_handler(int id) {
     return kel_c_entry(
         "KEL_unregister_tag_event_handler",
         [&]() -> int {
-            MutexHolder hold(kel_module_mutex());
-            for (Handler &handler : registry().handlers) {
-                if (handler.id == id) {
-                    handler.active = false;
-                    break;
+            {
+                MutexHolder hold(kel_module_mutex());
+                for (Handler &handler : registry().handlers) {
+                    if (handler.id == id) {
+                        handler.active = false;
+                        break;
+                    }
                 }
             }
+            // Without the mutex: the call being waited for may need it.
+            wait_for_calls_of(id);
             return 0;
         },
         [](int code) -> int { return code; });
