@@ -3,6 +3,7 @@
 // depends on the history mode, in each language and in either mode.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -175,6 +176,30 @@ TEST_F(HistoryModeCheckVb, AThrowingHookSkipsTheCheckAndKeepsTheStatement) {
     RecordWithPart();
     CreateBlock(true);
     EXPECT_EQ(Count(Stop(), kCommentLines[0]), 1);
+}
+
+// Hooks may throw what is no standard exception: each such hook skips the
+// check in the same way, and the statement is still written whole.
+TEST_F(HistoryModeCheckVb, AHookThrowingAnythingElseSkipsTheCheckAndKeepsTheStatement) {
+    struct HostFailure {};
+    using Orv::Kel::Modeling;
+    const std::function<void()> install_thrower[] = {
+        [] { Modeling::InitIsPartFunction([](const void *) -> bool { throw 42; }); },
+        [] { Modeling::InitIsPartFunction([](const void *) -> bool { throw HostFailure{}; }); },
+        [] { Modeling::InitGetHistoryModeFunction([](unsigned, bool *) -> int { throw 42; }); },
+    };
+    for (const auto &install : install_thrower) {
+        RecordWithPart();
+        install();
+        CreateBlock(true);
+        fake_host::InstallHooks();
+        fake_host::SetPart(m_partTag, true);
+        const std::string journal = Stop();
+        EXPECT_EQ(Count(journal, kCommentLines[0]), 0) << journal;
+        EXPECT_EQ(Count(journal, "CreateBlock("), 1) << journal;
+    }
+    EXPECT_EQ(ReportTexts(basalt_test::ReportKind::Internal),
+              std::vector<std::string>(3, "history-mode check skipped: unknown exception"));
 }
 
 // GetHistoryMode fails while the block is being written: nothing of the

@@ -82,7 +82,8 @@ struct InitRecord {
     int calls = 0;
     bool flag = false;
     bool redo = false;
-    bool throws = false;
+    // 1: a standard exception; 2: something else.
+    int throws = 0;
 };
 InitRecord g_init;
 KEL_type_class_s *g_block = nullptr;
@@ -95,8 +96,10 @@ void init_block(unsigned tag, bool flag) {
     KEL_this(tag);
     KEL_end_of_arguments();
     KEL_end_call(0);
-    if (g_init.throws)
+    if (g_init.throws == 1)
         throw std::runtime_error("block cannot be initialised");
+    if (g_init.throws == 2)
+        throw 42;
     Orv::OM::Object *object = fake_host::ObjectOf(tag);
     KEL_set_named_attribute_value(object, "Size", "3");
     KEL_set_named_attribute_value(object, "Count", "4");
@@ -187,31 +190,41 @@ TEST_F(ObjectDefaults, NestedCollectionsKeepTheirOwnMaps) {
 }
 
 // The error reaches the caller after recording, the redo flag and the
-// collecting map are back; the next attribute value is set for real.
+// collecting map are back; the next attribute value is set for real. An
+// initialisation function that throws what is no standard exception is
+// handled the same way, as a converted error.
 TEST_F(ObjectDefaults, AnInitialisationErrorReachesTheCallerWithEverythingRestored) {
-    g_init.throws = true;
-    Record();
-    basalt_test::ClearHandlingEvents();
-    try {
-        KEL_initialise_object(Block(), false);
-        ADD_FAILURE() << "no error";
-    } catch (const Orv::Error::Exception &error) {
-        EXPECT_EQ(error.askCode(), Orv::Error::Severe::ConvertedCode);
-        EXPECT_STREQ(error.what(), "block cannot be initialised");
-    }
-    const std::vector<basalt_test::HandlingRecord> handled = basalt_test::HandlingEvents();
-    ASSERT_EQ(handled.size(), 2u);
-    EXPECT_TRUE(handled[0].started);
-    EXPECT_EQ(handled[0].mode, 8);
-    EXPECT_FALSE(handled[1].started);
-    EXPECT_TRUE(KEL_is_recording());
-    EXPECT_TRUE(kel_property_call_redo());
+    const struct {
+        int throws;
+        const char *text;
+    } cases[] = {{1, "block cannot be initialised"}, {2, "unknown exception"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        g_init.throws = c.throws;
+        Record();
+        basalt_test::ClearHandlingEvents();
+        try {
+            KEL_initialise_object(Block(), false);
+            ADD_FAILURE() << "no error";
+        } catch (const Orv::Error::Exception &error) {
+            EXPECT_EQ(error.askCode(), Orv::Error::Severe::ConvertedCode);
+            EXPECT_STREQ(error.what(), c.text);
+        }
+        const std::vector<basalt_test::HandlingRecord> handled = basalt_test::HandlingEvents();
+        ASSERT_EQ(handled.size(), 2u);
+        EXPECT_TRUE(handled[0].started);
+        EXPECT_EQ(handled[0].mode, 8);
+        EXPECT_FALSE(handled[1].started);
+        EXPECT_TRUE(KEL_is_recording());
+        EXPECT_TRUE(kel_property_call_redo());
 
-    EXPECT_THROW(KEL_get_default_values(Block()), Orv::Error::Exception);
-    EXPECT_TRUE(KEL_is_recording());
-    EXPECT_TRUE(kel_property_call_redo());
-    const std::string journal = Stop();
-    EXPECT_EQ(Count(journal, "Touch()"), 0) << journal;
+        EXPECT_THROW(KEL_get_default_values(Block()), Orv::Error::Exception);
+        EXPECT_TRUE(KEL_is_recording());
+        EXPECT_TRUE(kel_property_call_redo());
+        const std::string journal = Stop();
+        EXPECT_EQ(Count(journal, "Touch()"), 0) << journal;
+    }
+    g_init.throws = 0;
     KEL_set_named_attribute_value(Block(), "Size", "9");
     EXPECT_EQ(Property("Size"), 9);
 }

@@ -4,6 +4,8 @@
 // other mode than the one recorded.
 #include "engine/call/call_results.hpp"
 
+#include <cxxabi.h>
+
 #include <exception>
 
 #include "basalt/error.h"
@@ -66,6 +68,12 @@ void kel_check_history_mode(const Orv::Kel::Call &call) {
         SM_free(block);
     } catch (const std::exception &error) {
         ERROR_internal(__FILE__, __LINE__, "history-mode check skipped: %s", error.what());
+        return;
+    } catch (abi::__forced_unwind &) {
+        throw; // a cancelled thread unwinds through
+    } catch (...) {
+        // A host hook may throw anything; the statement is written all the same.
+        ERROR_internal(__FILE__, __LINE__, "history-mode check skipped: unknown exception");
         return;
     }
     language.SetHistoryWarning(true);

@@ -3,6 +3,8 @@
 // the hook that initialises the builders creator methods return.
 #include "kelcore/object_defaults.hpp"
 
+#include <cxxabi.h>
+
 #include <exception>
 #include <memory>
 
@@ -72,10 +74,21 @@ private:
 };
 
 // The library's error for anything an initialisation function throws.
-std::unique_ptr<Orv::Error::Exception> hold_error(const std::exception &caught) {
-    auto *raised = dynamic_cast<const Orv::Error::Exception *>(&caught);
-    return std::make_unique<Orv::Error::Exception>(
-        raised != nullptr ? *raised : Orv::Error::Exception(Orv::Error::Severe::Convert(caught)));
+// Inside a catch block: the error being handled, kept to be raised again
+// once the scope around the initialisation is closed. An initialisation
+// function is the host's and may throw anything: what is not a basalt
+// error becomes a converted one.
+std::unique_ptr<Orv::Error::Exception> hold_error() {
+    try {
+        throw;
+    } catch (const Orv::Error::Exception &raised) {
+        return std::make_unique<Orv::Error::Exception>(raised);
+    } catch (const std::exception &caught) {
+        return std::make_unique<Orv::Error::Exception>(Orv::Error::Severe::Convert(caught));
+    } catch (...) {
+        return std::make_unique<Orv::Error::Exception>(Orv::Error::Severe(
+            Orv::Error::Severe::ConvertedCode, "unknown exception", __FILE__, __LINE__));
+    }
 }
 
 } // namespace
@@ -132,8 +145,10 @@ void KEL_initialise_object(Orv::OM::MethodicObject *object, bool journal) {
         InitialisationScope scope(!journal, journal, true);
         try {
             kel_call_initialisation_function(object, true);
-        } catch (const std::exception &caught) {
-            held = hold_error(caught);
+        } catch (abi::__forced_unwind &) {
+            throw;
+        } catch (...) {
+            held = hold_error();
             held->startHandling(__FILE__, __LINE__, 8);
             held->endHandling(8);
         }
@@ -154,8 +169,10 @@ KEL_default_values_t *KEL_get_default_values(Orv::OM::MethodicObject *object) {
         CollectingScope collecting(values.get());
         try {
             kel_call_initialisation_function(object, true);
-        } catch (const std::exception &caught) {
-            held = hold_error(caught);
+        } catch (abi::__forced_unwind &) {
+            throw;
+        } catch (...) {
+            held = hold_error();
             held->startHandling(__FILE__, __LINE__, 0);
         }
     }
