@@ -48,8 +48,9 @@ unsigned KelQXColorIdClassCreator::GetCreatorOwningObject() {
     return wjutl_kel_session_tag();
 }
 
+// The class as registered, so that a C++ journal includes its header.
 const char *KelQXColorIdClassCreator::GetCreatorClassName() {
-    return "ColorManager";
+    return "KelQXColorManager";
 }
 
 KelQXColorIdClassCreator::~KelQXColorIdClassCreator() = default;

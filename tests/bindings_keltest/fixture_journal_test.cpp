@@ -1457,6 +1457,7 @@ public class QXJournal
 #include <QXOpen/QXException.hxx>
 #include <QXOpen/Session.hxx>
 #include <QXOpen/KelQXColor.hxx>
+#include <QXOpen/KelQXColorManager.hxx>
 #include <QXOpen/KelSession.hxx>
 #include <QXOpen/KelTest.hxx>
 #include <QXOpen/KelTestNamespace_OMPPTagged.hxx>

@@ -111,7 +111,7 @@ TEST(KelQXColorCreator, FindsAColourOnTheSessionOfTheMomentByItsQuotedNameOrNumb
     ASSERT_NE(creator, nullptr);
     EXPECT_EQ(creator, KelQXColorIdClassCreator::Instance());
     EXPECT_STREQ(creator->GetCreatorMethod(), "Colors.Find");
-    EXPECT_STREQ(creator->GetCreatorClassName(), "ColorManager");
+    EXPECT_STREQ(creator->GetCreatorClassName(), "KelQXColorManager");
     const std::pair<int, const char *> args[] = {
         {2, "\"GREEN\""}, {0, "\"BLACK\""}, {3, "\"BLUE\""}, {4, "4"}, {-1, "-1"}};
     for (const auto &[id, text] : args) {
@@ -127,6 +127,25 @@ TEST(KelQXColorCreator, FindsAColourOnTheSessionOfTheMomentByItsQuotedNameOrNumb
 }
 
 // ---- the session -------------------------------------------------------------------
+
+// A colour handed to a method is written in a C++ journal through the
+// colour manager: its header is included, and at a checking level above 0
+// no assertion is reported for a missing creator class.
+TEST_F(SessionColor, AColourArgumentInACppJournalIncludesTheColourManager) {
+    basalt_test::ScopedCheckingLevel level(1);
+    basalt_test::ClearReports();
+    const std::string journal = RecordJournal(KEL_LANGUAGE_CPP, "ColourArgument.cpp", [this] {
+        WJ_KELTEST_s *h = Fixture();
+        EXPECT_EQ(Managed([&] { return XWJ_KELTEST_set_prime_color(h, 2); }), 0);
+    });
+    EXPECT_NE(journal.find("#include <QXOpen/KelQXColorManager.hxx>"), std::string::npos)
+        << journal;
+    EXPECT_NE(journal.find("->SetPrimeColor(theKelSession->Colors()->Find(\"GREEN\"))"),
+              std::string::npos)
+        << journal;
+    for (const basalt_test::Report &report : basalt_test::Reports())
+        EXPECT_NE(report.kind, basalt_test::ReportKind::Assertion) << report.text;
+}
 
 TEST_F(SessionColor, HandlesAreNewPersistentRecordsAndCounted) {
     WJ_KELTEST_s *handles[3] = {};

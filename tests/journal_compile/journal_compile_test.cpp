@@ -19,11 +19,14 @@
 #include <vector>
 
 #include "basalt/testing.h"
+#include "bindings/wj_kel_session_kel.hpp"
+#include "bindings/wj_kel_test_kel.hpp"
 #include "call_log.hpp"
 #include "demo_classes.hpp"
 #include "demo_sessions.hpp"
 #include "fake_host/fake_host.hpp"
 #include "journal_text.hpp"
+#include "kelcore/call.h"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/kel_session.hpp"
@@ -153,6 +156,8 @@ protected:
     CallLog m_log;
 };
 
+class ColourJournalCompile : public JournalCompile {};
+
 TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
     const Case &c = GetParam();
     std::unique_ptr<Toolchain> toolchain = MakeToolchain(c.language->language);
@@ -180,6 +185,42 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
             EXPECT_EQ(Lines(run.log), m_log.Lines()) << path;
         }
     }
+}
+
+// Colours handed to a fixture's members: each is written as a call of the
+// session's colour manager.
+void RecordColours(unsigned) {
+    WJ_KELTEST_s *h = nullptr;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&h), 0);
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_set_prime_color(h, 2), 0);
+    const double doubles[] = {1.0};
+    const int colors[] = {0, 1, 9};
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_in_color_array(h, 1, doubles, 3, colors), 0);
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_dispose(h), 0);
+}
+
+// A C++ journal names the class of each colour's creator, so that its
+// header is included: with colours, it compiles and runs, and no assertion
+// of a missing creator class is reported (the stubs' colour manager logs
+// its own calls, so the log is not compared).
+TEST_F(ColourJournalCompile, ACppJournalWithColoursCompilesAndRuns) {
+    const std::unique_ptr<Toolchain> toolchain = MakeToolchain(KEL_LANGUAGE_CPP);
+    ASSERT_NE(toolchain, nullptr);
+    ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";
+    basalt_test::ScopedCheckingLevel level(1);
+    basalt_test::ClearReports();
+    const Session colours{"colours", RecordColours};
+    const Case c{&colours, &kLanguages[3]};
+    const std::string path = Record(c, kAscii);
+    const JournalRun run = toolchain->Run(path, KEL_FILE_FORMAT_ASCII);
+    EXPECT_TRUE(run.ok) << path << "\n" << run.failure;
+    EXPECT_NE(run.log.find("KelTest.PrimeColor:set"), std::string::npos) << run.log;
+    for (const basalt_test::Report &report : basalt_test::Reports())
+        EXPECT_NE(report.kind, basalt_test::ReportKind::Assertion) << report.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, JournalCompile, ::testing::ValuesIn(AllCases()),
