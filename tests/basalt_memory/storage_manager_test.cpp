@@ -12,18 +12,12 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
+#include "internal_reports.hpp"
 
 namespace {
 
 using basalt_test::BlockType;
 using basalt_test::LiveBlocks;
-
-int InternalReports() {
-    int n = 0;
-    for (const auto &report : basalt_test::Reports())
-        n += report.kind == basalt_test::ReportKind::Internal;
-    return n;
-}
 
 struct MadeBlock {
     const char *how;

@@ -10,15 +10,9 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
+#include "internal_reports.hpp"
 
 namespace {
-
-int InternalReports() {
-    int n = 0;
-    for (const auto &report : basalt_test::Reports())
-        n += report.kind == basalt_test::ReportKind::Internal;
-    return n;
-}
 
 TEST(StorageManagerThreads, ManyThreadsAllocateAppendAndFree) {
     constexpr int kThreads = 8;

@@ -8,16 +8,10 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
+#include "internal_reports.hpp"
 #include "basalt/text.h"
 
 namespace {
-
-int InternalReports() {
-    int n = 0;
-    for (const auto &report : basalt_test::Reports())
-        n += report.kind == basalt_test::ReportKind::Internal;
-    return n;
-}
 
 std::string Utf8Of(const std::vector<unsigned short> &units) {
     char *bytes = TEXT_cs_unicode_to_utf8(units.data(), static_cast<int>(units.size()));

@@ -51,16 +51,14 @@ protected:
     }
 };
 
-TEST_F(ThreadSafety, DisposersQueuedByWorkersAllRunOnTheMainThread) {
+// Runs work(w) on each of the workers while the main thread keeps making
+// managed calls, each draining the queue; one more call once all are done.
+template <class Work> void WhileManagedCallsRun(Work work) {
     std::atomic<int> done{0};
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
-        workers.emplace_back([&] {
-            for (int i = 0; i < kPerWorker; ++i) {
-                // A managed finaliser: its call disposes of one object.
-                KEL_start_automation_call(KEL_LANGUAGE_CS);
-                EXPECT_EQ(KEL_run_disposer(Dispose, nullptr), 0);
-            }
+        workers.emplace_back([&, w] {
+            work(w);
             ++done;
         });
     }
@@ -69,6 +67,16 @@ TEST_F(ThreadSafety, DisposersQueuedByWorkersAllRunOnTheMainThread) {
     for (std::thread &worker : workers)
         worker.join();
     ManagedCall();
+}
+
+TEST_F(ThreadSafety, DisposersQueuedByWorkersAllRunOnTheMainThread) {
+    WhileManagedCallsRun([](int) {
+        for (int i = 0; i < kPerWorker; ++i) {
+            // A managed finaliser: its call disposes of one object.
+            KEL_start_automation_call(KEL_LANGUAGE_CS);
+            EXPECT_EQ(KEL_run_disposer(Dispose, nullptr), 0);
+        }
+    });
     EXPECT_EQ(g_disposed, kWorkers * kPerWorker);
     EXPECT_EQ(kel_deferred_disposer_count(), 0);
 }
@@ -100,22 +108,12 @@ TEST_F(ThreadSafety, DisposeEntriesCalledByWorkersQueueTheirDisposal) {
         ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&handle), 0);
     WJ_KEL_SESSION_allocation_statistics before{};
     ASSERT_EQ(XWJ_KEL_SESSION_get_allocation_statistics(&before), 0);
-    std::atomic<int> done{0};
-    std::vector<std::thread> workers;
-    for (int w = 0; w < kWorkers; ++w) {
-        workers.emplace_back([&, w] {
-            for (int i = 0; i < kPerWorker; ++i) {
-                KEL_start_automation_call(KEL_LANGUAGE_CS);
-                EXPECT_EQ(XWJ_KELTEST_dispose(handles[w * kPerWorker + i]), 0);
-            }
-            ++done;
-        });
-    }
-    while (done.load() < kWorkers)
-        ManagedCall();
-    for (std::thread &worker : workers)
-        worker.join();
-    ManagedCall();
+    WhileManagedCallsRun([&](int w) {
+        for (int i = 0; i < kPerWorker; ++i) {
+            KEL_start_automation_call(KEL_LANGUAGE_CS);
+            EXPECT_EQ(XWJ_KELTEST_dispose(handles[w * kPerWorker + i]), 0);
+        }
+    });
     WJ_KEL_SESSION_allocation_statistics after{};
     ASSERT_EQ(XWJ_KEL_SESSION_get_allocation_statistics(&after), 0);
     EXPECT_EQ(after.NumKelTestsDeallocated - before.NumKelTestsDeallocated, kWorkers * kPerWorker);
