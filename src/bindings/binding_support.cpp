@@ -69,7 +69,9 @@ void RestoreDepth(int depth) {
 }
 
 int GuardedDispose(KEL_disposer_fn_t disposer, void *object) {
-    auto run = [&] { return KEL_run_disposer ? KEL_run_disposer(disposer, object) : disposer(object); };
+    auto run = [&] {
+        return KEL_run_disposer ? KEL_run_disposer(disposer, object) : disposer(object);
+    };
     if (!Orv::System::Threading::Thread::IsMainThread())
         return basalt::seh::Guarded(&KEL_wnt_exception, kFaultStatus, run);
     return Guarded(run);

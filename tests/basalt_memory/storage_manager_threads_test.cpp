@@ -76,4 +76,4 @@ TEST(StorageManagerThreads, OfTwoThreadsFreeingOneBlockOnlyOneSucceeds) {
     EXPECT_EQ(InternalReports(), kRounds * kBlocks);
 }
 
-}  // namespace
+} // namespace

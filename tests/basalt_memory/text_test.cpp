@@ -8,8 +8,8 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "internal_reports.hpp"
 #include "basalt/text.h"
+#include "internal_reports.hpp"
 
 namespace {
 

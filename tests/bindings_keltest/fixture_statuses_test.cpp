@@ -221,9 +221,9 @@ TEST_F(FixtureStatuses, DisposeOfNullOrOfANonHandleCountsNothing) {
     EXPECT_EQ(Managed([&] { return XWJ_KELTEST_dispose(h); }), 0);
     char *other = SM_string_copy("not a handle");
     const UnmappedPage unmapped;
-    for (WJ_KELTEST_s *not_handle : {static_cast<WJ_KELTEST_s *>(nullptr), h, &copied,
-                                     reinterpret_cast<WJ_KELTEST_s *>(other),
-                                     unmapped.At<WJ_KELTEST_s>(64)})
+    for (WJ_KELTEST_s *not_handle :
+         {static_cast<WJ_KELTEST_s *>(nullptr), h, &copied, reinterpret_cast<WJ_KELTEST_s *>(other),
+          unmapped.At<WJ_KELTEST_s>(64)})
         EXPECT_EQ(Managed([&] { return XWJ_KELTEST_dispose(not_handle); }), 0);
     EXPECT_STREQ(other, "not a handle");
     SM_free(other);
