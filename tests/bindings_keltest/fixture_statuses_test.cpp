@@ -254,7 +254,7 @@ TEST_F(FixtureStatuses, PointerObjectsThatAreNotLiveObjectsAreRefused) {
 }
 
 // Dispose, WriteToLog and InStringArrays do not look at the handle, nor do
-// the object and callback members; Dispose counts every call.
+// the object and callback members; Dispose counts every handle it frees.
 TEST_F(FixtureStatuses, UncheckedMembersRunOnABadHandle) {
     WJ_KEL_SESSION_allocation_statistics stats{};
     WJ_KELTEST_s *other = nullptr;
