@@ -12,7 +12,7 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "internal_reports.hpp"
+#include "support/reports.hpp"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(StorageManagerBlocks, TypeAndLengthFollowTheMaker) {
         SM_free(block);
     }
     EXPECT_TRUE(leaks.Clean()) << leaks.Report();
-    EXPECT_EQ(InternalReports(), 0);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 0);
 }
 
 TEST(StorageManagerBlocks, ContentsOfCopiesAndFormats) {
@@ -115,7 +115,7 @@ TEST(StorageManagerChecks, PointersIntoOrJustAfterUnmappedMemoryAreRefused) {
         EXPECT_EQ(SM_ask_type(p), SM_TYPE_NONE);
         SM_free(p);
     }
-    EXPECT_EQ(InternalReports(), 4);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 4);
     munmap(pages + page, page);
 }
 
@@ -126,11 +126,11 @@ TEST(StorageManagerChecks, BadFreeIsReportedAndLeavesTheBlockAlone) {
     SM_free(&on_stack);
     SM_free(block + 1);
     SM_free(nullptr);  // no string: ignored without a report
-    EXPECT_EQ(InternalReports(), 2);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 2);
     EXPECT_STREQ(block, "kept");
     SM_free(block);
     SM_free(block);  // second free of the same block
-    EXPECT_EQ(InternalReports(), 3);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 3);
 }
 
 // Blocks of the freed one's size made afterwards must not take its address
@@ -144,7 +144,8 @@ TEST(StorageManagerChecks, AFreedBlockStaysRefusedWhileBlocksOfItsSizeAreMade) {
     EXPECT_NE(SM_validate(freed), 0);
     basalt_test::ClearReports();
     SM_free(freed);
-    EXPECT_EQ(InternalReports(), 1) << "a second free is still reported";
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 1)
+        << "a second free is still reported";
     for (char *block : later)
         SM_free(block);
 }
@@ -165,12 +166,12 @@ TEST(StorageManagerChecks, AStaleSecondFreeOfAnySizeIsRefused) {
         basalt_test::ClearReports();
         EXPECT_NE(SM_validate(freed), 0);
         SM_free(freed);
-        EXPECT_EQ(InternalReports(), 1);
+        EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 1);
         EXPECT_EQ(SM_validate(other), 0);
         EXPECT_EQ(SM_length(other), size);
         EXPECT_EQ(static_cast<char *>(other)[size - 1], 'y');
         SM_free(other);
-        EXPECT_EQ(InternalReports(), 1);
+        EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 1);
     }
 }
 
@@ -179,7 +180,7 @@ TEST(StorageManagerChecks, BadSizesGiveNullAndAReport) {
     EXPECT_EQ(SM_alloc(-1), nullptr);
     EXPECT_EQ(SM_calloc_persistent(1 << 20, 1 << 20), nullptr);
     EXPECT_EQ(SM_string_ncopy("abc", -1), nullptr);
-    EXPECT_EQ(InternalReports(), 3);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 3);
     EXPECT_EQ(LiveBlocks(), 0);
 }
 
@@ -214,7 +215,7 @@ TEST(StorageManagerAppend, NullBlockStartsANewStringAndForeignBlockFails) {
     char on_stack[8] = "stack";
     basalt_test::ClearReports();
     EXPECT_EQ(SM_string_append(on_stack, "more"), nullptr);
-    EXPECT_EQ(InternalReports(), 1);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 1);
     EXPECT_STREQ(on_stack, "stack");
 }
 
@@ -236,7 +237,7 @@ TEST(StorageManagerArea, ReallocGrowsKeepingContent) {
     basalt_test::ClearReports();
     int other_area = 0;
     EXPECT_EQ(SM_realloc_in_area(reinterpret_cast<SM_area_t>(&other_area), nullptr, 8), nullptr);
-    EXPECT_EQ(InternalReports(), 1);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 1);
 }
 
 TEST(StorageManagerLeaks, CountsReturnToTheirStartAndShowALeak) {

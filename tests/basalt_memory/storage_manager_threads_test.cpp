@@ -10,7 +10,7 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
-#include "internal_reports.hpp"
+#include "support/reports.hpp"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(StorageManagerThreads, ManyThreadsAllocateAppendAndFree) {
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(failures[t], 0) << "thread " << t;
     EXPECT_TRUE(leaks.Clean()) << leaks.Report();
-    EXPECT_EQ(InternalReports(), 0);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 0);
 }
 
 // Both threads free every block, in the same order and at the same time:
@@ -78,7 +78,7 @@ TEST(StorageManagerThreads, OfTwoThreadsFreeingOneBlockOnlyOneSucceeds) {
         second.join();
     }
     EXPECT_TRUE(leaks.Clean()) << leaks.Report();
-    EXPECT_EQ(InternalReports(), kRounds * kBlocks);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), kRounds * kBlocks);
 }
 
 } // namespace

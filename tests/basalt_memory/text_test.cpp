@@ -9,7 +9,7 @@
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "basalt/text.h"
-#include "internal_reports.hpp"
+#include "support/reports.hpp"
 
 namespace {
 
@@ -86,7 +86,8 @@ TEST(TextUnicode, Utf8ThatIsNotUtf8IsRefused) {
         EXPECT_FALSE(ok);
         EXPECT_EQ(TEXT_create_string(bytes), nullptr);
     }
-    EXPECT_EQ(InternalReports(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal),
+              static_cast<int>(std::size(cases)));
     EXPECT_EQ(basalt_test::LiveTexts(), 0);
     EXPECT_EQ(basalt_test::LiveBlocks(), 0);
 }
@@ -96,7 +97,7 @@ TEST(TextUnicode, BadUnitArgumentsAreReported) {
     EXPECT_EQ(TEXT_cs_unicode_to_utf8(nullptr, 3), nullptr);
     unsigned short unit = 'a';
     EXPECT_EQ(TEXT_cs_unicode_to_utf8(&unit, -1), nullptr);
-    EXPECT_EQ(InternalReports(), 2);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 2);
     char *empty = TEXT_cs_unicode_to_utf8(nullptr, 0);
     EXPECT_STREQ(empty, "");
     SM_free(empty);
@@ -143,7 +144,7 @@ TEST(TextObject, AppendMovesKeepsContentAndPersistence) {
 
     basalt_test::ClearReports();
     EXPECT_EQ(TEXT_append(longer, "\xE9"), nullptr);
-    EXPECT_EQ(InternalReports(), 1);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 1);
     EXPECT_STREQ(TEXT_ask_utf8(longer), "s1 and more \xCE\xB1") << "kept on failure";
     TEXT_free(longer);
 
@@ -168,12 +169,14 @@ TEST(TextObject, ForeignHandlesAreReportedNotRead) {
         TEXT_mm_mark_persistent(p);
         TEXT_free(p);
     }
-    EXPECT_EQ(InternalReports(), 5 * static_cast<int>(std::size(cases)));
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal),
+              5 * static_cast<int>(std::size(cases)));
     EXPECT_EQ(SM_validate(block), 0) << "TEXT_free left the SM block alone";
     SM_free(block);
     TEXT_free(nullptr);
     TEXT_mm_mark_persistent(nullptr);
-    EXPECT_EQ(InternalReports(), 5 * static_cast<int>(std::size(cases)));
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal),
+              5 * static_cast<int>(std::size(cases)));
 }
 
 TEST(TextObject, FormatStringBuildsAText) {
@@ -209,9 +212,10 @@ protected:
 TEST_F(TextLocale, LatinByteFailsUnderUtf8AndConvertsUnderLatin1) {
     basalt_test::ClearReports();
     EXPECT_EQ(FromLocale("caf\xE9", true), "<failed>");
-    EXPECT_EQ(InternalReports(), 0) << "the quiet form reports nothing";
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 0)
+        << "the quiet form reports nothing";
     EXPECT_EQ(FromLocale("caf\xE9", false), "<failed>");
-    EXPECT_EQ(InternalReports(), 1);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 1);
     EXPECT_EQ(FromLocale("caf\xC3\xA9", true), "caf\xC3\xA9");
 
     ASSERT_TRUE(basalt_test::SetLocaleCharset("ISO-8859-1"));

@@ -17,6 +17,11 @@ inline std::vector<std::string> ReportTexts(basalt_test::ReportKind kind) {
     return texts;
 }
 
+// How many reports of one kind were written.
+inline int ReportCount(basalt_test::ReportKind kind) {
+    return static_cast<int>(ReportTexts(kind).size());
+}
+
 } // namespace kel_test
 
 #endif
