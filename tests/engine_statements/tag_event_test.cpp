@@ -3,14 +3,19 @@
 // and restored object's journal variable.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "basalt/seh.hpp"
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/call/tag_events.hpp"
 #include "fake_host/fake_host.hpp"
+#include "kelcore/exception_filters.h"
 #include "kelcore/module.h"
 #include "kelcore/naming.h"
 #include "statement_fixture.hpp"
@@ -38,6 +43,11 @@ void UnregisteringHandler(TAG_event_t event, unsigned tag) {
         KEL_unregister_tag_event_handler(g_id_a);
         kel_tag_event_callback(static_cast<TAG_event_t>(99), 2, nullptr);
     }
+}
+
+void FaultingHandler(TAG_event_t event, unsigned tag) {
+    g_calls.push_back(Entry("F", event, tag));
+    fake_host::RealFault();
 }
 
 class TagEvents : public statement_test::StatementTest {
@@ -129,6 +139,30 @@ TEST_F(TagEvents, DeletedObjectGetsItsVariableBackOnRestore) {
     SM_free(after);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"A:2:" + std::to_string(tag),
                                                  "A:3:" + std::to_string(tag)}));
+}
+
+// A handler that faults for real: the fault still reaches the host's guard,
+// and the handler's call has ended, so another thread can unregister it
+// (an unregistration waits for calls under way) and later events skip it.
+TEST_F(TagEvents, HandlerThatFaultsEndsItsCall) {
+    int id = 0;
+    ASSERT_EQ(KEL_register_tag_event_handler(FaultingHandler, &id), 0);
+    const int guarded = basalt::seh::Guarded(&KEL_wnt_exception, 65, [] {
+        kel_tag_event_callback(static_cast<TAG_event_t>(77), 5, nullptr);
+        return 0;
+    });
+    EXPECT_EQ(guarded, 65) << "the fault did not reach the host's guard";
+    EXPECT_EQ(g_calls, std::vector<std::string>{"F:77:5"});
+
+    auto unregistered = std::async(std::launch::async,
+                                   [id] { return KEL_unregister_tag_event_handler(id); });
+    if (unregistered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the unregistration waits for a call that ended in a fault";
+        std::_Exit(1);
+    }
+    EXPECT_EQ(unregistered.get(), 0);
+    kel_tag_event_callback(static_cast<TAG_event_t>(77), 6, nullptr);
+    EXPECT_EQ(g_calls.size(), 1u);
 }
 
 } // namespace

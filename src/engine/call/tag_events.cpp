@@ -17,7 +17,9 @@
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/threading.hpp"
+#include "basalt/seh.hpp"
 #include "engine/call/c_entry_guard.hpp"
+#include "engine/call/fault_guard.hpp"
 #include "kelcore/redo_journal.hpp"
 #include "engine/call/module_mutex.hpp"
 #include "engine/naming/journal_variables.hpp"
@@ -149,17 +151,37 @@ void handle_event(TAG_event_t event, unsigned tag) {
 
 } // namespace
 
-void kel_tag_event_callback(TAG_event_t event, unsigned tag, void *) {
-    handle_event(event, tag);
+namespace {
+
+// Calls the active handlers, newest first, until one faults; answers the
+// fault's code, or 0. A fault in a handler would otherwise jump past the
+// end of its call, and an unregistration waiting for that call would wait
+// forever.
+unsigned call_handlers(TAG_event_t event, unsigned tag) {
     for (const Handler &handler : active_handlers()) {
         const HandlerCall call(handler.id);
         if (!call.Entered())
             continue;
-        if (handler.native != nullptr)
-            handler.native(event, tag);
-        else if (handler.managed != nullptr)
-            handler.managed(event, tag);
+        const unsigned fault = Orv::Kel::internal::RunFaultGuarded([&] {
+            if (handler.native != nullptr)
+                handler.native(event, tag);
+            else if (handler.managed != nullptr)
+                handler.managed(event, tag);
+        });
+        if (fault != 0)
+            return fault;
     }
+    return 0;
+}
+
+} // namespace
+
+void kel_tag_event_callback(TAG_event_t event, unsigned tag, void *) {
+    handle_event(event, tag);
+    // Once the handler's call has ended, its fault goes on to the guard it
+    // would have reached.
+    if (const unsigned fault = call_handlers(event, tag))
+        basalt::seh::RaiseException(fault);
 }
 
 int kel_register_tag_event_handler(KEL_tag_event_handler_t native, KEL_tag_event_handler_t managed,
