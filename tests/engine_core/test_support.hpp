@@ -6,18 +6,11 @@
 #include <vector>
 
 #include "basalt/testing.h"
+#include "support/reports.hpp"
 
 namespace engine_core_test {
 
-// Texts of the reports of one kind written so far.
-inline std::vector<std::string> ReportTexts(basalt_test::ReportKind kind) {
-    std::vector<std::string> texts;
-    for (const basalt_test::Report &report : basalt_test::Reports()) {
-        if (report.kind == kind)
-            texts.push_back(report.text);
-    }
-    return texts;
-}
+using kel_test::ReportTexts;
 
 inline std::vector<std::string> InternalErrors() {
     return ReportTexts(basalt_test::ReportKind::Internal);

@@ -10,6 +10,7 @@
 #include "basalt/testing_settings.h"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/host_hooks.hpp"
+#include "support/reports.hpp"
 
 using Orv::Kel::Modeling;
 using Orv::Kel::Undo;
@@ -24,14 +25,6 @@ protected:
         basalt_test::ClearReports();
     }
     void TearDown() override { fake_host::RemoveHooks(); }
-
-    static std::vector<std::string> texts(basalt_test::ReportKind kind) {
-        std::vector<std::string> out;
-        for (const basalt_test::Report &r : basalt_test::Reports())
-            if (r.kind == kind)
-                out.push_back(r.text);
-        return out;
-    }
 };
 
 struct MissingHookCase {
@@ -56,7 +49,7 @@ TEST_F(HookHolders, MissingModelingAndUpdateHooksGiveNeutralAnswersAndAssertUnle
             SCOPED_TRACE(std::string(c.assertion) + " at level " + std::to_string(level));
             basalt_test::ClearReports();
             EXPECT_EQ(c.ask(), c.answer);
-            const std::vector<std::string> asserted = texts(basalt_test::ReportKind::Assertion);
+            const std::vector<std::string> asserted = kel_test::ReportTexts(basalt_test::ReportKind::Assertion);
             if (level == 0)
                 EXPECT_TRUE(asserted.empty());
             else
@@ -109,7 +102,7 @@ TEST_F(HookHolders, MissingUndoHooksAreReportedNotCalled) {
     EXPECT_EQ(Undo::SetMark(), 0);
     Undo::UndoToMark(4);
     Undo::DeleteMark(4);
-    EXPECT_EQ(texts(basalt_test::ReportKind::Internal),
+    EXPECT_EQ(kel_test::ReportTexts(basalt_test::ReportKind::Internal),
               (std::vector<std::string>{"no undo hook installed to set a mark",
                                         "no undo hook installed to undo to mark 4",
                                         "no undo hook installed to delete mark 4"}));

@@ -13,15 +13,6 @@
 
 namespace host_test {
 
-std::vector<std::string> ReportTexts(basalt_test::ReportKind kind) {
-    std::vector<std::string> texts;
-    for (const basalt_test::Report &report : basalt_test::Reports()) {
-        if (report.kind == kind)
-            texts.push_back(report.text);
-    }
-    return texts;
-}
-
 int Count(const std::string &journal, const std::string &text) {
     int count = 0;
     for (size_t at = journal.find(text); at != std::string::npos;

@@ -12,10 +12,11 @@
 #include "basalt/testing_error.h"
 #include "kelcore/language.h"
 #include "kelcore/records.hpp"
+#include "support/reports.hpp"
 
 namespace host_test {
 
-std::vector<std::string> ReportTexts(basalt_test::ReportKind kind);
+using kel_test::ReportTexts;
 
 class HostTest : public ::testing::Test {
 protected:

@@ -19,16 +19,11 @@
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
+#include "support/reports.hpp"
 
 namespace values_test {
 
-inline std::vector<std::string> ReportTexts(basalt_test::ReportKind kind) {
-    std::vector<std::string> texts;
-    for (const basalt_test::Report &report : basalt_test::Reports())
-        if (report.kind == kind)
-            texts.push_back(report.text);
-    return texts;
-}
+using kel_test::ReportTexts;
 
 // The record appended last to the current frame.
 inline Argument &Last() { return kel_current_call()->args.back(); }
