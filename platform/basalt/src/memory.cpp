@@ -208,23 +208,23 @@ std::size_t large_first = 0;
 std::size_t large_count = 0;
 std::size_t large_bytes = 0;
 
+// Under large_lock: the oldest large block waiting goes back to malloc.
+void give_back_oldest_large() {
+    give_back(large[large_first].raw);
+    large_bytes -= large[large_first].bytes;
+    large_first = (large_first + 1) % kLargeSlots;
+    --large_count;
+}
+
 void retire_large(void *raw, std::size_t bytes) {
     std::lock_guard<std::mutex> hold(large_lock);
-    if (large_count == kLargeSlots) {
-        give_back(large[large_first].raw);
-        large_bytes -= large[large_first].bytes;
-        large_first = (large_first + 1) % kLargeSlots;
-        --large_count;
-    }
+    if (large_count == kLargeSlots)
+        give_back_oldest_large();
     large[(large_first + large_count) % kLargeSlots] = Retired{raw, bytes};
     ++large_count;
     large_bytes += bytes;
-    while (large_count > 1 && large_bytes > kLargeBudget) {
-        give_back(large[large_first].raw);
-        large_bytes -= large[large_first].bytes;
-        large_first = (large_first + 1) % kLargeSlots;
-        --large_count;
-    }
+    while (large_count > 1 && large_bytes > kLargeBudget)
+        give_back_oldest_large();
 }
 #endif
 
