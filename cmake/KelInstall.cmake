@@ -1,7 +1,7 @@
 # What `cmake --install` puts into the prefix: the shared libraries (with
 # their version and SONAME), the public headers of kelcore, of the stand-in
 # platform and of the library's own generated bindings, bindgen with its
-# stub generator and the stub runtimes, the CMake package (targets
+# stub generator, the stub runtimes and the Visual Basic journal checker, the CMake package (targets
 # kelcore::kelcore and kelcore::basalt, and kelcore_add_bindings) and a
 # pkg-config file.
 include(CMakePackageConfigHelpers)
@@ -28,7 +28,9 @@ install(DIRECTORY ${PROJECT_BINARY_DIR}/src/kelcore_generated/bindings
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelcore/generated
         FILES_MATCHING PATTERN "*.hpp")
 
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/bindgen/bindgen.py DESTINATION ${KEL_BINDGEN_DIR})
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/bindgen/bindgen.py
+                 ${PROJECT_SOURCE_DIR}/tools/bindgen/vbcheck.py
+        DESTINATION ${KEL_BINDGEN_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/tools/bindgen/stubs.py
               ${PROJECT_SOURCE_DIR}/tools/bindgen/README.md
         DESTINATION ${KEL_BINDGEN_DIR})

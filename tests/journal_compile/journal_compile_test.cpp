@@ -5,8 +5,9 @@
 // stubs receive are compared with the calls that were recorded, value for
 // value: strings code unit for code unit, doubles bit for bit, objects by
 // the order they were first met. Visual Basic, which has no compiler here,
-// is read by a lexical reader of its rules: the journal must hold no text
-// that would not compile, and spell exactly the strings that were recorded.
+// is read by the checker installed beside the stubs, a lexical reader of its
+// rules: the journal must hold no text that would not compile, and spell
+// exactly the strings that were recorded.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,10 +23,12 @@
 #include "bindings/wj_kel_session_kel.hpp"
 #include "bindings/wj_kel_test_kel.hpp"
 #include "call_log.hpp"
+#include "checking_sessions.hpp"
 #include "demo_classes.hpp"
 #include "demo_sessions.hpp"
 #include "fake_host/fake_host.hpp"
 #include "journal_text.hpp"
+#include "kelcore/autotest.hpp"
 #include "kelcore/call.h"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
@@ -65,6 +68,14 @@ const Language kLanguages[] = {
 struct Session {
     const char *name;
     void (*record)(unsigned kel_session);
+    // Recorded with autotest on (every journaled object printed at the
+    // close): the journal also sets, undoes and deletes undo marks, prints
+    // test data and closes and compares its test logs.
+    bool autotest = false;
+    // The journal spells strings of its own besides those of the calls (a
+    // sid it finds an object by, test-log and undo-mark names): the calls'
+    // strings must come in order among them.
+    bool own_strings = false;
 };
 
 const Session kSessions[] = {
@@ -72,6 +83,10 @@ const Session kSessions[] = {
     {"reflection", [](unsigned) { demo::RecordReflectionSession(); }},
     {"literals", [](unsigned) { RecordTrickyLiterals(); }},
     {"comments", [](unsigned) { RecordTrickyComments(); }},
+    {"existing", [](unsigned) { RecordExistingWidget(); }, false, true},
+    {"long_array", [](unsigned) { RecordLongArray(); }},
+    {"autotest", [](unsigned) { demo::RecordDemoSession(); }, true, true},
+    {"autotest_existing", [](unsigned) { RecordExistingWidget(); }, true, true},
 };
 
 struct Case {
@@ -110,6 +125,16 @@ std::vector<std::string> StubStrings(const std::vector<std::u16string> &strings)
     return out;
 }
 
+// True when every string of wanted comes in got, in order.
+bool InOrderAmong(const std::vector<std::string> &wanted, const std::vector<std::string> &got) {
+    size_t at = 0;
+    for (const std::string &s : got) {
+        if (at < wanted.size() && s == wanted[at])
+            ++at;
+    }
+    return at == wanted.size();
+}
+
 class JournalCompile : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
@@ -124,9 +149,14 @@ protected:
         WJUTL_KEL_SESSION_set_session_tag(m_kel_session);
         KEL_set_static_session_tags(fake_host::SessionTag(), fake_host::PartCollectionTag(), 0, 0,
                                     m_kel_session);
+        // The stubs' table of the objects that exist before a journal runs.
+        const std::string table = m_dir + "/existing_objects";
+        std::ofstream(table) << ExistingObjectsTable();
+        setenv("KELCORE_STUB_OBJECTS", table.c_str(), 1);
     }
     void TearDown() override {
         KEL_set_journal_state(Orv::Kel::JournalState());
+        unsetenv("KELCORE_STUB_OBJECTS");
         if (!HasFailure()) {
             const std::string command = "rm -rf '" + m_dir + "'";
             if (std::system(command.c_str()) != 0)
@@ -139,6 +169,12 @@ protected:
     // Records the session into <dir>/<session>_<format>.<ext>.
     std::string Record(const Case &c, const Format &format) {
         KEL_set_journal_language(c.language->language);
+        // Autotest first: it makes the file format ASCII, and the journal
+        // path gives the test logs their names.
+        if (c.session->autotest) {
+            Orv::Kel::Autotest::Enable(true);
+            Orv::Kel::Autotest::SetValidationMode(Orv::Kel::AutotestMode::PrintAtClose);
+        }
         KEL_set_file_format(format.format);
         const std::string path = m_dir + "/" + c.session->name + "_" + format.name +
                                  KEL_get_journal_extension();
@@ -148,6 +184,10 @@ protected:
         c.session->record(m_kel_session);
         KEL_set_journal_state(Orv::Kel::JournalState());
         m_log.End();
+        if (c.session->autotest) {
+            Orv::Kel::Autotest::SetValidationMode(Orv::Kel::AutotestMode::NoPrinting);
+            Orv::Kel::Autotest::Enable(false);
+        }
         return path;
     }
 
@@ -166,6 +206,9 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
         ASSERT_EQ(problem, "") << "the stubs could not be compiled";
     }
     for (const Format &format : c.language->formats) {
+        // With autotest on, a journal is written in ASCII whatever was set.
+        if (c.session->autotest && format.format != KEL_FILE_FORMAT_ASCII)
+            continue;
         SCOPED_TRACE(std::string("format ") + format.name);
         const std::string path = Record(c, format);
         ASSERT_FALSE(m_log.Lines().empty()) << "nothing was recorded";
@@ -174,9 +217,15 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
         EXPECT_TRUE(DecodeJournal(ReadFile(path), format.format, text, fault))
             << path << ": " << fault;
         if (!toolchain) {
-            const VbReading reading = ReadVisualBasic(text);
+            const VbReading reading = CheckVisualBasicJournal(path);
             EXPECT_EQ(reading.faults, std::vector<std::string>()) << path;
-            EXPECT_EQ(StubStrings(reading.strings), StubStrings(m_log.Strings())) << path;
+            if (c.session->own_strings) {
+                EXPECT_TRUE(InOrderAmong(StubStrings(m_log.Strings()), StubStrings(reading.strings)))
+                    << path << "\n"
+                    << ::testing::PrintToString(StubStrings(reading.strings));
+            } else {
+                EXPECT_EQ(StubStrings(reading.strings), StubStrings(m_log.Strings())) << path;
+            }
             continue;
         }
         const JournalRun run = toolchain->Run(path, format.format);

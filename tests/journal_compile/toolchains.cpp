@@ -151,12 +151,15 @@ public:
 
     // Trigraphs are read as a compiler before C++17 reads them, so a
     // literal that holds "??/" must be written so that it survives them.
+    // A journal recorded with autotest on has a main of its own, which
+    // calls ytusr; any other is run by stub_main.
     JournalRun Run(const std::string &journal, KEL_file_format_t) override {
         const std::string exe = Stem(journal) + ".bin";
+        const bool own_main = ReadAll(journal).find("\nextern int main(") != std::string::npos;
         return CompileAndRun(journal,
                              "g++ -std=c++17 -trigraphs -w -I " + Quote(kRuntime + "/cpp") +
                                  " -I " + Quote(kStubs + "/cpp") + " -o " + exe + " " +
-                                 Quote(journal) + " " + Quote(m_main),
+                                 Quote(journal) + (own_main ? "" : " " + Quote(m_main)),
                              "./" + exe);
     }
 

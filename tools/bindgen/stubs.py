@@ -21,8 +21,6 @@ import re
 
 from bindgen import DescriptionError, short_name
 
-# Length of the arrays a stub answers: journals index into them.
-RESULT_ARRAY_LENGTH = 8
 RUNTIME_BASES = {"Object", "TaggedObject", "TransientObject"}
 # Names C# reads as keywords; a parameter of such a name is written @name.
 CS_KEYWORDS = frozenset("""
@@ -200,7 +198,10 @@ class Stubs:
         kind, with {fn} its formatter; "other" for the kinds not listed.
     FRESH, ARRAY_FRESH: a fresh value of a kind ("object" for the
         OBJECT_KINDS), from {e} the type a variable holds, {t} the type
-        itself and {n} RESULT_ARRAY_LENGTH; "other" for the kinds not listed.
+        itself and {n} ARRAY_LENGTH; "other" for the kinds not listed.
+    ARRAY_LENGTH: the runtime's length of the arrays the stubs answer (the
+        journal indexes them as far as the host's answers went, which a stub
+        cannot know; the runtime reads it from KELCORE_STUB_ARRAY_LENGTH).
     """
 
     def __init__(self, sm):
@@ -254,7 +255,7 @@ class Stubs:
         key = "object" if p.kind in OBJECT_KINDS else p.kind
         form = self.form(self.ARRAY_FRESH if p.array else self.FRESH, key)
         return form.format(e=self.element(p), t=self.named_type(p.kind, p.ref),
-                           n=RESULT_ARRAY_LENGTH)
+                           n=self.ARRAY_LENGTH)
 
     def log_label(self, owner, m):
         suffix = {"get": ":get", "set": ":set"}.get(m.kind, "")
@@ -268,6 +269,25 @@ class Stubs:
         args = [f'"{self.log_label(owner, m)}"', subject]
         args += [self.log_value(p.kind, p.array, self.pname(p)) for p in inputs]
         return f"Stub.Log({', '.join(args)});"
+
+    def derives_from(self, d, base):
+        """True when the class derives, through described classes, from the
+        runtime base (Object, TaggedObject or TransientObject)."""
+        seen = set()
+        while d.parent not in RUNTIME_BASES:
+            if d.parent not in self.sm.classes or d.parent in seen:
+                return False
+            seen.add(d.parent)
+            d = self.sm.classes[d.parent]
+        return d.parent == base
+
+    def runtime_members(self, d):
+        """Whether a class gets the members every object of a journal may be
+        asked for (finding an object by sid, printing test data) from the
+        stubs rather than from a runtime base: a class deriving from the
+        language's own Object. Not for id classes and interfaces."""
+        return (d.kind != "idclass" and not d.interface and d.name != "Session"
+                and d.parent == "Object")
 
     def base_class(self, d):
         """The class a stub class derives from."""
@@ -294,6 +314,7 @@ class CsStubs(Stubs):
                  "other": "Stub.Arr({x}, Stub.{fn})"}
     FRESH = {"object": "new {e}()", "string": '""', "text": '""', "other": "default({e})"}
     ARRAY_FRESH = {"object": "Stub.NewArray<{e}>({n})", "other": "new {e}[{n}]"}
+    ARRAY_LENGTH = "Stub.ArrayLength"
 
     def type_ref(self, name):
         t = self.sm.tname(name)
@@ -400,6 +421,13 @@ class CsStubs(Stubs):
                      f"{{ return Stub.Singleton<{t.simple}>(); }}\n")
         body += "".join(self.member(o, m) or "" for o, m in members)
         body += self.properties(members, skip)
+        if self.runtime_members(d):
+            names = {m.journal for _, m in members}
+            body += "".join(
+                f"        public TaggedObject {n}(string sid) {{ return Stub.Find(this, sid); }}\n"
+                for n in ("Find", "FindObject") if n not in names)
+            if "PrintTestData" not in names:
+                body += "        public void PrintTestData(string name) { }\n"
         for member, owned in sm.collections[d.name]:
             body += (f"        public IdCollection<{self.type_ref(owned)}> {member} "
                      f"{{ get {{ return new IdCollection<{self.type_ref(owned)}>(); }} }}\n")
@@ -447,6 +475,7 @@ class JavaStubs(Stubs):
              "variant": "null"}
     ARRAY_FRESH = {"object": "Stub.fill(new {e}[{n}], {e}::new)",
                    "struct": "Stub.fill(new {e}[{n}], {e}::new)", "other": "new {e}[{n}]"}
+    ARRAY_LENGTH = "Stub.ARRAY_LENGTH"
 
     @staticmethod
     def runtime_base(name):
@@ -554,6 +583,14 @@ class JavaStubs(Stubs):
             impl = " implements " + ", ".join(self.type_ref(i) for i in d.interfaces)
         body = nested + self.data_classes(d)
         body += "".join(self.member(d, o, m) for o, m in members)
+        if self.runtime_members(d):
+            names = {self.name_of(m) for _, m in members}
+            body += "".join(
+                f"    public qxopen.TaggedObject {n}(String sid) throws qxopen.QXException "
+                f"{{ return Stub.find(this, sid); }}\n"
+                for n in ("find", "findObject") if n not in names)
+            if "printTestData" not in names:
+                body += "    public void printTestData(String name) {}\n"
         for member, owned in sm.collections[d.name]:
             ref = self.type_ref(owned)
             body += (f"    public qxopen.IdCollection<{ref}> {java_lower_leading(member)}() "
@@ -596,6 +633,7 @@ class CppStubs(Stubs):
         "other": "Stub::Arr({x}, [](const auto &e) {{ return Stub::{fn}(e); }})"}
     FRESH = {"object": "new {t}()", "other": "{e}()"}
     ARRAY_FRESH = {"object": "Stub::NewArray<{t}>({n})", "other": "std::vector<{e}>({n})"}
+    ARRAY_LENGTH = "Stub::ArrayLength()"
 
     @staticmethod
     def held(type_name):
@@ -775,6 +813,16 @@ class CppStubs(Stubs):
                 ref = self.type_ref(owned)
                 defs.append(f"inline {ref} *{self.type_ref(d.name)}::{member}() "
                             f"{{ return new {ref}(); }}\n")
+        # The tagged classes by journal name, for the objects a journal finds
+        # by sid.
+        for d in self.m.descriptions:
+            if d.interface or d.kind == "idclass" or not (
+                    d.name == "Session" or self.derives_from(d, "TaggedObject")):
+                continue
+            ref = self.type_ref(d.name)
+            var = "registered_" + re.sub(r"\W", "_", d.name)
+            defs.append(f"namespace Stub {{\ninline const bool {var} = Register(\"{d.name}\", "
+                        f"[]() -> TaggedObject * {{ return new {ref}(); }});\n}}\n")
         text = ("// Stubs of the bound classes, written by bindgen from their descriptions.\n"
                 "#ifndef QXOPEN_STUBS_HXX\n#define QXOPEN_STUBS_HXX\n\n"
                 "#include <QXOpen/stub_runtime.hxx>\n\nnamespace QXOpen {\n\n" +

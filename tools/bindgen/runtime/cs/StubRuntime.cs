@@ -3,12 +3,32 @@
 // Values are logged in a form every language writes alike (see Stub).
 using System;
 using System.Collections.Generic;
+using System.IO;
 using System.Text;
 
 namespace QXOpen
 {
-    public class TaggedObject { }
-    public class TransientObject { }
+    public class TaggedObject
+    {
+        // An object that existed before the journal, found by its sid in
+        // this object (see Stub.Find).
+        public TaggedObject Find(string sid) { return Stub.Find(this, sid); }
+        public TaggedObject FindObject(string sid) { return Stub.Find(this, sid); }
+        // The test log of an autotest journal is the host's: nothing is logged.
+        public void PrintTestData(string name) { }
+    }
+
+    public class TransientObject
+    {
+        public void PrintTestData(string name) { }
+    }
+
+    // The session's log file: a journal recorded with autotest on writes its
+    // comments as lines of it. Nothing is logged.
+    public class StubLogFile
+    {
+        public void WriteLine(string text) { }
+    }
 
     // Objects of id classes: an int the journal finds through a collection.
     public class IdObject { public int Id; }
@@ -18,14 +38,33 @@ namespace QXOpen
         public T Find(int id) { T found = new T(); found.Id = id; return found; }
     }
 
+    // What a journal calls on its session besides the described members:
+    // the undo marks, test output and log file of an autotest journal. They
+    // are the library's own statements, not calls the host made, so they
+    // log nothing.
     public class BaseSession : TaggedObject
     {
         public enum LibraryUnloadOption { Immediately = 0, AtTermination = 1, Explicitly = 2 }
+        public enum MarkVisibility { Invisible = 0, Visible = 1 }
+        public class UndoMarkId { }
+
+        readonly StubLogFile logFile = new StubLogFile();
+
+        public UndoMarkId SetUndoMark(MarkVisibility visibility, string name) { return new UndoMarkId(); }
+        public void UndoToMark(UndoMarkId mark, string name) { }
+        public void DeleteUndoMark(UndoMarkId mark, string name) { }
+        public void SetTestOutput(string name, int version) { }
+        public void CloseTestOutput() { }
+        public void CompareTestOutput(string masterLog, string newLog) { }
+        public StubLogFile LogFile { get { return logFile; } }
     }
 
     public class QXException : Exception
     {
         public void AssertErrorCode(int code) { }
+        // A call that failed when recorded succeeds here (a stub fails no
+        // call): the journal's catch block takes this exception.
+        public static void ThrowUnexpectedSuccess() { throw new QXException(); }
     }
 
     // One line per call: "<Class>.<Member>[:get|:set] <subject> <input>...".
@@ -35,6 +74,72 @@ namespace QXOpen
     {
         static readonly List<object> seen = new List<object>();
         static readonly Dictionary<Type, object> singletons = new Dictionary<Type, object>();
+        // Objects found so far, by context (stub objects compare by reference), then sid.
+        static readonly Dictionary<object, Dictionary<string, TaggedObject>> found =
+            new Dictionary<object, Dictionary<string, TaggedObject>>();
+        static Dictionary<string, string> existing;
+
+        // The length of the arrays the stubs answer: the journal indexes
+        // them as far as the host's answers went, which the stubs cannot
+        // know. KELCORE_STUB_ARRAY_LENGTH sets it (default 1024).
+        public static readonly int ArrayLength = ReadArrayLength();
+
+        static int ReadArrayLength()
+        {
+            string text = Environment.GetEnvironmentVariable("KELCORE_STUB_ARRAY_LENGTH");
+            int n;
+            if (string.IsNullOrEmpty(text))
+                return 1024;
+            if (!int.TryParse(text, out n) || n < 0)
+                throw new InvalidOperationException("KELCORE_STUB_ARRAY_LENGTH is not a length: " + text);
+            return n;
+        }
+
+        // The object of the sid in the context: one object per context and
+        // sid, of the class that the file named by KELCORE_STUB_OBJECTS gives
+        // the sid ("<journal class> <sid>" a line). Logs nothing: finding is
+        // not a call the host made.
+        public static TaggedObject Find(object context, string sid)
+        {
+            Dictionary<string, TaggedObject> inContext;
+            if (!found.TryGetValue(context, out inContext))
+                found[context] = inContext = new Dictionary<string, TaggedObject>();
+            TaggedObject o;
+            if (inContext.TryGetValue(sid ?? "", out o))
+                return o;
+            string name;
+            if (!Existing().TryGetValue(sid ?? "", out name))
+                throw new InvalidOperationException("Find(\"" + sid + "\"): no object of this sid is known; " +
+                    "list it as \"<journal class> " + sid + "\" in the file KELCORE_STUB_OBJECTS names");
+            Type type = Type.GetType("QXOpen." + name);
+            int dot = name.LastIndexOf('.');
+            if (type == null && dot > 0)
+                type = Type.GetType("QXOpen." + name.Substring(0, dot) + "+" + name.Substring(dot + 1));
+            if (type == null || !typeof(TaggedObject).IsAssignableFrom(type))
+                throw new InvalidOperationException("Find(\"" + sid + "\"): " + name + " is no tagged class of the stubs");
+            o = (TaggedObject)Activator.CreateInstance(type);
+            inContext[sid ?? ""] = o;
+            return o;
+        }
+
+        static Dictionary<string, string> Existing()
+        {
+            if (existing != null)
+                return existing;
+            existing = new Dictionary<string, string>();
+            string path = Environment.GetEnvironmentVariable("KELCORE_STUB_OBJECTS");
+            if (string.IsNullOrEmpty(path))
+                return existing;
+            foreach (string raw in File.ReadAllLines(path, Encoding.UTF8))
+            {
+                string line = raw.TrimEnd('\r');
+                int blank = line.IndexOf(' ');
+                if (line.Length == 0 || line[0] == '#' || blank <= 0)
+                    continue;
+                existing[line.Substring(blank + 1)] = line.Substring(0, blank);
+            }
+            return existing;
+        }
 
         public static void Log(string label, object subject, params string[] inputs)
         {

@@ -9,10 +9,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QXOpen/QXException.hxx>
@@ -36,14 +40,30 @@ private:
     bool m_null = false;
 };
 
+class TaggedObject;
+
 class Object
 {
 public:
     virtual ~Object() = default;
+    // An object that existed before the journal, found by its sid in this
+    // object (see Stub::Find).
+    TaggedObject *Find(const QXString &sid);
+    TaggedObject *FindObject(const QXString &sid) { return Find(sid); }
+    // The test log of an autotest journal is the host's: nothing is logged.
+    void PrintTestData(const QXString &, int) {}
 };
 
 class TaggedObject : public Object {};
 class TransientObject : public Object {};
+
+// The session's log file: a journal recorded with autotest on writes its
+// comments as lines of it. Nothing is logged.
+class StubLogFile
+{
+public:
+    void WriteLine(const QXString &) {}
+};
 
 // Objects of id classes: an int the journal finds through a collection.
 class IdObject : public Object
@@ -63,6 +83,9 @@ public:
     }
 };
 
+// What a journal calls on its session besides the described members: the
+// undo marks, test output and log file of an autotest journal. They are the
+// library's own statements, not calls the host made, so they log nothing.
 class BaseSession : public TaggedObject
 {
 public:
@@ -71,6 +94,20 @@ public:
         LibraryUnloadOptionAtTermination = 1,
         LibraryUnloadOptionExplicitly = 2
     };
+    enum MarkVisibility { MarkVisibilityInvisible = 0, MarkVisibilityVisible = 1 };
+    using UndoMarkId = unsigned int;
+
+    UndoMarkId SetUndoMark(MarkVisibility, const QXString &) { return ++m_marks; }
+    void UndoToMark(UndoMarkId, const QXString &) {}
+    void DeleteUndoMark(UndoMarkId, const QXString &) {}
+    void SetTestOutput(const QXString &, int) {}
+    void CloseTestOutput() {}
+    void CompareTestOutput(const QXString &, const QXString &) {}
+    StubLogFile *LogFile() { return &m_logFile; }
+
+private:
+    UndoMarkId m_marks = 0;
+    StubLogFile m_logFile;
 };
 
 namespace Stub {
@@ -175,6 +212,24 @@ template <class V, class F> std::string Arr(const V &values, F each)
     return Join(items, "[", "]");
 }
 
+// The length of the arrays the stubs answer: the journal indexes them as
+// far as the host's answers went, which the stubs cannot know.
+// KELCORE_STUB_ARRAY_LENGTH sets it (default 1024).
+inline int ArrayLength()
+{
+    static const int length = [] {
+        const char *text = std::getenv("KELCORE_STUB_ARRAY_LENGTH");
+        if (text == nullptr || *text == '\0')
+            return 1024;
+        char *end = nullptr;
+        const long n = std::strtol(text, &end, 10);
+        if (*end != '\0' || n < 0 || n > 1000000000L)
+            throw std::runtime_error(std::string("KELCORE_STUB_ARRAY_LENGTH is not a length: ") + text);
+        return static_cast<int>(n);
+    }();
+    return length;
+}
+
 template <class T> std::vector<T *> NewArray(int n)
 {
     std::vector<T *> values;
@@ -204,7 +259,69 @@ inline void Log(const char *label, const std::string &subject,
     std::fflush(stdout);
 }
 
+// The stubs' classes by journal name (the generated stubs register each).
+using Maker = TaggedObject *(*)();
+inline std::map<std::string, Maker> &Makers()
+{
+    static std::map<std::string, Maker> makers;
+    return makers;
+}
+inline bool Register(const char *journal_class, Maker make)
+{
+    Makers()[journal_class] = make;
+    return true;
+}
+
+// The file named by KELCORE_STUB_OBJECTS: "<journal class> <sid>" a line.
+inline const std::map<std::string, std::string> &Existing()
+{
+    static const std::map<std::string, std::string> existing = [] {
+        std::map<std::string, std::string> table;
+        const char *path = std::getenv("KELCORE_STUB_OBJECTS");
+        if (path == nullptr || *path == '\0')
+            return table;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw std::runtime_error(std::string("KELCORE_STUB_OBJECTS: ") + path + " cannot be read");
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t blank = line.find(' ');
+            if (line.empty() || line[0] == '#' || blank == 0 || blank == std::string::npos)
+                continue;
+            table[line.substr(blank + 1)] = line.substr(0, blank);
+        }
+        return table;
+    }();
+    return existing;
+}
+
+// The object of the sid in the context: one object per context and sid, of
+// the class that KELCORE_STUB_OBJECTS gives the sid. Logs nothing: finding
+// is not a call the host made.
+inline TaggedObject *Find(const Object *context, const QXString &sid)
+{
+    static std::map<std::pair<const void *, std::string>, TaggedObject *> found;
+    const std::pair<const void *, std::string> key(dynamic_cast<const void *>(context), sid.Bytes());
+    auto at = found.find(key);
+    if (at != found.end())
+        return at->second;
+    auto named = Existing().find(sid.Bytes());
+    if (named == Existing().end())
+        throw std::runtime_error("Find(\"" + sid.Bytes() +
+                                 "\"): no object of this sid is known; list it as \"<journal class> " +
+                                 sid.Bytes() + "\" in the file KELCORE_STUB_OBJECTS names");
+    auto maker = Makers().find(named->second);
+    if (maker == Makers().end())
+        throw std::runtime_error("Find(\"" + sid.Bytes() + "\"): " + named->second +
+                                 " is no tagged class of the stubs");
+    return found[key] = maker->second();
+}
+
 } // namespace Stub
+
+inline TaggedObject *Object::Find(const QXString &sid) { return Stub::Find(this, sid); }
+
 } // namespace QXOpen
 
 #endif

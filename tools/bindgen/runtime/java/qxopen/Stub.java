@@ -4,8 +4,13 @@
 // doubles are their bits; strings their UTF-16 code units in hex.
 package qxopen;
 
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.HashMap;
+import java.util.IdentityHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.function.Function;
@@ -15,6 +20,87 @@ public final class Stub
 {
     private static final List<Object> seen = new ArrayList<>();
     private static final Map<Class<?>, Object> singletons = new HashMap<>();
+    // Objects found so far, by context (compared by identity), then sid.
+    private static final Map<Object, Map<String, TaggedObject>> found = new IdentityHashMap<>();
+    private static Map<String, String> existing;
+
+    // The length of the arrays the stubs answer: the journal indexes them
+    // as far as the host's answers went, which the stubs cannot know.
+    // KELCORE_STUB_ARRAY_LENGTH sets it (default 1024).
+    public static final int ARRAY_LENGTH = readArrayLength();
+
+    private static int readArrayLength()
+    {
+        String text = System.getenv("KELCORE_STUB_ARRAY_LENGTH");
+        if (text == null || text.isEmpty())
+            return 1024;
+        try
+        {
+            int n = Integer.parseInt(text);
+            if (n >= 0)
+                return n;
+        }
+        catch (NumberFormatException e)
+        {
+        }
+        throw new IllegalStateException("KELCORE_STUB_ARRAY_LENGTH is not a length: " + text);
+    }
+
+    // The object of the sid in the context: one object per context and sid,
+    // of the class that the file named by KELCORE_STUB_OBJECTS gives the sid
+    // ("<journal class> <sid>" a line). Logs nothing: finding is not a call
+    // the host made.
+    public static synchronized TaggedObject find(Object context, String sid)
+    {
+        Map<String, TaggedObject> inContext = found.computeIfAbsent(context, c -> new HashMap<>());
+        String key = sid == null ? "" : sid;
+        TaggedObject o = inContext.get(key);
+        if (o != null)
+            return o;
+        String name = existing().get(key);
+        if (name == null)
+            throw new IllegalStateException("find(\"" + sid + "\"): no object of this sid is known; list it as \"<journal class> "
+                                            + sid + "\" in the file KELCORE_STUB_OBJECTS names");
+        // Stub packages are the journal's namespaces in lower case.
+        int dot = name.lastIndexOf('.');
+        String type = "qxopen." + (dot < 0 ? name : name.substring(0, dot).toLowerCase() + name.substring(dot));
+        try
+        {
+            o = (TaggedObject)Class.forName(type).getDeclaredConstructor().newInstance();
+        }
+        catch (ReflectiveOperationException | ClassCastException e)
+        {
+            throw new IllegalStateException("find(\"" + sid + "\"): " + name + " is no tagged class of the stubs", e);
+        }
+        inContext.put(key, o);
+        return o;
+    }
+
+    private static Map<String, String> existing()
+    {
+        if (existing != null)
+            return existing;
+        existing = new HashMap<>();
+        String path = System.getenv("KELCORE_STUB_OBJECTS");
+        if (path == null || path.isEmpty())
+            return existing;
+        try
+        {
+            for (String raw : Files.readAllLines(Paths.get(path), StandardCharsets.UTF_8))
+            {
+                String line = raw.endsWith("\r") ? raw.substring(0, raw.length() - 1) : raw;
+                int blank = line.indexOf(' ');
+                if (line.isEmpty() || line.charAt(0) == '#' || blank <= 0)
+                    continue;
+                existing.put(line.substring(blank + 1), line.substring(0, blank));
+            }
+        }
+        catch (IOException e)
+        {
+            throw new IllegalStateException("KELCORE_STUB_OBJECTS: " + path + " cannot be read", e);
+        }
+        return existing;
+    }
 
     private Stub() {}
 

@@ -2,4 +2,5 @@ package qxopen;
 
 public class TransientObject
 {
+    public void printTestData(String name) {}
 }

@@ -1,0 +1,23 @@
+// Sessions whose journals lean on what the stubs give besides the described
+// members: an object that existed before recording, found by its sid in the
+// session, and an answered array longer than a stub once held.
+#ifndef KELCORE_TESTS_JOURNAL_COMPILE_CHECKING_SESSIONS_HPP
+#define KELCORE_TESTS_JOURNAL_COMPILE_CHECKING_SESSIONS_HPP
+
+#include <string>
+
+// The sid under which the session finds the widget of RecordExistingWidget,
+// and the line of the stubs' table of existing objects that gives its class.
+extern const char *const kExistingWidgetSid;
+std::string ExistingObjectsTable();
+
+// A widget the host made before the journal met it, in the session under
+// kExistingWidgetSid: resized and asked for its name. The journal finds it
+// with theSession.Find.
+void RecordExistingWidget();
+
+// The classes of the schema "KELTEST", then the name of the last one, past
+// the eighth place of the array.
+void RecordLongArray();
+
+#endif

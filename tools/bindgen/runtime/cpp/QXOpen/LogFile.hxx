@@ -1,0 +1,3 @@
+// The session's log file, which a journal recorded with autotest on
+// includes: the stub runtime has it.
+#include <QXOpen/stub_runtime.hxx>
