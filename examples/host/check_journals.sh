@@ -1,14 +1,20 @@
 #!/bin/sh
-# Checks the journals example_host recorded: each is compiled against the
-# stubs of the bound classes (bindgen --stubs) and their runtime, run, and
-# the calls the stubs print are compared with the calls the host made.
+# Checks the journals example_host recorded: the C#, Java and C++ journals
+# are compiled against the stubs of the bound classes (bindgen --stubs) and
+# their runtime, run, and the calls the stubs print are compared with the
+# calls the host made; the Visual Basic journal, which has no compiler here,
+# is read by the checker installed beside bindgen, and the strings it spells
+# must be those the host passed, in order. The objects the journals find by
+# sid are listed for the stubs in JOURNAL_DIR/existing_objects.
 #
-#     check_journals.sh STUBS_DIR RUNTIME_DIR JOURNAL_DIR
+#     check_journals.sh STUBS_DIR RUNTIME_DIR VBCHECK JOURNAL_DIR
 set -eu
-stubs=$1 runtime=$2 journals=$3
+stubs=$1 runtime=$2 vbcheck=$3 journals=$4
 work=$journals/check
 rm -rf "$work"
 mkdir -p "$work/classes"
+KELCORE_STUB_OBJECTS=$journals/existing_objects
+export KELCORE_STUB_OBJECTS
 
 compare() { # journal, calls printed by the stubs
     if diff -u "$1.calls" "$2"; then
@@ -18,6 +24,20 @@ compare() { # journal, calls printed by the stubs
         exit 1
     fi
 }
+
+# Visual Basic: no faults, and the strings of the calls (the inputs written
+# "s..." in the calls file) among those the journal spells, in order (the
+# journal also spells the sid it finds an object by).
+"$vbcheck" --strings "$journals/gauge_session.vb" >"$work/vb.strings"
+tr ' ' '\n' <"$journals/gauge_session.vb.calls" | grep '^s' >"$work/vb.wanted" || true
+if awk 'BEGIN { n = 0; i = 0 } NR == FNR { want[n++] = $0; next } i < n && $0 == want[i] { i++ }
+        END { if (i == n) exit 0; exit 1 }' "$work/vb.wanted" "$work/vb.strings"; then
+    echo "  $journals/gauge_session.vb: the strings match"
+else
+    echo "  $journals/gauge_session.vb: the strings of the calls are not all spelled" >&2
+    diff -u "$work/vb.wanted" "$work/vb.strings" >&2 || true
+    exit 1
+fi
 
 # C#: Mono's compiler reads the journal's byte-order mark.
 mcs -nowarn:108,219,168 -target:library -out:"$work/stubs.dll" \
@@ -34,3 +54,10 @@ javac -nowarn -encoding UTF-8 -d "$work/classes" \
 javac -nowarn -encoding UTF-16 -cp "$work/classes" -d "$work" "$journals/gauge_session.java"
 java -cp "$work/classes:$work" gauge_session >"$work/java.calls"
 compare "$journals/gauge_session.java" "$work/java.calls"
+
+# C++: the journal's entry is ytusr, which stub_main.cpp calls (a journal
+# recorded with autotest on has a main of its own and is linked without it).
+c++ -std=c++17 -w -I "$runtime/cpp" -I "$stubs/cpp" -o "$work/gauge_session.bin" \
+    "$journals/gauge_session.cxx" "$runtime/cpp/stub_main.cpp"
+"$work/gauge_session.bin" >"$work/cpp.calls"
+compare "$journals/gauge_session.cxx" "$work/cpp.calls"

@@ -58,6 +58,20 @@ const Gauge *FindGauge(unsigned tag) {
     return found != g_gauges.end() ? &found->second : nullptr;
 }
 
+unsigned NewGaugeInSession(const std::string &name, double reading, const std::string &sid) {
+    const unsigned tag = new_gauge(name, reading);
+    // The stand-in objects answer what a real host's objects answer
+    // themselves: the session is the gauge's sid context, and the session
+    // gives the gauge's sid and finds the gauge by it.
+    auto *session = static_cast<basalt_test::SidObject *>(TAG_ask_pointer_of_tag(Session()));
+    auto *gauge = static_cast<basalt_test::SidObject *>(TAG_ask_pointer_of_tag(tag));
+    gauge->config().context = session;
+    session->config().children.emplace_back(gauge, sid);
+    return tag;
+}
+
+void Rename(unsigned tag, const std::string &name) { gauge_of(tag).name = name; }
+
 unsigned GaugeNamed(const std::string &name) {
     unsigned newest = 0;
     for (const auto &gauge : g_gauges) {

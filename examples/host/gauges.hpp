@@ -21,6 +21,11 @@ struct Gauge {
 const Gauge *FindGauge(unsigned tag);
 // The newest live gauge of that name; 0 when there is none.
 unsigned GaugeNamed(const std::string &name);
+// A gauge the host made before any journal: the session holds it under the
+// sid given (its name in the session), which a journal finds it by.
+unsigned NewGaugeInSession(const std::string &name, double reading, const std::string &sid);
+// Renames a gauge without a recorded call (as the host's own commands do).
+void Rename(unsigned tag, const std::string &name);
 
 // Installs the modeling, undo and update hooks the library asks.
 void InstallHooks();
