@@ -220,7 +220,8 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
             const VbReading reading = CheckVisualBasicJournal(path);
             EXPECT_EQ(reading.faults, std::vector<std::string>()) << path;
             if (c.session->own_strings) {
-                EXPECT_TRUE(InOrderAmong(StubStrings(m_log.Strings()), StubStrings(reading.strings)))
+                EXPECT_TRUE(
+                    InOrderAmong(StubStrings(m_log.Strings()), StubStrings(reading.strings)))
                     << path << "\n"
                     << ::testing::PrintToString(StubStrings(reading.strings));
             } else {

@@ -71,15 +71,13 @@ std::string Utf8Of(const std::u32string &text) {
 VbReading CheckVisualBasicJournal(const std::string &path) {
     VbReading reading;
     const std::string out = path + ".vbcheck.out", err = path + ".vbcheck.err";
-    const std::string command = Quote(KEL_JC_PYTHON) + " " + Quote(KEL_JC_VBCHECK) +
-                                " --strings " + Quote(path) + " >" + Quote(out) + " 2>" +
-                                Quote(err);
+    const std::string command = Quote(KEL_JC_PYTHON) + " " + Quote(KEL_JC_VBCHECK) + " --strings " +
+                                Quote(path) + " >" + Quote(out) + " 2>" + Quote(err);
     const int status = std::system(command.c_str());
     const std::string prefix = path + ": ";
     for (const std::string &line : Lines(ReadAll(err)))
-        reading.faults.push_back(line.compare(0, prefix.size(), prefix) == 0
-                                     ? line.substr(prefix.size())
-                                     : line);
+        reading.faults.push_back(
+            line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line);
     for (const std::string &line : Lines(ReadAll(out))) {
         std::u16string units;
         if (ParseStubString(line, units))
