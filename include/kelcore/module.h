@@ -23,7 +23,9 @@ KEL_API int KEL_register_managed_tag_event_handler(KEL_tag_event_handler_t handl
  * Called on another thread than the one calling the handler, it returns
  * once that call has ended: the handler is then not running and is not
  * called again. A handler must not wait for a thread that is unregistering
- * it. */
+ * it. The library holds no lock of its own while it waits, nor while it
+ * runs event-loop functions and queued disposers, so these may unregister
+ * handlers too. */
 KEL_API int KEL_unregister_tag_event_handler(int id);
 /* Functions run, in order, on each UI event of the host. */
 KEL_API void KEL_register_managed_event_loop_fn(void (*fn)(void));

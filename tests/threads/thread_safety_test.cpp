@@ -9,9 +9,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "basalt/testing.h"
 #include "basalt/threading.hpp"
 #include "bindings/wj_kel_session_kel.hpp"
 #include "bindings/wj_kel_test_kel.hpp"
@@ -123,35 +129,41 @@ TEST_F(ThreadSafety, DisposeEntriesCalledByWorkersQueueTheirDisposal) {
 std::atomic<int> g_handled{0};
 void Handler(TAG_event_t, unsigned) { ++g_handled; }
 
+// Events fire on the main thread all the while the workers register and
+// unregister handlers: each worker starts once the first event has fired
+// and ends only after one more has fired since its last unregistration,
+// however the threads are scheduled.
 TEST_F(ThreadSafety, HandlersRegisteredByWorkersWhileEventsFire) {
     int kept = 0;
     ASSERT_EQ(KEL_register_tag_event_handler(Handler, &kept), 0);
-    std::atomic<bool> stop{false};
+    std::atomic<int> fired{0};
+    std::atomic<int> done{0};
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&] {
+            while (fired.load() == 0)
+                std::this_thread::yield();
             for (int i = 0; i < kPerWorker; ++i) {
                 int id = 0;
                 EXPECT_EQ(KEL_register_managed_tag_event_handler(Handler, &id), 0);
                 EXPECT_EQ(KEL_unregister_tag_event_handler(id), 0);
             }
+            const int seen = fired.load();
+            while (fired.load() == seen)
+                std::this_thread::yield();
+            ++done;
         });
     }
-    int fired = 0;
-    std::thread stopper([&] {
-        for (std::thread &worker : workers)
-            worker.join();
-        stop = true;
-    });
-    while (!stop.load()) {
+    while (done.load() < kWorkers) {
         kel_tag_event_callback(static_cast<TAG_event_t>(77), 5, nullptr);
         ++fired;
     }
-    stopper.join();
+    for (std::thread &worker : workers)
+        worker.join();
     g_handled = 0;
     kel_tag_event_callback(static_cast<TAG_event_t>(77), 5, nullptr);
     EXPECT_EQ(g_handled.load(), 1) << "only the handler that stayed is called";
-    EXPECT_GT(fired, 0);
+    EXPECT_EQ(kel_tag_event_handler_nodes(), 1) << "the unregistered ones were dropped";
     KEL_unregister_tag_event_handler(kept);
 }
 
@@ -184,6 +196,131 @@ TEST_F(ThreadSafety, UnregisteringOnAnotherThreadWaitsForTheCallUnderWay) {
     kel_tag_event_callback(static_cast<TAG_event_t>(77), 5, nullptr);
     EXPECT_EQ(g_slow_calls.load(), 1);
 }
+
+// A handler running on a worker that makes an object (so causes a tag
+// event of its own) while the main thread unregisters it from code the
+// library calls: a managed event-loop function run on a UI event, or a
+// disposer a worker queued, run when the main thread's managed call ends.
+// The unregistration waits for the handler's call, and that call must get
+// through its own tag event meanwhile.
+std::atomic<bool> g_maker_running{false};
+std::atomic<bool> g_unregistering{false};
+std::atomic<bool> g_maker_ended{false};
+std::atomic<int> g_maker_calls{0};
+std::atomic<int> g_maker_id{0};
+bool g_ended_when_unregistered = false; // main thread only
+
+void ObjectMakingHandler(TAG_event_t, unsigned) {
+    if (++g_maker_calls > 1)
+        return; // the event of its own object, had it still been called
+    g_maker_running = true;
+    while (!g_unregistering.load())
+        std::this_thread::yield();
+    // Give the unregistration time to be waiting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fake_host::NewObject("Session");
+    g_maker_ended = true;
+}
+
+void UnregisterTheMaker() {
+    g_unregistering = true;
+    EXPECT_EQ(KEL_unregister_tag_event_handler(g_maker_id.load()), 0);
+    g_ended_when_unregistered = g_maker_ended.load();
+}
+
+int UnregisterTheMakerAsDisposer(void *) {
+    UnregisterTheMaker();
+    return 0;
+}
+
+// Ends the process when the work it watches is not done in time: a
+// deadlock would otherwise hold the test until ctest's own timeout.
+class Watchdog {
+public:
+    explicit Watchdog(const char *what)
+        : m_thread([this, what] {
+              std::unique_lock<std::mutex> lock(m_lock);
+              if (!m_ended.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; })) {
+                  std::fprintf(stderr, "deadlock: %s did not end within 20 seconds\n", what);
+                  std::fflush(stderr);
+                  std::_Exit(3);
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+struct UnregisterFrom {
+    const char *name;
+    // Runs UnregisterTheMaker on the main thread, from code the library calls.
+    void (*run)();
+};
+
+const UnregisterFrom kUnregisterFrom[] = {
+    {"EventLoopFunction",
+     [] {
+         KEL_register_managed_event_loop_fn(UnregisterTheMaker);
+         basalt_test::FireUiEvent();
+         KEL_unregister_managed_event_loop_fns();
+     }},
+    {"DeferredDisposer",
+     [] {
+         std::thread([] {
+             EXPECT_EQ(KEL_run_disposer(UnregisterTheMakerAsDisposer, nullptr), 0);
+         }).join();
+         ManagedCall();
+     }},
+};
+
+class UnregisteringWhileTheHandlerRuns : public ThreadSafety,
+                                         public ::testing::WithParamInterface<UnregisterFrom> {
+protected:
+    void SetUp() override {
+        ThreadSafety::SetUp();
+        g_maker_running = false;
+        g_unregistering = false;
+        g_maker_ended = false;
+        g_maker_calls = 0;
+        g_ended_when_unregistered = false;
+    }
+};
+
+TEST_P(UnregisteringWhileTheHandlerRuns, EndsOnceTheHandlersCallHasEnded) {
+    int id = 0;
+    ASSERT_EQ(KEL_register_managed_tag_event_handler(ObjectMakingHandler, &id), 0);
+    g_maker_id = id;
+    {
+        Watchdog watchdog(GetParam().name);
+        std::thread worker([] { kel_tag_event_callback(static_cast<TAG_event_t>(77), 5, nullptr); });
+        while (!g_maker_running.load())
+            std::this_thread::yield();
+        GetParam().run();
+        worker.join();
+    }
+    EXPECT_TRUE(g_ended_when_unregistered) << "the unregistration returned while the call ran";
+    kel_tag_event_callback(static_cast<TAG_event_t>(77), 5, nullptr);
+    EXPECT_EQ(g_maker_calls.load(), 1) << "the handler was called again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, UnregisteringWhileTheHandlerRuns,
+                         ::testing::ValuesIn(kUnregisterFrom),
+                         [](const ::testing::TestParamInfo<UnregisterFrom> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ThreadSafety, ModuleMutexIsRecursiveAndExclusive) {
     int counter = 0; // guarded by the module mutex

@@ -1,6 +1,8 @@
 // The deferred-disposer queue. Any thread may queue; only the main thread
 // drains. The queue lives in the storage manager's thread-safe area and is
-// guarded by the module mutex.
+// guarded by the module mutex; the disposers run without it, since one may
+// wait for another thread (unregistering a tag-event handler that thread is
+// calling) that needs the mutex to go on.
 #include "engine/call/deferred_disposers.hpp"
 
 #include <climits>
@@ -117,12 +119,16 @@ int KEL_run_disposer(KEL_disposer_fn_t disposer, void *data) {
 }
 
 void kel_run_deferred_disposers() {
-    MutexHolder hold(kel_module_mutex());
-    if (g_queue.count == 0)
-        return;
-    kel_deferred_disposer_s *entries = g_queue.entries;
-    const int count = g_queue.count;
-    g_queue = Queue();
+    kel_deferred_disposer_s *entries = nullptr;
+    int count = 0;
+    {
+        MutexHolder hold(kel_module_mutex());
+        if (g_queue.count == 0)
+            return;
+        entries = g_queue.entries;
+        count = g_queue.count;
+        g_queue = Queue();
+    }
     ERROR_lprintf("Running %d defered disposers\n", count);
 
     std::unique_ptr<Orv::Error::Exception> kept;
@@ -148,8 +154,10 @@ void kel_run_deferred_disposers() {
                 raised != nullptr ? *raised : Orv::Error::Severe::Convert(error));
             kept->startHandling(__FILE__, __LINE__, 8);
             kept->endHandling(8);
+            MutexHolder hold(kel_module_mutex());
             requeue(entries + next, count - next);
         } catch (...) {
+            MutexHolder hold(kel_module_mutex());
             requeue(entries + next, count - next);
             throw;
         }

@@ -1,10 +1,12 @@
 // Tag events: the library's own bookkeeping of created, deleted and restored
 // tags, then the handlers others registered, newest first. Handlers and the
 // managed event-loop functions may be registered from any thread; both
-// lists are guarded by the module mutex. Handlers are called without it,
-// and an unregistration made on another thread than the one calling the
-// handler waits for that call to end: once it returns, the handler is not
-// running and is not called again, so its code may be unloaded.
+// lists are guarded by the module mutex. Handlers and event-loop functions
+// are called without it, and an unregistration made on another thread than
+// the one calling the handler waits for that call to end: once it returns,
+// the handler is not running and is not called again, so its code may be
+// unloaded. No code the library calls runs under the mutex, so an
+// unregistration never waits while holding it.
 #include "engine/call/tag_events.hpp"
 
 #include <algorithm>
@@ -261,9 +263,19 @@ void KEL_unregister_managed_event_loop_fns(void) {
 
 bool kel_ui_event_callback(void *) {
     Registry &state = registry();
-    MutexHolder hold(kel_module_mutex());
-    // The size is read again after each call: a function may unregister all.
-    for (size_t i = 0; i < state.event_loop_fns.size(); ++i)
-        state.event_loop_fns[i]();
+    // Each function is called without the mutex: one may unregister a
+    // handler that another thread is calling, and that call may need the
+    // mutex before it can end. The count is read again after each call, so
+    // that a function may register more or unregister all.
+    for (size_t i = 0;; ++i) {
+        void (*fn)() = nullptr;
+        {
+            MutexHolder hold(kel_module_mutex());
+            if (i >= state.event_loop_fns.size())
+                break;
+            fn = state.event_loop_fns[i];
+        }
+        fn();
+    }
     return false;
 }
