@@ -2,6 +2,7 @@
 // nesting, resume, C++ exceptions passing through and hold release.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -184,6 +185,22 @@ TEST_F(SehGuard, MutexHoldsTakenInsideAreReleasedAfterAFault) {
             module_mutex->unlock();
     }).join();
     EXPECT_TRUE(other_locked);
+}
+
+// A raise inside unguarded work is not offered to the guards outside it.
+TEST(SehGuardDeathTest, RaiseInUnguardedWorkEndsTheProcessNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            g_outer_decision = 1;
+            seh::Guarded(outer_filter, 65, [] {
+                seh::Unguarded("unloading lib.so",
+                               [] { seh::RaiseException(seh::kIntegerDivideByZero); });
+                return 0;
+            });
+            std::_Exit(0);
+        },
+        "unhandled structured exception c0000094 while unloading lib.so");
 }
 
 TEST(SehGuardDeathTest, UnhandledRaiseEndsTheProcess) {

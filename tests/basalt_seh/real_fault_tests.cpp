@@ -2,6 +2,8 @@
 // reaching the structured-exception guard through the signal handler.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <signal.h>
 
 #include <string>
@@ -145,6 +147,48 @@ TEST_F(RealFaultGuard, MutexHoldTakenInsideIsReleased) {
             mutex->unlock();
     }).join();
     EXPECT_TRUE(other_locked);
+}
+
+// Work that must not be left by a jump runs unguarded: a fault in it ends
+// the process with a report naming that work, even where a guard further
+// out would handle it, and the jump to that guard never happens.
+TEST(RealFaultGuardDeathTest, FaultInUnguardedWorkEndsTheProcessNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            seh::Guarded(outer_handles, 65,
+                         [] { return seh::Unguarded("loading lib.so", null_write); });
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGSEGV),
+        "unhandled structured exception c0000005 while loading lib.so");
+    // An inner guard that passes the fault on reaches the same end.
+    EXPECT_EXIT(
+        {
+            seh::Guarded(outer_handles, 65, [] {
+                return seh::Unguarded("loading lib.so", [] {
+                    g_decision = 0;
+                    return seh::Guarded(recording_filter, 66, null_write);
+                });
+            });
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGSEGV),
+        "unhandled structured exception c0000005 while loading lib.so");
+}
+
+// A guard entered inside unguarded work handles what it handles, and the
+// guards outside are in force again once the work is done.
+TEST_F(RealFaultGuard, GuardInsideUnguardedWorkHandlesItsOwnFault) {
+    EXPECT_EQ(seh::Unguarded("loading lib.so",
+                             [] { return seh::Guarded(outer_handles, 65, null_write); }),
+              65);
+    EXPECT_EQ(seh::Guarded(outer_handles, 65,
+                           [] {
+                               seh::Unguarded("loading lib.so", [] { return 0; });
+                               return null_write();
+                           }),
+              65);
 }
 
 TEST(RealFaultGuardDeathTest, UnhandledFaultKillsWithItsSignal) {

@@ -37,6 +37,16 @@ BASALT_API int RunBroken(int, char **, int *n, char ***results) {
     return 0;
 }
 
+// Claims 2^29 + 1 results, more than an array of pointers sized in an int
+// can hold, in an array of one.
+BASALT_API int RunTooMany(int, char **, int *n, char ***results) {
+    static char only[] = "SCRIPT_RUN";
+    static char *array[] = {only};
+    *n = (1 << 29) + 1;
+    *results = array;
+    return 0;
+}
+
 // Nothing to say: code 0 and no results.
 BASALT_API int RunQuiet(int, char **, int *n, char ***results) {
     *n = 0;

@@ -97,6 +97,20 @@ TEST_F(Loader, InconsistentAndEmptyResults) {
     EXPECT_EQ(results, nullptr);
 }
 
+// Sizing the copy of 2^29 + 1 pointers in an int would wrap around to 8
+// bytes: such a count is refused before anything is read.
+TEST_F(Loader, CountTooLargeForItsArrayIsRefused) {
+    int n = -1;
+    char **results = reinterpret_cast<char **>(&n);
+    EXPECT_EQ(LDR_invoke_string_array(module_, "RunTooMany", 0, nullptr, &n, &results),
+              LDR_NO_ENTRY);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(results, nullptr);
+    ASSERT_EQ(basalt_test::Reports().size(), 1u);
+    EXPECT_NE(basalt_test::Reports()[0].text.find("536870913 results"), std::string::npos)
+        << basalt_test::Reports()[0].text;
+}
+
 TEST_F(Loader, UnloadTwiceIsReported) {
     ASSERT_EQ(LDR_unload_image(module_, 0), 0);
     EXPECT_NE(LDR_unload_image(module_, 0), 0);

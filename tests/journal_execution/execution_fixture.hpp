@@ -16,9 +16,11 @@
 
 namespace execution_test {
 
-// The directory of the test library, and of one without entries.
+// The directory of the test library, of one without entries and of one
+// whose initialiser faults.
 constexpr const char *kManagedDir = KEL_TEST_MANAGED_DIR;
 constexpr const char *kNoEntriesDir = KEL_TEST_NO_ENTRIES_DIR;
+constexpr const char *kFaultingInitDir = KEL_TEST_FAULTING_INIT_DIR;
 constexpr const char *kLibraryName = "QXOpen.Utilities.dll";
 
 std::string ReadFile(const std::string &path);

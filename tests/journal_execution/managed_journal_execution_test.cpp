@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -434,6 +436,37 @@ TEST_F(ExecutionTest, LibraryThatCannotBeLoadedLeavesStatusFive) {
     EXPECT_EQ(KEL_get_journal_state(), recording);
     EXPECT_EQ(ReadFile(PathOf("recorded.vb")), before);
     EXPECT_EQ(Printed(m_info), Report("Error loading libraries needed to run a journal.\n"));
+}
+
+// The host runs the journal under its own guard; the library's initialiser
+// faults inside the dynamic loader, which holds its lock meanwhile. Going
+// on would leave every later load waiting for that lock: the process ends
+// as for a fault no guard handles, and says which library it was loading.
+TEST_F(ExecutionTest, FaultWhileTheLibraryLoadsEndsTheProcessNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    basalt_test::ScopedEnv faulting("ZYII_MANAGED_DLL_PATH", kFaultingInitDir);
+    const std::string script = Script("load.vb", "say NO_MAIN");
+    const std::string library = std::string(kFaultingInitDir) + "/" + kLibraryName;
+    EXPECT_EXIT(
+        {
+            const int guarded = basalt::seh::Guarded(&KEL_wnt_exception, 65, [&] {
+                KEL_execute_error_info_s info{-1, 0, nullptr, nullptr};
+                KEL_execute(script.c_str(), 1, false, &info);
+                return 0;
+            });
+            std::fprintf(stderr, "the host went on after %d\n", guarded);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGSEGV),
+        "unhandled structured exception c0000005 while loading " + library);
+}
+
+// An entry that claims 2^29 + 1 results: their array cannot be sized, so
+// the run fails without messages instead of copying past its end.
+TEST_F(ExecutionTest, CountOfResultsTooLargeFailsWithoutMessages) {
+    EXPECT_EQ(RunOutcome("say SCRIPT_RUN\nclaim 536870913"), (Outcome{4, {}, {}}));
+    EXPECT_EQ(Printed(m_info), Report("Runtime error:\n"));
+    EXPECT_EQ(KEL_get_journal_state(), JournalState());
 }
 
 TEST_F(ExecutionTest, LibraryWithoutTheEntryFailsWithoutMessages) {

@@ -19,6 +19,8 @@
 //   handler     registers a managed tag-event handler of this library,
 //               which writes "managed handler saw event <event> on <tag>"
 //               to the system log; answers "handler <code>"
+//   claim N     the count the entry answers is N, whatever the strings
+//               (the array and its strings then stay the library's)
 // The entries first check the arguments they get: the journal file (which
 // must be readable), "VB" or "CS", then the caller's own; a bad vector
 // answers "BAD_ARGUMENTS" with what was wrong.
@@ -42,7 +44,21 @@ namespace {
 struct Answer {
     int code = 0;
     std::vector<const char *> strings; // SM strings, or null
+    int claimed = -1;                  // the count to answer, when not -1
 };
+
+// The results of the last run that claimed a count of its own: kept, so
+// that they are neither leaked nor freed while the caller may look.
+char **g_claimed = nullptr;
+int g_claimed_count = 0;
+
+void drop_claimed() {
+    for (int i = 0; i < g_claimed_count; ++i)
+        SM_free(g_claimed[i]);
+    SM_free(g_claimed);
+    g_claimed = nullptr;
+    g_claimed_count = 0;
+}
 
 void add(Answer &answer, const std::string &text) {
     answer.strings.push_back(SM_string_copy(text.c_str()));
@@ -127,6 +143,8 @@ void run(const char *entry, int argc, char **argv, Answer &answer) {
             fake_host::RealFault();
         else if (word == "handler")
             add(answer, register_handler());
+        else if (word == "claim")
+            answer.claimed = std::atoi(rest.c_str());
     }
 }
 
@@ -145,6 +163,12 @@ int answer_run(const char *entry, int argc, char **argv, int *n, char ***results
         *results = static_cast<char **>(SM_alloc(*n * static_cast<int>(sizeof(char *))));
         for (int i = 0; i < *n; ++i)
             (*results)[i] = const_cast<char *>(answer.strings[i]);
+    }
+    if (answer.claimed != -1) {
+        drop_claimed();
+        g_claimed = *results;
+        g_claimed_count = *n;
+        *n = answer.claimed;
     }
     return answer.code;
 }

@@ -3,12 +3,14 @@
 
 #include <dlfcn.h>
 
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include "basalt/error.h"
+#include "basalt/seh.hpp"
 #include "basalt/sm.h"
 
 struct LDR_module_s {
@@ -32,14 +34,19 @@ bool is_block(const void *p) {
     return p && SM_validate(p) == 0;
 }
 
-// Makes the entry's results the caller's: an SM array of SM strings.
+// The most results whose array of pointers a storage-manager block holds.
+constexpr int kMaxResults = static_cast<int>(INT_MAX / sizeof(char *));
+
+// Makes the entry's results the caller's: an SM array of SM strings
+// (at most kMaxResults of them).
 char **adopt_results(int n, char **results) {
     char **array = results;
-    if (!is_block(results) || SM_length(results) < static_cast<int>(n * sizeof(char *))) {
-        array = static_cast<char **>(SM_alloc(static_cast<int>(n * sizeof(char *))));
+    const size_t bytes = static_cast<size_t>(n) * sizeof(char *);
+    if (!is_block(results) || static_cast<size_t>(SM_length(results)) < bytes) {
+        array = static_cast<char **>(SM_alloc(static_cast<int>(bytes)));
         if (!array)
             return nullptr;
-        memcpy(array, results, n * sizeof(char *));
+        memcpy(array, results, bytes);
     }
     for (int i = 0; i < n; ++i) {
         if (!array[i]) {
@@ -65,7 +72,12 @@ LDR_module_t LDR_load_imageEx(const char *path, int /*search_mode*/, const char 
             *load_status = LDR_BAD_ARGUMENT;
         return nullptr;
     }
-    void *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    // The dynamic loader holds its lock while the library's initialisers
+    // run: a fault there cannot be resumed from (every later load would wait
+    // for that lock), so it ends the process, naming the library.
+    const std::string loading = std::string("loading ") + path;
+    void *handle = basalt::seh::Unguarded(loading.c_str(),
+                                          [path] { return dlopen(path, RTLD_NOW | RTLD_LOCAL); });
     if (!handle) {
         if (report_failure) {
             const char *why = dlerror();
@@ -124,6 +136,12 @@ int LDR_invoke_string_array(LDR_module_t module, const char *entry, int argc, ch
                        static_cast<void *>(strings));
         return code;
     }
+    if (count > kMaxResults) {
+        ERROR_internal(__FILE__, __LINE__,
+                       "LDR_invoke_string_array: entry %s gave %d results, more than %d", entry,
+                       count, kMaxResults);
+        return LDR_NO_ENTRY;
+    }
     if (count > 0) {
         *results = adopt_results(count, strings);
         *n = *results ? count : 0;
@@ -144,7 +162,10 @@ int LDR_unload_image(LDR_module_t module, int /*flags*/) {
         ERROR_internal(__FILE__, __LINE__, "LDR_unload_image: not a loaded module");
         return 1;
     }
-    int rc = dlclose(module->handle);
+    // The library's finalisers run under the dynamic loader's lock as well.
+    const std::string unloading = "unloading " + module->path;
+    const int rc =
+        basalt::seh::Unguarded(unloading.c_str(), [module] { return dlclose(module->handle); });
     delete module;
     return rc == 0 ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -76,11 +78,31 @@ void pass_on(int sig, siginfo_t *info, void *context) {
         raise(sig);
 }
 
+// The report of an exception raised inside Unguarded, written with
+// nothing but write(2): it may come from the signal handler.
+void report_unguarded(unsigned code, const char *what) {
+    char hex[8];
+    for (int i = 7; i >= 0; --i, code >>= 4)
+        hex[i] = "0123456789abcdef"[code & 0xFu];
+    const char *parts[] = {"unhandled structured exception ", nullptr, " while ", what, "\n"};
+    for (const char *part : parts) {
+        const char *text = part != nullptr ? part : hex;
+        const size_t length = part != nullptr ? strlen(part) : sizeof hex;
+        ssize_t written = write(STDERR_FILENO, text, length);
+        (void)written;
+    }
+}
+
 void on_signal(int sig, siginfo_t *info, void *context) {
     detail::GuardFrame *frame = t_top;
     // Only faults the kernel raised for an instruction are structured
     // exceptions; a signal sent with kill or raise is not.
     if (!frame || info == nullptr || info->si_code <= 0) {
+        pass_on(sig, info, context);
+        return;
+    }
+    if (frame->unguarded != nullptr) {
+        report_unguarded(code_of(sig, info), frame->unguarded);
         pass_on(sig, info, context);
         return;
     }
@@ -104,10 +126,15 @@ void install_handlers() {
 
 // Nothing handled the exception: the process fails as it would with an
 // unhandled fault.
-[[noreturn]] void unhandled(const ExceptionInformation &info) {
+[[noreturn]] void unhandled(const ExceptionInformation &info, const char *unguarded = nullptr) {
     int sig = info.signal ? info.signal : signal_of(info.code);
-    fprintf(stderr, "unhandled structured exception %08x\n", info.code);
-    fflush(stderr);
+    if (unguarded != nullptr) {
+        fflush(stderr);
+        report_unguarded(info.code, unguarded);
+    } else {
+        fprintf(stderr, "unhandled structured exception %08x\n", info.code);
+        fflush(stderr);
+    }
     bool ours = false;
     for (int s : kSignals)
         ours = ours || s == sig;
@@ -125,6 +152,8 @@ void install_handlers() {
     detail::GuardFrame *outer = t_top;
     if (!outer)
         unhandled(info);
+    if (outer->unguarded != nullptr)
+        unhandled(info, outer->unguarded);
     outer->decided = false;
     outer->info = info;
     siglongjmp(outer->jump, 1);
@@ -139,6 +168,8 @@ void RaiseException(unsigned code) {
     // Filters run while every guard is still in place; the chosen guard is
     // then landed on directly.
     for (detail::GuardFrame *frame = t_top; frame; frame = frame->outer) {
+        if (frame->unguarded != nullptr)
+            unhandled(info, frame->unguarded);
         int decision = frame->filter ? frame->filter(static_cast<int>(code), &info) : 1;
         if (decision == -1)
             return;

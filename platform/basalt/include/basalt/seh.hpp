@@ -13,6 +13,14 @@
 // there). With no guard left the process dies as an unhandled fault would.
 // C++ exceptions are not touched: they pass through Guarded unchanged.
 //
+// Unguarded(what, body) runs body with no guard in force: a structured
+// exception raised inside it is not resumed from, whatever guards lie
+// further out, but ends the process with a report naming `what`, as one
+// that no guard handles. For code that must never be left by a jump, such
+// as the dynamic loader, which holds its own lock while a library's
+// initialisers run: jumping out would leave that lock held for good. Guards
+// entered inside body work as usual for what they handle themselves.
+//
 // Landing from a fault skips the destructors between the fault and the
 // guard. Holds of Orv::System::Threading::Mutex taken inside the guard are
 // released when it handles a fault, and an optional on-fault callback lets
@@ -65,6 +73,8 @@ struct GuardFrame {
     int fault_status = 0; // kept here, in memory, across the jump
     bool decided = false; // the filter already chose this guard (synthetic raise)
     ExceptionInformation info;
+    // Set on the frame of Unguarded: no exception is passed beyond it.
+    const char *unguarded = nullptr;
 };
 
 BASALT_API void Enter(GuardFrame *frame);
@@ -81,7 +91,27 @@ template <class Hook> void call_hook(void *hook) {
     (*static_cast<Hook *>(hook))();
 }
 
+// Leaves the frame however the body of Unguarded ends.
+class UnguardedScope {
+public:
+    explicit UnguardedScope(const char *what) {
+        m_frame.unguarded = what != nullptr ? what : "";
+        Enter(&m_frame);
+    }
+    ~UnguardedScope() { Leave(&m_frame); }
+    UnguardedScope(const UnguardedScope &) = delete;
+    UnguardedScope &operator=(const UnguardedScope &) = delete;
+
+private:
+    GuardFrame m_frame;
+};
+
 } // namespace detail
+
+template <class F> auto Unguarded(const char *what, F &&body) -> std::invoke_result_t<F &> {
+    detail::UnguardedScope scope(what);
+    return body();
+}
 
 template <class F, class Hook = detail::NoHook>
 auto Guarded(Filter filter, int fault_status, F &&body, Hook &&on_fault = Hook())
