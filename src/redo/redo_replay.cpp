@@ -55,6 +55,16 @@ private:
     ReplayContext &m_context;
 };
 
+// Asks the host to undo back to the mark. The undo is the host's code: a
+// fault in it is raised as an error here, where the redo can still put its
+// marks right, instead of jumping past the redo to a guard further out.
+void undo_to_mark(int id) {
+    const unsigned fault = internal::RunFaultGuarded([id] { RedoJournal::m_doUndoFunction(id); });
+    if (fault != 0)
+        ERROR_raise(__FILE__, __LINE__, kRedoFailed,
+                    "the undo to mark %d failed with exception %08x", id, fault);
+}
+
 // The first mark set after the redo began (the marks of the mark list are
 // in the order they were made), or null.
 RedoJournal::Mark *first_mark_after(unsigned long serial) {
@@ -77,7 +87,7 @@ RedoJournal::Mark *first_mark_after(unsigned long serial) {
     if (recovery == nullptr || recovery->Id() == -1)
         ERROR_severe(__FILE__, __LINE__, kRedoFailed, "no mark to recover to");
     try {
-        RedoJournal::m_doUndoFunction(recovery->Id());
+        undo_to_mark(recovery->Id());
     } catch (...) {
         // The failure of the replay is the one to report.
         redo_current_error(__FILE__, __LINE__);
@@ -142,7 +152,7 @@ int RedoJournal::Redo() {
         KEL_REDO_TRACE("##: should undo to %d\n", newest->m_id);
         newest->m_beingClearedForRedo = 1;
         try {
-            m_doUndoFunction(newest->m_id);
+            undo_to_mark(newest->m_id);
         } catch (...) {
             if (m_markList->Back() == newest)
                 newest->m_beingClearedForRedo = 0;

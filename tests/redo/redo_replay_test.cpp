@@ -4,9 +4,11 @@
 #include <string>
 
 #include "basalt/om.h"
+#include "basalt/seh.hpp"
 #include "bindings/rd_block.hpp"
 #include "bindings/rd_session.hpp"
 #include "engine/values/value_types.hpp"
+#include "kelcore/exception_filters.h"
 #include "rd_model.hpp"
 #include "redo_fixture.hpp"
 
@@ -81,10 +83,13 @@ TEST(ReplayContext, DestroyedTransientPointerCannotBeUsedAgain) {
 
 int g_undone_to = 0;
 bool g_undo_throws = false;
+bool g_undo_faults = false;
 void UndoForTest(int mark) {
     g_undone_to = mark;
     if (g_undo_throws)
         throw std::runtime_error("undo failed");
+    if (g_undo_faults)
+        fake_host::RealFault();
 }
 
 class RedoRecovery : public RedoSessionTest {
@@ -92,6 +97,9 @@ protected:
     void SetUp() override {
         RedoSessionTest::SetUp();
         RedoJournal::SetUndoFunction(UndoForTest);
+        g_undone_to = 0;
+        g_undo_throws = false;
+        g_undo_faults = false;
     }
     // A mark of the host holding SetUndoMark and a Status call, undone; the
     // Status call fails with 4 when it is replayed.
@@ -133,6 +141,53 @@ TEST_F(RedoRecovery, FailingUndoFunctionIsDroppedForTheReplaysError) {
     EXPECT_EQ(Raised([] { RedoJournal::Redo(); }).askCode(), 4);
     EXPECT_EQ(g_undone_to, mark);
     EXPECT_TRUE(Ids(RedoJournal::m_redoList).empty());
+}
+
+// Redo under the host's own guard, as the host's redo command runs it: the
+// error it raised (code 0 for none), or 65 when a fault left it for the
+// guard.
+int RedoUnderTheHostsGuard() {
+    int code = 0;
+    const int guarded = basalt::seh::Guarded(&KEL_wnt_exception, 65, [&] {
+        code = Raised([] { RedoJournal::Redo(); }).askCode();
+        return 0;
+    });
+    return guarded != 0 ? guarded : code;
+}
+
+// The host's undo faults while the replay is being undone: dropped like an
+// error of it, and the replay's own error is the redo's.
+TEST_F(RedoRecovery, FaultingUndoFunctionIsDroppedForTheReplaysError) {
+    const int mark = RecordAndUndo();
+    g_undo_faults = true;
+    EXPECT_EQ(RedoUnderTheHostsGuard(), 4);
+    EXPECT_EQ(g_undone_to, mark);
+    EXPECT_TRUE(Ids(RedoJournal::m_redoList).empty());
+}
+
+// The host's undo faults while it clears a lone menu operation's mark for
+// the redo: the redo ends with an error, and the mark is not left looking
+// as if it were still being cleared, so that a later undo to it is made.
+TEST_F(RedoRecovery, UndoFaultWhileClearingAMarkForRedoLeavesTheMarkUsable) {
+    const int mark = RecordAndUndo();
+    RedoJournal::SetUndoCallbackState(RedoJournal::InPostMenuOp);
+    int menu = 0;
+    ASSERT_EQ(XWJ_RDSESSION_set_undo_mark("Menu", &menu), 0);
+    RedoJournal::SetUndoCallbackState(RedoJournal::NotInCallback);
+    ASSERT_TRUE(Newest()->m_loneMenuOp);
+    ASSERT_EQ(Ids(RedoJournal::m_redoList), std::vector<int>{mark});
+
+    g_undo_faults = true;
+    EXPECT_EQ(RedoUnderTheHostsGuard(), 3615007);
+    g_undo_faults = false;
+    EXPECT_EQ(g_undone_to, menu);
+    EXPECT_EQ(Ids(RedoJournal::m_redoList), std::vector<int>{mark}) << "nothing was replayed";
+    ASSERT_EQ(Newest()->Id(), menu);
+    EXPECT_FALSE(Newest()->m_beingClearedForRedo);
+
+    RedoJournal::Undo(menu);
+    EXPECT_EQ(Ids(RedoJournal::m_redoList), (std::vector<int>{menu, mark}))
+        << "the undo to the mark was made";
 }
 
 // Marks that do not begin with SetUndoMark set no mark when replayed: with
