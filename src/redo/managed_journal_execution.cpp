@@ -24,6 +24,7 @@
 #include "engine/call/fault_guard.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
+#include "kelcore/redo_journal.hpp"
 #include "redo/managed_library_search.hpp"
 
 using Orv::Kel::JournalState;
@@ -204,8 +205,15 @@ void map_results(int code, RunResults &results, KEL_execute_error_info_s *info) 
 // The journal state for the run: replaying, and recording when asked. A
 // journal already being recorded stays open; when the run is not to be
 // recorded it is paused for the run instead of closed, since opening it
-// again would start it from nothing.
+// again would start it from nothing. A run made by a call that a redo
+// replays records nothing of its own: its calls were journalled when the
+// work was first done, and the redo keeps the journal as it stands.
 JournalState run_state(const JournalState &saved, bool record) {
+    if (Orv::Kel::RedoJournal::IsRedoing()) {
+        JournalState state = saved;
+        state.SetReplaying(true);
+        return state;
+    }
     JournalState state;
     state.SetRecording(saved.IsRecording() || record);
     state.SetReplaying(true);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "basalt/om.h"
@@ -14,6 +15,7 @@
 #include "bindings/rd_cursor.hpp"
 #include "bindings/rd_session.hpp"
 #include "fake_host/fake_host.hpp"
+#include "kelcore/execute.h"
 #include "kelcore/property_framework.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/string_substitutions.hpp"
@@ -134,6 +136,16 @@ int WJX_RDSESSION_status(int code) {
     if (rd_model().fault)
         fake_host::RealFault();
     return rd_model().override_status ? rd_model().status : code;
+}
+
+int WJX_RDSESSION_run_journal(const char *file) {
+    std::string session = std::to_string(fake_host::SessionTag());
+    char *argv[] = {session.data()};
+    KEL_execute_error_info_s info{-1, 0, nullptr, nullptr};
+    const int code = KEL_execute_with_args(file, 1, argv, 1, true, &info);
+    rd_model().run_statuses.push_back(info.status);
+    KEL_execute_error_info_free(&info);
+    return code;
 }
 
 int WJX_RDBLOCK_move(unsigned block, int by) {

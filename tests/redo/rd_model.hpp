@@ -30,6 +30,8 @@ struct RdModel {
     bool throw_other = false;
     // When set, Status faults for real.
     bool fault = false;
+    // The status of each managed journal RunJournal ran.
+    std::vector<int> run_statuses;
 };
 RdModel &rd_model();
 

@@ -10,8 +10,11 @@
 #include "bindings/rd_cursor.hpp"
 #include "bindings/rd_session.hpp"
 #include "kelcore/exception_filters.h"
+#include "kelcore/journal_file.h"
+#include "kelcore/language.h"
 #include "rd_model.hpp"
 #include "redo_fixture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace redo_test {
 namespace {
@@ -216,6 +219,34 @@ TEST_F(RedoSession, ReplayedCallThatFaultsFailsTheRedoAndLeavesNothingBehind) {
     fake_host::UndoToMark(next);
     EXPECT_EQ(RedoJournal::Redo(), 0);
     EXPECT_NE(BlockNamed("Block4"), 0u);
+}
+
+// A replayed call runs a managed journal that asks to be recorded. Its
+// calls were journalled when the work was first done; the redo, which
+// pauses the journal, must not journal them a second time.
+TEST_F(RedoSession, ManagedRunInsideARedoJournalsNothingAgain) {
+    TempDir dir;
+    basalt_test::ScopedEnv managed("ZYII_MANAGED_DLL_PATH", RD_MANAGED_DIR);
+    const std::string script = dir.write("run.vb", "say SCRIPT_RUN\ncall\n");
+    const std::string journal = dir.file("journal.cs");
+    KEL_set_journal_language(KEL_LANGUAGE_CS);
+    KEL_set_file_format(KEL_FILE_FORMAT_ASCII);
+    KEL_set_journal_file(journal.c_str());
+    KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+
+    int mark = 0;
+    ASSERT_EQ(XWJ_RDSESSION_set_undo_mark("Run", &mark), 0);
+    ASSERT_EQ(XWJ_RDSESSION_run_journal(script.c_str()), 0);
+    ASSERT_EQ(rd_model().run_statuses, std::vector<int>{2});
+    const std::string recorded = TempDir::read(journal);
+    ASSERT_NE(recorded.find("RunJournal"), std::string::npos) << recorded;
+    fake_host::UndoToMark(mark);
+
+    EXPECT_EQ(RedoJournal::Redo(), 0);
+    EXPECT_EQ(rd_model().run_statuses, (std::vector<int>{2, 2})) << "the run was replayed";
+    EXPECT_EQ(TempDir::read(journal), recorded);
+    EXPECT_EQ(KEL_get_journal_state(), Orv::Kel::JournalState(true, false, false));
+    KEL_set_journal_state(Orv::Kel::JournalState());
 }
 
 TEST_F(RedoSession, DestroyedTransientPointerFailsAndRecovers) {
