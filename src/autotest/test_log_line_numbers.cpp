@@ -33,8 +33,14 @@ struct MallocFree {
 
 // A log that cannot be copied stops the comparison: it never ends as one
 // that found nothing.
-[[noreturn]] void kel_copy_failed(const char *what, const std::string &name) {
-    ERROR_internal(__FILE__, __LINE__, "could not %s %s", what, name.c_str());
+// The system log also says why, when that is known.
+[[noreturn]] void kel_copy_failed(const char *what, const std::string &name,
+                                  const std::string &reason = "") {
+    if (reason.empty())
+        ERROR_internal(__FILE__, __LINE__, "could not %s %s", what, name.c_str());
+    else
+        ERROR_internal(__FILE__, __LINE__, "could not %s %s: %s", what, name.c_str(),
+                       reason.c_str());
     ERROR_raise(__FILE__, __LINE__, 3520033, "could not %s %s", what, name.c_str());
 }
 
@@ -279,7 +285,7 @@ std::string LineNumberedCopies::make(const char *log, std::string *declared_enco
     // file or link already there is replaced, never written through.
     ReplacementFile out(copy.c_str());
     if (out.Stream() == nullptr)
-        kel_copy_failed("open", copy);
+        kel_copy_failed("open", copy, out.Failure());
 
     char *buffer = nullptr;
     std::size_t capacity = 0;
@@ -304,7 +310,7 @@ std::string LineNumberedCopies::make(const char *log, std::string *declared_enco
     if (std::ferror(in.get()))
         kel_copy_failed("read", log_name);
     if (!(written && out.Commit()))
-        kel_copy_failed("write", copy);
+        kel_copy_failed("write", copy, out.Failure().empty() ? "a write failed" : out.Failure());
     m_made.push_back(copy);
     return copy;
 }

@@ -2,18 +2,19 @@
 // system-log fallback, comments, escaping and the value wrappers.
 #include "autotest/test_log_stream.hpp"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <vector>
 
 #include "basalt/error.h"
 #include "basalt/text.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/journal/journal_encoding.hpp"
+#include "engine/journal/journal_file.hpp"
 #include "engine/journal/replacement_file.hpp"
 
 namespace Orv {
@@ -34,17 +35,16 @@ struct TestLogState {
     int print_version = 0;
     std::deque<int> output_counters;
     std::vector<OpenElement> open_elements;
-    // The log file, written beside its name for the whole session and put
-    // in place when it is closed whole: a log cut short is never found under
-    // its name, and a link planted at the name is replaced, never followed.
-    std::unique_ptr<ReplacementFile> file;
-    std::string path;
+    std::string path; // of the open log file
 };
 
+// Made on first use and never destroyed: the handler that closes an open
+// log at process exit runs after the static objects made since it was
+// registered are gone.
 TestLogState &kel_state()
 {
-    static TestLogState state;
-    return state;
+    static TestLogState *state = new TestLogState;
+    return *state;
 }
 
 bool kel_is_log_file(FILE *stream)
@@ -278,15 +278,27 @@ void KEL_test_set_output_file(const char *path, int version)
     // callers are C++ (the bindings turn the error into a status).
     KEL_test_close_output_file();
     TestLogState &state = kel_state();
-    auto file = std::make_unique<ReplacementFile>(path);
-    if (file->Stream() == nullptr)
+    // A log that cannot be opened leaves no stream, not even a system-log
+    // fallback chosen before.
+    state.stream = nullptr;
+    // The log is made beside its name and put in place once its head is
+    // written: an earlier log of that name stays whole when the new one
+    // cannot even start, and a link planted at the name is replaced, never
+    // followed. From then on it grows in place, so what reached the file
+    // survives a crash; an exit closes it whole.
+    ReplacementFile file(path);
+    if (file.Stream() != nullptr)
+        kel_write_log_head(file.Stream());
+    if (!file.Commit(true)) {
+        ERROR_note(__FILE__, __LINE__, "Test log %s could not be opened: %s",
+                   path ? path : "(null)", file.Failure().c_str());
         ERROR_raise(__FILE__, __LINE__, 3520033, "Cannot open %s", path ? path : "(null)");
-    state.file = std::move(file);
-    state.stream = state.file->Stream();
+    }
+    state.stream = file.Release();
     state.path = path;
     state.print_version = version;
     state.open_elements.clear();
-    kel_write_log_head(state.stream);
+    kel_close_files_at_exit();
 }
 
 void KEL_test_close_output_file(void)
@@ -297,15 +309,22 @@ void KEL_test_close_output_file(void)
             TestLogState &state = kel_state();
             if (!kel_is_log_file(state.stream))
                 return;
-            const std::unique_ptr<ReplacementFile> file = std::move(state.file);
+            FILE *const stream = state.stream;
             state.stream = nullptr;
             state.print_version = 0;
             state.open_elements.clear();
-            // Every write of the log ends up in the stream's error flag, which
-            // the commit checks with the flush and the close.
-            if (!(file->Write("</document>\n") && file->Commit()))
+            // Every write of the log ends up in the stream's error flag.
+            kel_put(stream, "</document>\n");
+            std::string failure;
+            if (std::fflush(stream) != 0)
+                failure = std::strerror(errno);
+            else if (std::ferror(stream) != 0)
+                failure = "a write failed";
+            if (std::fclose(stream) != 0 && failure.empty())
+                failure = std::strerror(errno);
+            if (!failure.empty())
                 ERROR_internal(__FILE__, __LINE__, "Test log %s could not be written: %s",
-                               state.path.c_str(), file->Failure().c_str());
+                               state.path.c_str(), failure.c_str());
         },
         [](int) {});
 }

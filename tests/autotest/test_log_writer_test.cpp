@@ -496,6 +496,9 @@ TEST_F(TestLog, ALogThatCannotBeCreatedRaisesAndLeavesNoStream)
     };
     const Case cases[] = {{bad.c_str(), "Cannot open " + bad}, {nullptr, "Cannot open (null)"}};
     for (const Case &c : cases) {
+        // Not even a system-log fallback chosen before stays current.
+        KEL_test_print_custom_data("before", "the open");
+        ASSERT_TRUE(KEL_test_is_printing());
         try {
             KEL_test_set_output_file(c.path, 2);
             ADD_FAILURE() << "no error for " << c.message;
@@ -508,8 +511,8 @@ TEST_F(TestLog, ALogThatCannotBeCreatedRaisesAndLeavesNoStream)
     }
 }
 
-// A log is written beside its name and put in place when it is closed
-// whole: a link planted at the name is replaced, never written through.
+// A log is written beside its name and put in place once its head is
+// written: a link planted at the name is replaced, never written through.
 TEST_F(TestLog, ALinkPlantedAtTheNameIsReplacedNotFollowed)
 {
     const std::string victim = dir_ + "/victim";
@@ -528,10 +531,12 @@ TEST_F(TestLog, ALinkPlantedAtTheNameIsReplacedNotFollowed)
     EXPECT_TRUE(S_ISREG(status.st_mode));
 }
 
-// A log that cannot be written whole (a full disk) is reported with its
-// name; what was at the name before stays, and nothing else is left.
-TEST_F(TestLog, ALogOnAFullDiskIsReportedAndNotPutInPlace)
-{
+// A log that fills the disk after it started (its head was written and put
+// at its name) is reported with its name at its close; what reached the
+// disk stays at the name, and nothing else is left beside it. (A log whose
+// head cannot be written leaves the earlier file whole: see the table of
+// written files.)
+TEST_F(TestLog, ALogCutByAFullDiskIsReported) {
     {
         std::ofstream out(path_);
         out << "an older log";
@@ -555,7 +560,10 @@ TEST_F(TestLog, ALogOnAFullDiskIsReportedAndNotPutInPlace)
         },
         8192);
     EXPECT_EQ(verdict, "");
-    EXPECT_EQ(ReadFile(path_), "an older log");
+    const std::string text = ReadFile(path_);
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
+    EXPECT_NE(text.find("<document>\n"), std::string::npos) << text;
+    EXPECT_LE(text.size(), 8192u);
     const std::string listing = "ls -A '" + dir_ + "' | grep -v '^case1--master.xml$' | wc -l";
     FILE *count = popen(listing.c_str(), "r");
     ASSERT_NE(count, nullptr);

@@ -7,6 +7,7 @@
 #ifndef KELCORE_TESTS_SUPPORT_CHILD_PROCESS_HPP
 #define KELCORE_TESTS_SUPPORT_CHILD_PROCESS_HPP
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +30,17 @@ inline bool LimitFileSize(long bytes) {
         return false;
     limit.rlim_cur = static_cast<rlim_t>(bytes);
     return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// The unprivileged user and group tests drop to (nobody, nogroup).
+constexpr unsigned kNobody = 65534;
+
+// From now on this process is the unprivileged user, in its own group only:
+// a permission a file or folder withholds is then really withheld (tests
+// run as root, which ignores most of them). For a child process only.
+inline bool BecomeNobody() {
+    return setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
+           setresuid(kNobody, kNobody, kNobody) == 0;
 }
 
 // Runs step in a child whose files can grow to at most file_size_limit

@@ -1,15 +1,19 @@
-// Every file the library writes, on a full disk and against a link a
-// neighbour planted at its name: the library answers as it documents, no
-// other file changes, nothing half-written is presented as complete, and an
-// earlier file of that name stays whole. One row per kind of file.
+// Every file the library writes, on a full disk, against a link a neighbour
+// planted at its name and against what the earlier file's owner asked for:
+// the library answers as it documents, no other file changes, nothing
+// half-written is presented as complete, an earlier file of that name stays
+// whole, and a file its user may not write is never replaced. One row per
+// kind of file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -33,7 +37,44 @@
 
 namespace {
 
-enum class Trouble { FullDisk, PlantedLink };
+enum class Trouble {
+    FullDisk,
+    PlantedLink,
+    // The earlier file has no write permission at all (the writer is root).
+    ReadOnlyFile,
+    // The earlier file is root's, and the writer is another user who may
+    // write the folder but not the file.
+    NotTheUsersFile,
+    // The earlier file belongs to a group the writer (root) may give.
+    ForeignGroup,
+    // The earlier file is the writer's own, in a group the writer is not in.
+    GroupOutOfReach,
+    // The file's name is 250 bytes long (a file system takes 255).
+    LongName,
+    // The writer may not add to the folder, but owns the earlier file.
+    UnwritableFolder,
+};
+
+// A group that neither root's nor nobody's files are in.
+constexpr gid_t kForeignGroup = 33;
+
+// The troubles in which the writer answers with a failure.
+bool Refused(Trouble trouble) {
+    return trouble == Trouble::FullDisk || trouble == Trouble::ReadOnlyFile ||
+           trouble == Trouble::NotTheUsersFile;
+}
+
+// Why the writer says it failed.
+std::string Why(Trouble trouble) {
+    switch (trouble) {
+    case Trouble::FullDisk:
+        return "File too large";
+    case Trouble::ReadOnlyFile:
+        return "the file is read-only";
+    default:
+        return "Permission denied";
+    }
+}
 
 // Room on the full disk: less than any file written here, and less than the
 // earlier file of each row, which therefore cannot grow either.
@@ -67,9 +108,9 @@ std::string WriteJournal(const std::string &path, Trouble trouble) {
         return "recording did not start";
     KEL_printf("x = 1\n");
     KEL_set_journal_state(Orv::Kel::JournalState());
-    if (trouble == Trouble::FullDisk)
+    if (Refused(trouble))
         return Expect(basalt_test::ReportKind::Note,
-                      {"KEL - journal file " + path + " could not be opened: File too large"});
+                      {"KEL - journal file " + path + " could not be opened: " + Why(trouble)});
     // The link is replaced by the journal.
     if (!IsPlainFile(path) || ReadFile(path).find("x = 1\r\n") == std::string::npos)
         return "no journal at " + path + ": " + ReadFile(path);
@@ -84,6 +125,9 @@ std::string WriteProfile(const std::string &path, Trouble trouble) {
     if (trouble == Trouble::FullDisk)
         return Expect(basalt_test::ReportKind::Internal,
                       {"could not write profile file " + path + ": File too large"});
+    if (Refused(trouble))
+        return Expect(basalt_test::ReportKind::Internal,
+                      {"could not open profile file " + path + ": " + Why(trouble)});
     const std::string text = ReadFile(path);
     if (!IsPlainFile(path) || text.size() < 18 || text.substr(text.size() - 18) != "</JournalProfile>\n")
         return "no profile at " + path + ": " + text;
@@ -143,13 +187,27 @@ std::string WriteSystemLog(const std::string &path, Trouble trouble) {
 
 std::string WriteTestLog(const std::string &path, Trouble trouble) {
     basalt_test::ClearReports();
-    KEL_test_set_output_file(path.c_str(), 2);
+    // A fallback chosen before does not outlive a log that cannot be opened.
+    KEL_test_print_custom_data("before", "the log");
+    std::string raised;
+    try {
+        KEL_test_set_output_file(path.c_str(), 2);
+    } catch (const Orv::Error::Exception &error) {
+        raised = std::to_string(error.askCode()) + ": " + error.askMessage();
+    }
+    if (Refused(trouble)) {
+        if (raised != "3520033: Cannot open " + path)
+            return "raised: " + raised;
+        if (KEL_test_is_printing())
+            return "a stream is still current";
+        return Expect(basalt_test::ReportKind::Note,
+                      {"Test log " + path + " could not be opened: " + Why(trouble)});
+    }
+    if (!raised.empty())
+        return raised;
     KEL_test_print_method_start("Written");
     KEL_test_print_method_end("Written");
     KEL_test_close_output_file();
-    if (trouble == Trouble::FullDisk)
-        return Expect(basalt_test::ReportKind::Internal,
-                      {"Test log " + path + " could not be written: File too large"});
     const std::string text = ReadFile(path);
     if (!IsPlainFile(path) || text.find("<method name=\"Written\">") == std::string::npos ||
         text.size() < 12 || text.substr(text.size() - 12) != "</document>\n")
@@ -168,10 +226,12 @@ std::string WriteLineNumberedCopy(const std::string &path, Trouble trouble) {
     } catch (const Orv::Error::Exception &error) {
         raised = std::to_string(error.askCode()) + ": " + error.askMessage();
     }
-    if (trouble == Trouble::FullDisk) {
-        if (raised != "3520033: could not write " + path)
+    if (Refused(trouble)) {
+        const std::string step = trouble == Trouble::FullDisk ? "write " : "open ";
+        if (raised != "3520033: could not " + step + path)
             return raised;
-        return Expect(basalt_test::ReportKind::Internal, {"could not write " + path});
+        return Expect(basalt_test::ReportKind::Internal,
+                      {"could not " + step + path + ": " + Why(trouble)});
     }
     if (raised != "nothing raised")
         return raised;
@@ -179,6 +239,29 @@ std::string WriteLineNumberedCopy(const std::string &path, Trouble trouble) {
         return "the copy " + path + " was left";
     return Expect(basalt_test::ReportKind::Internal, {});
 }
+
+std::string WriteTextFile(const std::string &path, Trouble trouble) {
+    basalt_test::ClearReports();
+    const int code = KEL_write_file(path.c_str(), "x = 1\ny = 2\nz = 3\n", KEL_FILE_FORMAT_UTF8);
+    if (Refused(trouble)) {
+        // A file that was made but not written whole is an I/O error.
+        const int expected = trouble == Trouble::FullDisk ? 3615002 : 3615003;
+        if (code != expected)
+            return "answered " + std::to_string(code);
+        return Expect(basalt_test::ReportKind::Note,
+                      {"KEL - file " + path + " could not be written: " + Why(trouble)});
+    }
+    if (code != 0)
+        return "answered " + std::to_string(code);
+    if (!IsPlainFile(path) || ReadFile(path) != "\xEF\xBB\xBFx = 1\r\ny = 2\r\nz = 3\r\n")
+        return "no file at " + path + ": " + ReadFile(path);
+    return Expect(basalt_test::ReportKind::Note, {});
+}
+
+// What a file's owner asked for, met by every writer that replaces a file.
+const std::vector<Trouble> kOwnersWishes = {Trouble::ReadOnlyFile, Trouble::NotTheUsersFile,
+                                            Trouble::ForeignGroup, Trouble::GroupOutOfReach,
+                                            Trouble::LongName,     Trouble::UnwritableFolder};
 
 struct WrittenFile {
     const char *kind;
@@ -194,54 +277,104 @@ struct WrittenFile {
     // Writes the file through the library, in a child process; "" when the
     // library answered as it documents for the trouble.
     std::string (*write)(const std::string &path, Trouble trouble);
+    // The troubles besides a full disk and a planted link this file meets.
+    std::vector<Trouble> meets;
 };
 
 void PrintTo(const WrittenFile &file, std::ostream *os) { *os << file.kind; }
 
 const WrittenFile kWrittenFiles[] = {
-    {"journal", "journal.vb", nullptr, "' an earlier journal, kept whole when no new one fits\r\n",
-     {}, {}, WriteJournal},
-    {"profile", "calls.profile", nullptr,
-     "<JournalProfile version=\"earlier\" user=\"kept\" time=\"whole\">\n</JournalProfile>\n", {},
-     {}, WriteProfile},
+    {"journal",
+     "journal.vb",
+     nullptr,
+     "' an earlier journal, kept whole when no new one fits\r\n",
+     {},
+     {},
+     WriteJournal,
+     kOwnersWishes},
+    {"profile",
+     "calls.profile",
+     nullptr,
+     "<JournalProfile version=\"earlier\" user=\"kept\" time=\"whole\">\n</JournalProfile>\n",
+     {},
+     {},
+     WriteProfile,
+     kOwnersWishes},
     // A link at the store's own name is followed by design (a user may keep
     // the store elsewhere); the lock file beside it is what a neighbour can
     // plant.
-    {"registry", "registry", "registry.lock",
+    {"registry",
+     "registry",
+     "registry.lock",
      "# basalt registry: [key] lines, then name=value lines\n[Earlier]\nValue=1\n",
-     {"registry.lock"}, {}, WriteRegistry},
-    {"system_log", "system.log", nullptr, "Note: an earlier process's line (e.cpp:1)\n", {}, {},
-     WriteSystemLog},
-    {"test_log", "log.xml", nullptr,
-     "<?xml version=\"1.0\"?>\n<document>\n<!-- an earlier log -->\n</document>\n", {}, {},
-     WriteTestLog},
-    // The line-numbered copy of a log the comparison reads.
-    {"line_numbered_copy", "log.xml_xln", nullptr,
-     "<?xml version=\"1.0\"?>\n<document>\n<!-- an earlier copy -->\n</document>\n", {},
+     {"registry.lock"},
+     {},
+     WriteRegistry,
+     {}},
+    {"system_log",
+     "system.log",
+     nullptr,
+     "Note: an earlier process's line (e.cpp:1)\n",
+     {},
+     {},
+     WriteSystemLog,
+     {}},
+    {"test_log",
+     "log.xml",
+     nullptr,
+     "<?xml version=\"1.0\"?>\n<document>\n<!-- an earlier log -->\n</document>\n",
+     {},
+     {},
+     WriteTestLog,
+     kOwnersWishes},
+    // The line-numbered copy of a log the comparison reads; it is removed
+    // once the comparison ends, so only its refusals and its name are seen.
+    {"line_numbered_copy",
+     "log.xml_xln",
+     nullptr,
+     "<?xml version=\"1.0\"?>\n<document>\n<!-- an earlier copy -->\n</document>\n",
+     {},
      {"log.xml", "<?xml version=\"1.0\"?>\n<document>\n<object type=\"int\" value=\"1\" >\n"
                  "</object>\n</document>\n"},
-     WriteLineNumberedCopy},
+     WriteLineNumberedCopy,
+     {Trouble::ReadOnlyFile, Trouble::NotTheUsersFile, Trouble::LongName}},
+    {"write_file",
+     "text.vb",
+     nullptr,
+     "\xEF\xBB\xBF' an earlier text, kept whole\r\n",
+     {},
+     {},
+     WriteTextFile,
+     kOwnersWishes},
 };
 
-class WrittenFiles : public ::testing::TestWithParam<WrittenFile> {
+// A folder of the test's own for one kind of file, with the child's
+// temporary folder in it: a system log written instead of a refused one
+// goes there.
+class FileFolder {
 protected:
-    // The child's temporary folder: a system log written instead of a
-    // refused one goes there.
-    void SetUp() override {
+    void Prepare(const WrittenFile &file, const std::string &prefix = "") {
+        file_ = &file;
+        prefix_ = prefix;
         std::filesystem::create_directory(PathOf("tmp"));
-        if (GetParam().reads.name != nullptr)
-            folder_.write(GetParam().reads.name, GetParam().reads.text);
+        if (file.reads.name != nullptr)
+            folder_.write(prefix + file.reads.name, file.reads.text);
     }
 
     std::string PathOf(const std::string &name) const { return folder_.file(name); }
+    // The file's name in the folder.
+    std::string Name() const { return prefix_ + file_->name; }
 
-    std::string Write(Trouble trouble, long file_size_limit) {
-        const WrittenFile &file = GetParam();
-        const std::string path = PathOf(file.name);
+    // Writes the file in a child, as root or as the unprivileged user.
+    std::string Write(Trouble trouble, long file_size_limit, bool as_nobody = false) {
+        const std::string path = PathOf(Name());
         const std::string tmp = PathOf("tmp");
+        const WrittenFile &file = *file_;
         return kel_test::RunInChild(
-            [&] {
+            [&]() -> std::string {
                 setenv("TMPDIR", tmp.c_str(), 1);
+                if (as_nobody && !kel_test::BecomeNobody())
+                    return "could not become nobody";
                 return file.write(path, trouble);
             },
             file_size_limit);
@@ -250,9 +383,9 @@ protected:
     // The names in the folder that are none of the allowed ones.
     std::set<std::string> Strangers(std::set<std::string> allowed) const {
         allowed.insert("tmp");
-        allowed.insert(GetParam().also_made.begin(), GetParam().also_made.end());
-        if (GetParam().reads.name != nullptr)
-            allowed.insert(GetParam().reads.name);
+        allowed.insert(file_->also_made.begin(), file_->also_made.end());
+        if (file_->reads.name != nullptr)
+            allowed.insert(prefix_ + file_->reads.name);
         std::set<std::string> strangers;
         for (const auto &entry : std::filesystem::directory_iterator(folder_.path()))
             if (allowed.count(entry.path().filename().string()) == 0)
@@ -261,6 +394,13 @@ protected:
     }
 
     TempDir folder_;
+    const WrittenFile *file_ = nullptr;
+    std::string prefix_;
+};
+
+class WrittenFiles : public FileFolder, public ::testing::TestWithParam<WrittenFile> {
+protected:
+    void SetUp() override { Prepare(GetParam()); }
 };
 
 TEST_P(WrittenFiles, FullDiskKeepsTheEarlierFileWhole) {
@@ -285,5 +425,147 @@ TEST_P(WrittenFiles, PlantedLinkChangesNoOtherFile) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, WrittenFiles, ::testing::ValuesIn(kWrittenFiles),
                          [](const auto &info) { return std::string(info.param.kind); });
+
+// One kind of file in one of the troubles it meets.
+struct OwnersCase {
+    const WrittenFile *file;
+    Trouble trouble;
+};
+
+const char *TroubleName(Trouble trouble) {
+    switch (trouble) {
+    case Trouble::FullDisk:
+        return "full_disk";
+    case Trouble::PlantedLink:
+        return "planted_link";
+    case Trouble::ReadOnlyFile:
+        return "read_only_file";
+    case Trouble::NotTheUsersFile:
+        return "not_the_users_file";
+    case Trouble::ForeignGroup:
+        return "foreign_group";
+    case Trouble::GroupOutOfReach:
+        return "group_out_of_reach";
+    case Trouble::LongName:
+        return "long_name";
+    case Trouble::UnwritableFolder:
+        return "unwritable_folder";
+    }
+    return "trouble";
+}
+
+void PrintTo(const OwnersCase &c, std::ostream *os) {
+    *os << c.file->kind << " " << TroubleName(c.trouble);
+}
+
+std::vector<OwnersCase> OwnersCases() {
+    std::vector<OwnersCase> cases;
+    for (const WrittenFile &file : kWrittenFiles)
+        for (Trouble trouble : file.meets)
+            cases.push_back(OwnersCase{&file, trouble});
+    return cases;
+}
+
+struct FileStatus {
+    ino_t inode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+};
+
+FileStatus StatusOf(const std::string &path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return FileStatus{};
+    return FileStatus{info.st_ino, info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+class OwnersWishes : public FileFolder, public ::testing::TestWithParam<OwnersCase> {
+protected:
+    void SetUp() override {
+        const OwnersCase &c = GetParam();
+        // A 250-byte name; what the writer reads beside it gets the same
+        // prefix (a log and its line-numbered copy).
+        Prepare(*c.file, c.trouble == Trouble::LongName
+                             ? std::string(250 - std::strlen(c.file->name), 'n')
+                             : std::string());
+    }
+};
+
+TEST_P(OwnersWishes, FileIsWrittenOrRefusedAsItsOwnerAsked) {
+    const OwnersCase &c = GetParam();
+    const std::string path = PathOf(Name());
+    std::ofstream(path, std::ios::binary) << c.file->earlier;
+    bool as_nobody = false;
+    switch (c.trouble) {
+    case Trouble::ReadOnlyFile:
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        break;
+    case Trouble::NotTheUsersFile:
+        // The folder takes anyone's new files; the file is root's own.
+        ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        as_nobody = true;
+        break;
+    case Trouble::ForeignGroup:
+        ASSERT_EQ(chown(path.c_str(), 0, kForeignGroup), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0660), 0);
+        break;
+    case Trouble::GroupOutOfReach:
+        ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
+        ASSERT_EQ(chown(path.c_str(), kel_test::kNobody, kForeignGroup), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0660), 0);
+        as_nobody = true;
+        break;
+    case Trouble::UnwritableFolder:
+        // root's folder, open to all but for adding files; nobody's file in it.
+        ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(path.c_str(), kel_test::kNobody, kel_test::kNobody), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        as_nobody = true;
+        break;
+    default:
+        break;
+    }
+    if (as_nobody) {
+        ASSERT_EQ(chmod(PathOf("tmp").c_str(), 0777), 0);
+    }
+    const FileStatus before = StatusOf(path);
+
+    EXPECT_EQ(Write(c.trouble, kel_test::kNoFileSizeLimit, as_nobody), "");
+
+    const FileStatus after = StatusOf(path);
+    EXPECT_EQ(Strangers({Name()}), std::set<std::string>{});
+    if (Refused(c.trouble)) {
+        EXPECT_EQ(ReadFile(path), c.file->earlier);
+        EXPECT_EQ(after.inode, before.inode);
+        EXPECT_EQ(after.mode, before.mode);
+        return;
+    }
+    switch (c.trouble) {
+    case Trouble::ForeignGroup:
+        EXPECT_EQ(after.group, kForeignGroup);
+        EXPECT_EQ(after.mode, 0660u);
+        break;
+    case Trouble::GroupOutOfReach:
+        // The group the file had cannot be given: no group may use the file.
+        EXPECT_EQ(after.owner, kel_test::kNobody);
+        EXPECT_EQ(after.group, kel_test::kNobody);
+        EXPECT_EQ(after.mode, 0600u);
+        break;
+    case Trouble::UnwritableFolder:
+        EXPECT_EQ(after.inode, before.inode) << "the file was not written in place";
+        EXPECT_EQ(after.owner, kel_test::kNobody);
+        break;
+    default:
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, OwnersWishes, ::testing::ValuesIn(OwnersCases()),
+                         [](const auto &info) {
+                             return std::string(info.param.file->kind) + "_" +
+                                    TroubleName(info.param.trouble);
+                         });
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "engine/journal/journal_encoding.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "basalt/error.h"
 #include "basalt/sm.h"
 #include "basalt/text.h"
 #include "engine/journal/comment_lines.hpp"
@@ -283,27 +286,63 @@ void kel_free_lines(int count, char **lines) {
 
 namespace {
 
-// Lines collected while reading; freed unless handed out.
+// The readers hand out lines, their lengths and their count as int: a line
+// or a count that int cannot hold is refused, never cut or wrapped. A line
+// of UTF-16 units may grow to three bytes a unit as UTF-8.
+constexpr std::size_t kMaxLineBytes = INT_MAX;
+constexpr std::size_t kMaxLineUnits = INT_MAX / 3;
+constexpr std::size_t kMaxLines = INT_MAX / sizeof(char *);
+
+// Lines collected while reading; freed unless handed out. The first failure
+// is kept with its reason.
 struct LineList {
     std::vector<char *> lines;
+    std::string failure;
     ~LineList() {
         for (char *line : lines)
             SM_free(line);
     }
-    void Add(const char *bytes, size_t n) { lines.push_back(SM_string_ncopy(bytes, static_cast<int>(n))); }
+    bool Fail(const std::string &reason) {
+        if (failure.empty())
+            failure = reason;
+        return false;
+    }
+    // Takes a line made by the storage manager; false once there are too many.
+    bool Take(char *line) {
+        if (lines.size() >= kMaxLines) {
+            SM_free(line);
+            return Fail("it has more lines than can be held");
+        }
+        lines.push_back(line);
+        return true;
+    }
+    bool Add(const char *bytes, std::size_t n) {
+        if (n > kMaxLineBytes)
+            return Fail("a line is longer than can be held");
+        return Take(SM_string_ncopy(bytes, static_cast<int>(n)));
+    }
     void HandOut(int *count, char ***out) {
         *count = static_cast<int>(lines.size());
         *out = nullptr;
         if (lines.empty())
             return;
         *out = static_cast<char **>(SM_alloc(static_cast<int>(sizeof(char *) * lines.size())));
-        for (size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t i = 0; i < lines.size(); ++i)
             (*out)[i] = lines[i];
         lines.clear();
     }
 };
 
-void read_utf16_lines(FILE *file, KEL_file_format_t format, LineList &list) {
+// The next byte, or EOF at the end of the file or when the read failed
+// (the list then holds why).
+int next_byte(FILE *file, LineList &list) {
+    const int c = std::fgetc(file);
+    if (c == EOF && std::ferror(file) != 0)
+        list.Fail(std::strerror(errno));
+    return c;
+}
+
+bool read_utf16_lines(FILE *file, KEL_file_format_t format, LineList &list) {
     std::vector<unsigned short> line;
     line.reserve(128);
     // The CR of a CR LF line end is dropped; a CR that ends the file is text.
@@ -311,53 +350,63 @@ void read_utf16_lines(FILE *file, KEL_file_format_t format, LineList &list) {
         if (line_feed && !line.empty() && line.back() == 0x000D)
             line.pop_back();
         char *utf8 = TEXT_cs_unicode_to_utf8(line.data(), static_cast<int>(line.size()));
-        list.lines.push_back(utf8 != nullptr ? utf8 : SM_string_copy(""));
         line.clear();
+        return list.Take(utf8 != nullptr ? utf8 : SM_string_copy(""));
     };
     for (;;) {
-        int first = std::fgetc(file);
+        int first = next_byte(file, list);
         if (first == EOF) {
-            if (!line.empty())
-                add(false);
-            return;
+            if (!list.failure.empty())
+                return false;
+            return line.empty() || add(false);
         }
-        int second = std::fgetc(file);
+        int second = next_byte(file, list);
         if (second == EOF) {
             // A lone last byte ends the file; the line being read is kept.
-            add(false);
-            return;
+            return list.failure.empty() && add(false);
         }
         unsigned unit = format == KEL_FILE_FORMAT_UTF16LE ? (first | (second << 8))
                                                           : ((first << 8) | second);
-        if (unit == 0x000A)
-            add(true);
-        else
+        if (unit == 0x000A) {
+            if (!add(true))
+                return false;
+        } else if (line.size() >= kMaxLineUnits) {
+            return list.Fail("a line is longer than can be held");
+        } else {
             line.push_back(static_cast<unsigned short>(unit));
+        }
     }
 }
 
-bool read_byte_lines(FILE *file, LineList &list) {
+// Reads the lines of an 8-bit or UTF-8 file; high tells whether any byte
+// above 7F was read.
+bool read_byte_lines(FILE *file, LineList &list, bool &high) {
     std::string line;
     line.reserve(128);
-    bool high = false;
+    high = false;
     auto add = [&](bool line_feed) {
         if (line_feed && !line.empty() && line.back() == '\r')
             line.pop_back();
-        list.Add(line.data(), line.size());
+        const bool added = list.Add(line.data(), line.size());
         line.clear();
+        return added;
     };
     int c;
-    while ((c = std::fgetc(file)) != EOF) {
+    while ((c = next_byte(file, list)) != EOF) {
         if (c > 0x7F)
             high = true;
-        if (c == '\n')
-            add(true);
-        else
+        if (c == '\n') {
+            if (!add(true))
+                return false;
+        } else if (line.size() >= kMaxLineBytes) {
+            return list.Fail("a line is longer than can be held");
+        } else {
             line.push_back(static_cast<char>(c));
+        }
     }
-    if (!line.empty())
-        add(false);
-    return high;
+    if (!list.failure.empty())
+        return false;
+    return line.empty() || add(false);
 }
 
 bool is_java_journal(const char *path) {
@@ -372,6 +421,8 @@ bool is_java_journal(const char *path) {
 int kel_read_lines(FILE *file, const char *path, int *count, char ***lines) {
     *count = 0;
     *lines = nullptr;
+    // The journal's own stream may carry the error flag of a failed write.
+    std::clearerr(file);
     KEL_file_format_t format = KEL_FILE_FORMAT_ASCII;
     kel_sniff_bom(file, &format);
     if (format == KEL_FILE_FORMAT_ASCII)
@@ -379,12 +430,18 @@ int kel_read_lines(FILE *file, const char *path, int *count, char ***lines) {
     else if (format != KEL_FILE_FORMAT_UTF8)
         std::fseek(file, 2, SEEK_SET);
     LineList list;
-    if (format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE) {
-        read_utf16_lines(file, format, list);
-        list.HandOut(count, lines);
-        return 0;
+    bool high = false;
+    const bool read = format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE
+                          ? read_utf16_lines(file, format, list)
+                          : read_byte_lines(file, list, high);
+    if (!read) {
+        // Never an empty or a shortened journal for one that was not read.
+        const char *name = path != nullptr ? path : kel_journal_path();
+        ERROR_note(__FILE__, __LINE__, "KEL - journal %s could not be read: %s",
+                   name != nullptr ? name : "(no path)", list.failure.c_str());
+        return KEL_ERR_JOURNAL_IO;
     }
-    if (!read_byte_lines(file, list)) {
+    if (!high) {
         list.HandOut(count, lines);
         return 0;
     }

@@ -1,5 +1,9 @@
 #include "engine/journal/journal_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +24,7 @@
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/replacement_file.hpp"
 #include "kelcore/autotest.hpp"
+#include "kelcore/test_print.hpp"
 
 namespace {
 
@@ -47,6 +52,9 @@ void close_at_exit() {
     } catch (...) {
         // Nothing can report an error at process exit.
     }
+    // The journal's close has closed its log; one opened without a journal
+    // is closed here.
+    KEL_test_close_output_file();
 }
 
 void write_header_comment() {
@@ -72,6 +80,33 @@ char *join_lines(int count, char **lines) {
         text += '\n';
     }
     return SM_string_copy(text.c_str());
+}
+
+// Opens a file to read as a journal: a regular file only. A FIFO would
+// wait for a writer for ever, a device could give anything, and a folder
+// would read as an empty journal. Null, with why in reason, otherwise.
+FILE *open_to_read(const char *path, std::string &reason) {
+    if (path == nullptr) {
+        reason = "the file has no name";
+        return nullptr;
+    }
+    // Opened without waiting, so that a FIFO is refused rather than waited on.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info;
+    FILE *file = nullptr;
+    if (fstat(fd, &info) != 0)
+        reason = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        reason = "it is not a file";
+    else if ((file = fdopen(fd, "rb")) == nullptr)
+        reason = std::strerror(errno);
+    if (file == nullptr)
+        close(fd);
+    return file;
 }
 
 } // namespace
@@ -151,11 +186,16 @@ bool kel_open_journal() {
         return fail(!state.open_failure.empty() ? state.open_failure : replacement.Failure());
     }
     state.file = replacement.Release();
+    kel_close_files_at_exit();
+    return true;
+}
+
+void kel_close_files_at_exit() {
+    JournalFile &state = journal();
     if (!state.close_at_exit) {
         state.close_at_exit = true;
         std::atexit(close_at_exit);
     }
-    return true;
 }
 
 void kel_close_journal() {
@@ -245,7 +285,8 @@ int KEL_get_journal_format(const char *path, KEL_file_format_t *format) {
     return kel_c_entry(
         "KEL_get_journal_format",
         [&]() -> int {
-            FILE *file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+            std::string reason;
+            FILE *file = open_to_read(path, reason);
             if (file == nullptr)
                 return 1;
             KEL_file_format_t sniffed = KEL_FILE_FORMAT_ASCII;
@@ -271,9 +312,13 @@ int KEL_read_file(const char *path, int *count, char ***lines) {
             }
             *count = 0;
             *lines = nullptr;
-            FILE *file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-            if (file == nullptr)
+            std::string reason;
+            FILE *file = open_to_read(path, reason);
+            if (file == nullptr) {
+                ERROR_note(__FILE__, __LINE__, "KEL - journal %s could not be read: %s",
+                           path != nullptr ? path : "(null)", reason.c_str());
                 return KEL_ERR_FILE_OPEN_FAILED;
+            }
             int code = kel_read_lines(file, path, count, lines);
             std::fclose(file);
             kel_free_lines(ignored_count, ignored_lines);
@@ -339,15 +384,24 @@ int KEL_write_file(const char *path, const char *text, KEL_file_format_t format)
                 ERROR_internal(__FILE__, __LINE__, "bad file format");
                 return KEL_ERR_OPEN_FOR_WRITE;
             }
-            FILE *file = path != nullptr ? std::fopen(path, "wb") : nullptr;
-            if (file == nullptr)
-                return KEL_ERR_OPEN_FOR_WRITE;
+            // Written beside its name and put in place once whole: an earlier
+            // file stays whole when this one cannot be written, and a link
+            // planted at the name is replaced, never followed.
+            Orv::Kel::internal::ReplacementFile file(path);
+            auto fail = [path](const std::string &reason, int code) {
+                ERROR_note(__FILE__, __LINE__, "KEL - file %s could not be written: %s",
+                           path != nullptr ? path : "(null)", reason.c_str());
+                return code;
+            };
+            if (file.Stream() == nullptr)
+                return fail(file.Failure(), KEL_ERR_OPEN_FOR_WRITE);
             bool at_line_start = true;
-            bool ok = kel_write_bom(file, format, true);
-            ok = kel_write_text(file, format, 0, &at_line_start, text, nullptr) && ok;
-            ok = std::fclose(file) == 0 && ok;
-            // The file opened: a failure now is one of writing it.
-            return ok ? 0 : KEL_ERR_JOURNAL_IO;
+            bool ok = kel_write_bom(file.Stream(), format, true);
+            ok = kel_write_text(file.Stream(), format, 0, &at_line_start, text, nullptr) && ok;
+            if (!ok)
+                return fail(std::strerror(errno), KEL_ERR_JOURNAL_IO);
+            // The file was made: a failure now is one of writing it.
+            return file.Commit() ? 0 : fail(file.Failure(), KEL_ERR_JOURNAL_IO);
         },
         [](int code) -> int { return code; });
 }

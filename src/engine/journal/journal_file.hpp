@@ -31,6 +31,9 @@ KEL_INTERNAL bool kel_open_journal();
 // language requested meanwhile applied. Everything is closed and reset even
 // when a step raises; the first error is then raised again.
 KEL_INTERNAL void kel_close_journal();
+// Registers, the first time it is called, the exit handler that closes an
+// open journal (its epilogue written) and then an open test log.
+KEL_INTERNAL void kel_close_files_at_exit();
 // Notes once per journal that its text could not be written.
 KEL_INTERNAL void kel_note_journal_write_failure();
 

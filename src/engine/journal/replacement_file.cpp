@@ -25,6 +25,19 @@ mode_t creation_mask() {
     return 022;
 }
 
+// Renaming over a file needs only its folder's permission; writing it in
+// place needs the file's own. A file its owner kept from being written (no
+// write bit at all, which even root would have to ignore) or that the
+// process's user may not write is left as it is: "" when it may be written,
+// otherwise why not.
+std::string why_not_writable(const std::string &path, const struct stat &earlier) {
+    if ((earlier.st_mode & 0222) == 0)
+        return "the file is read-only";
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return std::strerror(errno);
+    return "";
+}
+
 } // namespace
 
 ReplacementFile::ReplacementFile(const char *target) : target_(target != nullptr ? target : "") {
@@ -34,11 +47,19 @@ ReplacementFile::ReplacementFile(const char *target) : target_(target != nullptr
     }
     mode_t mode = 0666 & ~creation_mask();
     struct stat earlier;
+    bool earlier_file = false;
     if (lstat(target_.c_str(), &earlier) == 0) {
-        // An earlier file of the process's own user keeps its permissions; one
-        // a neighbour left gets none of its (a world-writable file planted at
-        // the name would otherwise let the neighbour rewrite the new one).
         if (S_ISREG(earlier.st_mode)) {
+            const std::string refused = why_not_writable(target_, earlier);
+            if (!refused.empty()) {
+                Fail(refused.c_str());
+                return;
+            }
+            earlier_file = true;
+            // An earlier file of the process's own user keeps its permissions;
+            // one a neighbour left gets none of its (a world-writable file
+            // planted at the name would otherwise let the neighbour rewrite
+            // the new one).
             if (earlier.st_uid == geteuid())
                 mode = earlier.st_mode & 0777;
         } else if (!S_ISLNK(earlier.st_mode)) {
@@ -46,12 +67,23 @@ ReplacementFile::ReplacementFile(const char *target) : target_(target != nullptr
             return;
         }
     }
-    temporary_ = target_ + ".XXXXXX";
-    const int fd = mkostemp(&temporary_[0], O_CLOEXEC);
+    int fd = MakeTemporary();
     if (fd < 0) {
-        temporary_.clear();
-        Fail(std::strerror(errno));
-        return;
+        const int error = errno;
+        // A folder shared by several users may hold one writable file for
+        // each and take no new ones: such a file is written where it is.
+        if (earlier_file && (error == EACCES || error == EPERM)) {
+            fd = OpenInPlace(earlier);
+            if (fd < 0)
+                return;
+        } else {
+            Fail(std::strerror(error));
+            return;
+        }
+    } else if (earlier_file && fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+        // The group that could read or write the earlier file cannot be
+        // given to the new one: no group gains what it did not have.
+        mode &= 0700;
     }
     stream_ = fdopen(fd, "w+b");
     if (stream_ == nullptr) {
@@ -59,14 +91,46 @@ ReplacementFile::ReplacementFile(const char *target) : target_(target != nullptr
         close(fd);
         return;
     }
-    if (fchmod(fd, mode) != 0)
+    if (!temporary_.empty() && fchmod(fd, mode) != 0)
         Fail(std::strerror(errno));
+}
+
+// "<folder>/.kel-XXXXXX": as short as it can be, so that any name the folder
+// takes can be replaced.
+int ReplacementFile::MakeTemporary() {
+    const std::string::size_type slash = target_.rfind('/');
+    temporary_ =
+        (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + ".kel-XXXXXX";
+    const int fd = mkostemp(&temporary_[0], O_CLOEXEC);
+    if (fd < 0)
+        temporary_.clear();
+    return fd;
+}
+
+int ReplacementFile::OpenInPlace(const struct stat &earlier) {
+    const int fd = open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Fail(std::strerror(errno));
+        return -1;
+    }
+    struct stat now;
+    if (fstat(fd, &now) != 0 || now.st_dev != earlier.st_dev || now.st_ino != earlier.st_ino) {
+        Fail("the file was replaced while it was opened");
+        close(fd);
+        return -1;
+    }
+    if (ftruncate(fd, 0) != 0) {
+        Fail(std::strerror(errno));
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 ReplacementFile::~ReplacementFile() {
     if (stream_ != nullptr)
         std::fclose(stream_);
-    if (!in_place_ && !temporary_.empty())
+    if (!placed_ && !temporary_.empty())
         unlink(temporary_.c_str());
 }
 
@@ -99,14 +163,14 @@ bool ReplacementFile::Commit(bool keep_open) {
         if (closed != 0)
             return Fail(std::strerror(errno));
     }
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
+    if (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
         return Fail(std::strerror(errno));
-    in_place_ = true;
+    placed_ = true;
     return true;
 }
 
 FILE *ReplacementFile::Release() {
-    FILE *stream = in_place_ ? stream_ : nullptr;
+    FILE *stream = placed_ ? stream_ : nullptr;
     if (stream != nullptr)
         stream_ = nullptr;
     return stream;

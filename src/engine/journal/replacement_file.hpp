@@ -1,9 +1,12 @@
-// A file written under a name of its own beside its target and renamed over
-// the target once it is complete. Until then an earlier file of that name
-// stays whole; a link planted at the name is replaced, never followed into
-// another file; a file that fails half-way is removed, not left at the name.
+// A file written under a short name of its own beside its target and renamed
+// over the target once it is complete. Until then an earlier file of that
+// name stays whole; a link planted at the name is replaced, never followed
+// into another file; a file that fails half-way is removed, not left at the
+// name. A file its user could not write in place is never replaced.
 #ifndef KELCORE_ENGINE_JOURNAL_REPLACEMENT_FILE_HPP
 #define KELCORE_ENGINE_JOURNAL_REPLACEMENT_FILE_HPP
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -16,10 +19,15 @@ namespace internal {
 
 class KEL_INTERNAL ReplacementFile {
 public:
-    // Makes "<target>.XXXXXX" exclusively, open for reading and writing, with
-    // the permissions the earlier file had when it is the process user's own,
-    // otherwise a new file's (0666 less the file-creation mask). A name held
-    // by anything but a file or a link (a folder, a device) is refused.
+    // Makes a new file exclusively in the target's folder, open for reading
+    // and writing. It has the permissions the earlier file had when that is
+    // the process user's own, otherwise a new file's (0666 less the
+    // file-creation mask), and the earlier file's group; where that group
+    // cannot be given, no permission for group or others. Refused: a name
+    // held by anything but a file or a link (a folder, a device), and an
+    // earlier file without write permission for the process's user. When
+    // the folder takes no new file, an earlier file the user may write is
+    // written in place instead (emptied first; a link is not followed).
     explicit ReplacementFile(const char *target);
     // Closes the file and, unless it was put in place, removes it.
     ~ReplacementFile();
@@ -41,11 +49,13 @@ public:
 
 private:
     bool Fail(const char *reason);
+    int MakeTemporary();
+    int OpenInPlace(const struct ::stat &earlier);
 
     std::string target_;
-    std::string temporary_;
+    std::string temporary_; // empty while the target itself is written
     FILE *stream_ = nullptr;
-    bool in_place_ = false;
+    bool placed_ = false;
     std::string failure_;
 };
 
