@@ -291,7 +291,11 @@ int KEL_get_journal_format(const char *path, KEL_file_format_t *format) {
                 return 1;
             KEL_file_format_t sniffed = KEL_FILE_FORMAT_ASCII;
             kel_sniff_bom(file, &sniffed);
+            // A file that cannot be read has no format, not that of an empty one.
+            const bool read = std::ferror(file) == 0;
             std::fclose(file);
+            if (!read)
+                return 1;
             if (format != nullptr)
                 *format = sniffed;
             return 0;
