@@ -3,6 +3,8 @@
 // and a chosen file that cannot be opened is said aloud.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +117,77 @@ TEST_F(SystemLogPlace, ChosenFileThatCannotBeOpenedIsSaidAloud) {
     EXPECT_EQ(text.substr(text.size() - 10), "then this\n");
     ASSERT_EQ(basalt_test::Reports().size(), 1u);
     EXPECT_EQ(basalt_test::Reports()[0].text, why + "; this log is written instead");
+}
+
+} // namespace
+
+namespace {
+
+// A chosen name that is no file of the process's own user is not used: a
+// FIFO would block every report once its buffer is full, and a file another
+// user planted in a shared folder would be handed the whole log. Standard
+// error says why in one line, and the log goes to a file of its own.
+TEST_F(SystemLogPlace, ChosenNameThatIsNoFileOfTheUsersOwnIsNotUsed) {
+    const std::string fifo = dir_ + "/fifo.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    // A reader keeps the FIFO open, as a neighbour's would.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string planted = dir_ + "/planted.log";
+    std::ofstream(planted) << "a neighbour's log\n";
+    ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+    const struct {
+        std::string chosen;
+        std::string why;
+    } cases[] = {{fifo, "it is not a file"}, {planted, "it is another user's file"}};
+    for (const auto &c : cases) {
+        setenv("BASALT_SYSLOG_FILE", c.chosen.c_str(), 1);
+        testing::internal::CaptureStderr();
+        basalt_test::ReopenSyslog();
+        const std::string told = testing::internal::GetCapturedStderr();
+        const std::string instead = ERROR_ask_system_log_name();
+        EXPECT_EQ(instead.rfind(dir_ + "/basalt_error_tests.", 0), 0u) << instead;
+        EXPECT_EQ(told, "basalt: system log " + c.chosen + " could not be opened: " + c.why +
+                            "; the system log is " + instead + "\n");
+        ERROR_lprintf("into the log of its own\n");
+        EXPECT_EQ(TempDir::read(instead).substr(TempDir::read(instead).size() - 24),
+                  "into the log of its own\n");
+    }
+    char buffer[64];
+    EXPECT_LT(read(reader, buffer, sizeof buffer), 1) << "the FIFO was written";
+    close(reader);
+    EXPECT_EQ(TempDir::read(planted), "a neighbour's log\n");
+}
+
+// A program name as long as a file name may be is cut to fit the log's
+// name; with no folder to make the log in, standard error says so once.
+TEST_F(SystemLogPlace, ALongProgramNameIsCutAndAMissingFolderIsSaidOnce) {
+    char *const program = program_invocation_short_name;
+    std::string long_name(240, 'p');
+    program_invocation_short_name = &long_name[0];
+    basalt_test::ReopenSyslog();
+    program_invocation_short_name = program;
+    const char *name = ERROR_ask_system_log_name();
+    ASSERT_NE(name, nullptr);
+    const std::string path = name;
+    const std::string file = path.substr(path.rfind('/') + 1);
+    EXPECT_LE(file.size(), 255u);
+    EXPECT_EQ(file.rfind("ppppp", 0), 0u) << file;
+    ERROR_lprintf("under a long name\n");
+    EXPECT_EQ(TempDir::read(path), "under a long name\n");
+
+    const std::string missing = dir_ + "/no_such_folder";
+    setenv("TMPDIR", missing.c_str(), 1);
+    testing::internal::CaptureStderr();
+    basalt_test::ReopenSyslog();
+    ERROR_lprintf("first line\n");
+    ERROR_lprintf("second line\n");
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ERROR_ask_system_log_name(), nullptr);
+    EXPECT_EQ(told, "basalt: no system log file could be made in " + missing +
+                        " (No such file or directory); the system log is standard error\n"
+                        "first line\nsecond line\n");
 }
 
 } // namespace

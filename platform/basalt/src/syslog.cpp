@@ -8,6 +8,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -79,21 +80,45 @@ bool write_all(int fd, const std::string &text) {
     return true;
 }
 
-// The chosen file, appended to; a link at its name is not followed, since
-// anyone who can write the folder could point it at another file.
-int open_chosen(const char *path) {
-    return open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+// The chosen file, appended to, when it is a file of the process's own
+// user: a link at its name is not followed, since anyone who can write the
+// folder could point it at another file; a FIFO or a device is not opened
+// to wait on or written to, and a file another user planted in a shared
+// folder is not handed the log. -1 with why in reason otherwise.
+int open_chosen(const char *path, std::string *reason) {
+    const int fd =
+        open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *reason = strerror(errno);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        *reason = strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        *reason = "it is not a file";
+    else if (info.st_uid != geteuid())
+        *reason = "it is another user's file";
+    else
+        return fd;
+    close(fd);
+    return -1;
 }
 
 // A new file in the temporary folder, "<program>.<pid>.XXXXXX.syslog",
-// made exclusively (so never through a link planted there).
-int open_in_temporary_folder(std::string *path) {
+// made exclusively (so never through a link planted there). A long program
+// name is cut so that the file's name fits the folder.
+int open_in_temporary_folder(std::string *path, std::string *folder_used) {
     const char *folder = getenv("TMPDIR");
     if (folder == nullptr || *folder != '/')
         folder = "/tmp";
+    *folder_used = folder;
     const char *program = program_invocation_short_name;
-    *path = std::string(folder) + "/" + (program != nullptr && *program ? program : "basalt") +
-            "." + std::to_string(getpid()) + ".XXXXXX.syslog";
+    std::string name = program != nullptr && *program ? program : "basalt";
+    const std::string rest = "." + std::to_string(getpid()) + ".XXXXXX.syslog";
+    if (name.size() + rest.size() > NAME_MAX)
+        name.resize(NAME_MAX - rest.size());
+    *path = std::string(folder) + "/" + name + rest;
     int fd = mkostemps(&(*path)[0], 7, O_APPEND | O_CLOEXEC);
     if (fd < 0)
         path->clear();
@@ -109,15 +134,23 @@ void open_log(State &s) {
     int fd = -1;
     const char *chosen = getenv("BASALT_SYSLOG_FILE");
     if (chosen != nullptr && *chosen != '\0') {
-        fd = open_chosen(chosen);
+        std::string reason;
+        fd = open_chosen(chosen, &reason);
         if (fd >= 0)
             path = chosen;
         else
-            refused = std::string("system log ") + chosen + " could not be opened: " +
-                      strerror(errno);
+            refused = std::string("system log ") + chosen + " could not be opened: " + reason;
     }
-    if (fd < 0)
-        fd = open_in_temporary_folder(&path);
+    std::string folder;
+    if (fd < 0) {
+        fd = open_in_temporary_folder(&path, &folder);
+        // Said once for each opening: every line then goes to standard error.
+        if (fd < 0 && refused.empty())
+            fprintf(stderr,
+                    "basalt: no system log file could be made in %s (%s); the system log is "
+                    "standard error\n",
+                    folder.c_str(), strerror(errno));
+    }
     FILE *stream = fd >= 0 ? fdopen(fd, "a") : nullptr;
     if (stream == nullptr && fd >= 0)
         close(fd);
@@ -134,12 +167,13 @@ void open_log(State &s) {
     }
     if (s.stream == nullptr || s.stream == stderr) {
         s.stream = stream != nullptr ? stream : stderr;
-    } else if (stream != nullptr) {
+    } else {
         // Reopened: the stream handed out keeps its address and now writes
-        // the new file.
+        // the new file, or standard error when there is none.
         fflush(s.stream);
-        dup3(fileno(stream), fileno(s.stream), O_CLOEXEC);
-        fclose(stream);
+        dup3(stream != nullptr ? fileno(stream) : STDERR_FILENO, fileno(s.stream), O_CLOEXEC);
+        if (stream != nullptr)
+            fclose(stream);
     }
     s.failure_told = false;
     if (!refused.empty()) {
