@@ -1,6 +1,8 @@
 // The registry as a file-backed store.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,6 +231,76 @@ TEST(RegistryLocation, InMemoryStoreWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("never")));
     basalt_test::SetRegistryFile("");
     EXPECT_EQ(basalt_test::RegistryValue("K\\", "V"), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// Services and cron jobs run without HOME: the store is then the one in the
+// home folder the password database gives the user, never one in the
+// current folder; a user without a home folder keeps the values in memory.
+// The unprivileged users run in children, so no test writes root's home.
+TEST(RegistryLocation, WithoutHomeTheUsersOwnHomeOrMemoryNeverTheCurrentFolder) {
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    std::filesystem::create_directories(dir.file(".config/basalt"));
+    const std::string planted = "[" + std::string(kKey) + "]\nAutoValidateMode=3\n";
+    const std::string store = dir.write(".config/basalt/registry", planted);
+    // nobody's home is /nonexistent, which nobody cannot make.
+    const std::string in_nobodys_home =
+        "registry lock file /nonexistent/.config/basalt/registry.lock could not be opened (No "
+        "such file or directory); nothing is stored";
+    const struct {
+        const char *who;
+        uid_t uid;
+        const char *home;
+        const char *note;
+    } cases[] = {
+        {"nobody, HOME unset", 65534, nullptr, in_nobodys_home.c_str()},
+        {"nobody, HOME empty", 65534, "", in_nobodys_home.c_str()},
+        {"nobody, HOME relative", 65534, ".", in_nobodys_home.c_str()},
+        {"a user without an entry", 54321, nullptr,
+         "registry: user 54321 has no home folder; values are kept in memory for this process "
+         "only"},
+    };
+    for (const auto &c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (chdir(dir.path().c_str()) != 0 || setgroups(0, nullptr) != 0 ||
+                setresgid(65534, 65534, 65534) != 0 || setresuid(c.uid, c.uid, c.uid) != 0)
+                _exit(10);
+            unsetenv("BASALT_REGISTRY_FILE");
+            unsetenv("XDG_CONFIG_HOME");
+            if (c.home != nullptr)
+                setenv("HOME", c.home, 1);
+            else
+                unsetenv("HOME");
+            basalt_test::SetRegistryFile("");
+            basalt_test::ClearReports();
+            int value = 0;
+            if (REG_ask_int(kKey, "AutoValidateMode", &value, 7) != REG_NOT_FOUND || value != 7)
+                _exit(11); // the planted store was read
+            const int stored = REG_store_int(kKey, "AutoValidateMode", 1);
+            const bool in_memory = c.uid == 54321;
+            if (stored != (in_memory ? REG_OK : REG_STORE_FAILED))
+                _exit(12);
+            if (in_memory && (REG_ask_int(kKey, "AutoValidateMode", &value, 7) != REG_OK ||
+                              value != 1 || REG_store_int(kKey, "Other", 2) != REG_OK))
+                _exit(13);
+            const std::vector<basalt_test::Report> reports = basalt_test::Reports();
+            if (reports.size() != 1 || reports[0].text != c.note)
+                _exit(14); // said once, whatever the number of stores
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << c.who << ": status " << status;
+        EXPECT_EQ(TempDir::read(store), planted) << c.who;
+        EXPECT_FALSE(std::filesystem::exists(dir.file(".config/basalt/registry.lock"))) << c.who;
+    }
 }
 
 } // namespace

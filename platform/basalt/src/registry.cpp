@@ -17,6 +17,7 @@
 #include "basalt/registry.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,8 @@ struct RegistryState {
     std::optional<std::string> fixed_path;
     bool in_memory = false;
     Store memory;
+    // The user has no home folder, and that was said.
+    bool homeless_told = false;
 };
 
 RegistryState &state() {
@@ -116,19 +119,35 @@ std::optional<int> parse_value(const std::string &text) {
     return static_cast<int>(v);
 }
 
-std::string default_path() {
-    const char *xdg = getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char *home = getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.config";
-    }
-    return base + "/basalt/registry";
+// The home folder of the process's user: HOME when it names one, otherwise
+// the password database's (services and cron jobs often run without HOME).
+// Nothing when neither has one: a relative name would be the current folder,
+// where anyone could have planted a store.
+std::optional<std::string> home_folder() {
+    const char *home = getenv("HOME");
+    if (home != nullptr && *home == '/')
+        return std::string(home);
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/')
+        return std::string(found->pw_dir);
+    return std::nullopt;
 }
 
-// The file in use, or nothing for the in-memory store.
+std::optional<std::string> default_path() {
+    const char *xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/basalt/registry";
+    std::optional<std::string> home = home_folder();
+    if (!home)
+        return std::nullopt;
+    return *home + "/.config/basalt/registry";
+}
+
+// The file in use, or nothing for the in-memory store: chosen by a test,
+// or the user has no home folder (said once).
 std::optional<std::string> current_path(RegistryState &s, bool *is_default) {
     *is_default = false;
     if (s.in_memory)
@@ -138,8 +157,18 @@ std::optional<std::string> current_path(RegistryState &s, bool *is_default) {
     const char *env = getenv("BASALT_REGISTRY_FILE");
     if (env && *env)
         return std::string(env);
+    std::optional<std::string> path = default_path();
+    if (!path) {
+        if (!s.homeless_told)
+            ERROR_note(__FILE__, __LINE__,
+                       "registry: user %u has no home folder; values are kept in memory for "
+                       "this process only",
+                       static_cast<unsigned>(geteuid()));
+        s.homeless_told = true;
+        return std::nullopt;
+    }
     *is_default = true;
-    return default_path();
+    return path;
 }
 
 // mkdir -p of the directory that holds path, private to the user.
