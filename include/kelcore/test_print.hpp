@@ -26,13 +26,17 @@ enum KEL_test_print_type_t : int {
 
 KEL_EXTERN_C_BEGIN
 /* Closes the current log, then starts the log for path and writes the head.
- * The log is written to a file beside path and put at path when it is
- * closed (a link at path is replaced, never followed). Raises 3520033
- * ("Cannot open <path>") when the file cannot be created. */
+ * The head is written to a file beside path and put at path once whole (a
+ * link at path is replaced, never followed); the log then grows at path, so
+ * what reached the file survives a crash, and a log still open when the
+ * process exits is closed there. Raises 3520033 ("Cannot open <path>") when
+ * the log cannot be started, the earlier file at path then left whole and
+ * no stream selected (the system log says why); a file its user may not
+ * write is never replaced. */
 KEL_API void KEL_test_set_output_file(const char *path, int version);
-/* Ends and closes the current log file and puts it at its path. A log that
- * could not be written whole is not put there: an internal error names it.
- * A selected system-log fallback stays selected. */
+/* Ends and closes the current log file. A log that could not be written
+ * whole (a full disk) is named by an internal error. A selected system-log
+ * fallback stays selected. */
 KEL_API void KEL_test_close_output_file(void);
 KEL_EXTERN_C_END
 
