@@ -27,9 +27,9 @@ mode_t creation_mask() {
 
 // Renaming over a file needs only its folder's permission; writing it in
 // place needs the file's own. A file its owner kept from being written (no
-// write bit at all, which even root would have to ignore) or that the
-// process's user may not write is left as it is: "" when it may be written,
-// otherwise why not.
+// write bit at all, honoured even for root, who could write it anyway) or
+// that the process's user may not write is left as it is: "" when it may be
+// written, otherwise why not.
 std::string why_not_writable(const std::string &path, const struct stat &earlier) {
     if ((earlier.st_mode & 0222) == 0)
         return "the file is read-only";
