@@ -138,8 +138,17 @@ std::string WriteRegistry(const std::string &path, Trouble trouble) {
     basalt_test::SetRegistryFile(path.c_str());
     basalt_test::ClearReports();
     const int result = REG_store_int("Written", "Value", 2);
+    if (trouble == Trouble::LongName) {
+        if (result != REG_OK || basalt_test::RegistryValue("Written", "Value") != 2)
+            return "the store answered " + std::to_string(result);
+        return Expect(basalt_test::ReportKind::Note, {});
+    }
     if (result != REG_STORE_FAILED)
         return "the store answered " + std::to_string(result);
+    if (trouble == Trouble::ReadOnlyFile || trouble == Trouble::NotTheUsersFile)
+        return Expect(basalt_test::ReportKind::Note,
+                      {"registry file " + path + " may not be written (" + Why(trouble) +
+                       "); nothing is stored"});
     if (trouble == Trouble::FullDisk)
         return Expect(basalt_test::ReportKind::Note,
                       {"registry file " + path +
@@ -310,7 +319,7 @@ const WrittenFile kWrittenFiles[] = {
      {"registry.lock"},
      {},
      WriteRegistry,
-     {}},
+     {Trouble::ReadOnlyFile, Trouble::NotTheUsersFile, Trouble::LongName}},
     {"system_log",
      "system.log",
      nullptr,
@@ -383,7 +392,8 @@ protected:
     // The names in the folder that are none of the allowed ones.
     std::set<std::string> Strangers(std::set<std::string> allowed) const {
         allowed.insert("tmp");
-        allowed.insert(file_->also_made.begin(), file_->also_made.end());
+        for (const std::string &made : file_->also_made)
+            allowed.insert(prefix_ + made);
         if (file_->reads.name != nullptr)
             allowed.insert(prefix_ + file_->reads.name);
         std::set<std::string> strangers;

@@ -282,13 +282,32 @@ bool write_all(int fd, const std::string &text) {
 // a failure is noted with its reason and leaves the store as it was.
 bool write_store(const std::string &path, const Store &store) {
     struct stat earlier;
-    if (lstat(path.c_str(), &earlier) == 0 && !S_ISREG(earlier.st_mode)) {
+    const bool exists = lstat(path.c_str(), &earlier) == 0;
+    if (exists && !S_ISREG(earlier.st_mode)) {
         ERROR_note(__FILE__, __LINE__, "registry file %s is not a file; nothing is stored",
                    path.c_str());
         return false;
     }
-    std::string temp = path + ".XXXXXX";
+    // Renaming over the store needs only its folder's permission: a store
+    // its owner keeps from being written (no write bit at all, even for
+    // root) or that the user may not write is left as it is.
+    if (exists && ((earlier.st_mode & 0222) == 0 ||
+                   faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
+        ERROR_note(__FILE__, __LINE__,
+                   "registry file %s may not be written (%s); nothing is stored", path.c_str(),
+                   (earlier.st_mode & 0222) == 0 ? "the file is read-only" : strerror(errno));
+        return false;
+    }
+    // A short name of its own beside the store, so that a store of any name
+    // the folder takes can be replaced.
+    const size_t slash = path.rfind('/');
+    std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                       ".registry-XXXXXX";
     int fd = mkostemp(&temp[0], O_CLOEXEC);
+    // The new store keeps the group of the old one where it can; it is the
+    // user's alone (0600) either way.
+    if (fd >= 0 && exists && fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+    }
     const char *step = "could not be made";
     bool ok = fd >= 0;
     if (ok) {
