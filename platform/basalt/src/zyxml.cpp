@@ -1,10 +1,14 @@
 // The XML parser interface over libxml2.
 //
-// A parser owns every document it parsed and a handle object for every node
-// or attribute it handed out, so that nodes of earlier files stay good until
-// the parser is destroyed. Documents are read without network access,
-// without loading external DTDs or entities and without expanding entity
-// references.
+// A node or attribute of this interface is libxml2's own xmlNode or xmlAttr,
+// handed out as it is: a handle costs nothing to make, and reading a name or
+// a value reads libxml2's text in place. Only the few texts libxml2 does not
+// hold as one string (a name with a namespace prefix, an attribute value made
+// of several parts) are put together once and kept by the parser, reached
+// through the node's _private field. A parser owns every document it parsed,
+// so that nodes of earlier files stay good until the parser is destroyed.
+// Documents are read without network access, without loading external DTDs
+// or entities and without expanding entity references.
 #include "basalt/zyxml.h"
 
 #include <libxml/parser.h>
@@ -15,59 +19,53 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "basalt/error.h"
 #include "basalt/testing_settings.h"
 
-struct ZYXML_node_s {
-    ZYXML_parser_s *parser;
-    xmlNodePtr node; // set for every node but attributes
-    xmlAttrPtr attr; // set for attributes
+namespace {
+
+// The texts of one node that libxml2 holds in parts, put together on first
+// use.
+struct NodeTexts {
     std::optional<std::string> name;
     std::optional<std::string> value;
 };
+
+} // namespace
 
 struct ZYXML_parser_s {
     std::vector<xmlDocPtr> documents;
     xmlNodePtr root = nullptr;
     std::string last_error;
-    std::unordered_map<const void *, std::unique_ptr<ZYXML_node_s>> handles;
+    std::deque<NodeTexts> texts; // pointed to by the nodes' _private fields
 
     ~ZYXML_parser_s() {
         for (xmlDocPtr doc : documents)
             xmlFreeDoc(doc);
     }
-
-    ZYXML_node_s *handle(xmlNodePtr node) {
-        if (!node)
-            return nullptr;
-        auto &h = handles[node];
-        if (!h)
-            h.reset(new ZYXML_node_s{this, node, nullptr, std::nullopt, std::nullopt});
-        return h.get();
-    }
-
-    ZYXML_node_s *handle(xmlAttrPtr attr) {
-        if (!attr)
-            return nullptr;
-        auto &h = handles[attr];
-        if (!h)
-            h.reset(new ZYXML_node_s{this, nullptr, attr, std::nullopt, std::nullopt});
-        return h.get();
-    }
 };
 
+// A list of the children or attributes of one element: its first member,
+// how many there are, and where the last look-up ended, so that reading a
+// list in order walks it once.
 struct ZYXML_child_list_s {
-    std::vector<ZYXML_node_t *> nodes;
+    xmlNodePtr first;
+    int count;
+    mutable int at;
+    mutable xmlNodePtr cursor;
 };
 
 struct ZYXML_attribute_list_s {
-    std::vector<ZYXML_node_t *> attributes;
+    xmlAttrPtr first;
+    int count;
+    mutable int at;
+    mutable xmlAttrPtr cursor;
 };
 
 namespace {
@@ -75,11 +73,78 @@ namespace {
 std::atomic<int> init_status{0};
 std::atomic<int> create_status{0};
 
-std::string qualified_name(const xmlChar *name, xmlNsPtr ns) {
-    std::string text = name ? reinterpret_cast<const char *>(name) : "";
-    if (ns && ns->prefix)
-        text = reinterpret_cast<const char *>(ns->prefix) + (":" + text);
-    return text;
+// The interface's node is libxml2's node or attribute itself; both begin
+// with the same fields (_private, type, name, children, last, parent, next,
+// prev, doc), which is all that is read before the type is known.
+xmlNodePtr as_node(const ZYXML_node_t *node) {
+    return reinterpret_cast<xmlNodePtr>(const_cast<ZYXML_node_t *>(node));
+}
+xmlAttrPtr as_attribute(const ZYXML_node_t *node) {
+    return reinterpret_cast<xmlAttrPtr>(const_cast<ZYXML_node_t *>(node));
+}
+ZYXML_node_t *handle(xmlNodePtr node) {
+    return reinterpret_cast<ZYXML_node_t *>(node);
+}
+ZYXML_node_t *handle(xmlAttrPtr attribute) {
+    return reinterpret_cast<ZYXML_node_t *>(attribute);
+}
+bool is_attribute(const ZYXML_node_t *node) {
+    return as_node(node)->type == XML_ATTRIBUTE_NODE;
+}
+
+// Lists are used and released by the thousand during one comparison; the
+// released ones are kept for the next rather than freed.
+template <class List> class ListPool {
+public:
+    ~ListPool() {
+        for (List *list : m_free)
+            delete list;
+    }
+    List *take() {
+        if (m_free.empty())
+            return new List{};
+        List *list = m_free.back();
+        m_free.pop_back();
+        return list;
+    }
+    void give_back(List *list) {
+        if (m_free.size() < kKept)
+            m_free.push_back(list);
+        else
+            delete list;
+    }
+
+private:
+    static constexpr std::size_t kKept = 64;
+    std::vector<List *> m_free;
+};
+
+thread_local ListPool<ZYXML_child_list_s> child_lists;
+thread_local ListPool<ZYXML_attribute_list_s> attribute_lists;
+
+// The texts kept for a node, made on first need by the parser of its
+// document.
+NodeTexts *texts_of(xmlNodePtr node) {
+    if (node->_private == nullptr) {
+        auto *parser = static_cast<ZYXML_parser_s *>(node->doc ? node->doc->_private : nullptr);
+        if (parser == nullptr)
+            return nullptr;
+        parser->texts.emplace_back();
+        node->_private = &parser->texts.back();
+    }
+    return static_cast<NodeTexts *>(node->_private);
+}
+
+const char *qualified_name(xmlNodePtr node, xmlNsPtr ns) {
+    const char *name = node->name ? reinterpret_cast<const char *>(node->name) : "";
+    if (ns == nullptr || ns->prefix == nullptr)
+        return name;
+    NodeTexts *texts = texts_of(node);
+    if (texts == nullptr)
+        return name;
+    if (!texts->name)
+        texts->name = std::string(reinterpret_cast<const char *>(ns->prefix)) + ":" + name;
+    return texts->name->c_str();
 }
 
 // Refuses every external entity and DTD the parser asks for.
@@ -89,15 +154,15 @@ xmlParserInputPtr refuse_entity(void *, const xmlChar *, const xmlChar *) {
 
 void skip_external_subset(void *, const xmlChar *, const xmlChar *, const xmlChar *) {}
 
-bool read_file(const char *path, std::string *text) {
-    std::unique_ptr<FILE, int (*)(FILE *)> in(std::fopen(path, "rb"), std::fclose);
-    if (!in)
-        return false;
-    char block[65536];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0)
-        text->append(block, got);
-    return !std::ferror(in.get());
+// The reader and closer of a file libxml2 parses: a failed read is -1.
+int read_block(void *file, char *buffer, int length) {
+    FILE *in = static_cast<FILE *>(file);
+    const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(length), in);
+    return got == 0 && std::ferror(in) ? -1 : static_cast<int>(got);
+}
+
+int close_file(void *file) {
+    return std::fclose(static_cast<FILE *>(file));
 }
 
 template <typename T> bool present(T *p, const char *what) {
@@ -131,29 +196,29 @@ int zyxml_parse_file(ZYXML_parser_t *parser, const char *path, int, int) {
         parser->last_error = "no file name";
         return XML_IO_LOAD_ERROR;
     }
-    // The file is read here, not by libxml2, so that a path never reaches
-    // libxml2's loaders (which would take a URL as one).
-    std::string text;
-    if (!read_file(path, &text)) {
+    // The file is opened here, not by libxml2, so that a path never reaches
+    // libxml2's loaders (which would take a URL as one); libxml2 reads it
+    // in blocks as it parses, as it reads a file of its own.
+    FILE *in = std::fopen(path, "rb");
+    if (!in) {
         parser->last_error = std::string("could not read ") + path;
-        return XML_IO_LOAD_ERROR;
-    }
-    if (text.size() > static_cast<size_t>(INT_MAX)) {
-        parser->last_error = std::string("too large: ") + path;
         return XML_IO_LOAD_ERROR;
     }
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(),
                                                                     xmlFreeParserCtxt);
     if (!ctxt) {
+        std::fclose(in);
         parser->last_error = "out of memory";
         return XML_ERR_NO_MEMORY;
     }
     ctxt->sax->resolveEntity = refuse_entity;
     ctxt->sax->externalSubset = skip_external_subset;
-    xmlDocPtr doc =
-        xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), path, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // The parser closes the file when it is done with it, or at once when
+    // it cannot take it.
+    xmlDocPtr doc = xmlCtxtReadIO(ctxt.get(), read_block, close_file, in, path, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (doc && ctxt->wellFormed && xmlDocGetRootElement(doc)) {
+        doc->_private = parser; // where its nodes keep the texts made for them
         parser->documents.push_back(doc);
         parser->root = xmlDocGetRootElement(doc);
         return 0;
@@ -180,115 +245,140 @@ const char *zyxml_last_error(ZYXML_parser_t *parser) {
 const char *zyxml_node_name(const ZYXML_node_t *node) {
     if (!present(node, "node"))
         return nullptr;
-    ZYXML_node_s *n = const_cast<ZYXML_node_s *>(node);
-    if (!n->name) {
-        if (n->attr)
-            n->name = qualified_name(n->attr->name, n->attr->ns);
-        else
-            n->name = qualified_name(n->node->name,
-                                     n->node->type == XML_ELEMENT_NODE ? n->node->ns : nullptr);
-    }
-    return n->name->c_str();
+    if (is_attribute(node))
+        return qualified_name(as_node(node), as_attribute(node)->ns);
+    xmlNodePtr n = as_node(node);
+    return qualified_name(n, n->type == XML_ELEMENT_NODE ? n->ns : nullptr);
 }
 
 const char *zyxml_attribute_value(const ZYXML_node_t *attribute) {
     if (!present(attribute, "attribute"))
         return nullptr;
-    ZYXML_node_s *a = const_cast<ZYXML_node_s *>(attribute);
-    if (!a->attr) {
+    if (!is_attribute(attribute)) {
         ERROR_internal(__FILE__, __LINE__,
                        "XML interface: attribute value of a node that is "
                        "not an attribute");
         return nullptr;
     }
-    if (!a->value) {
-        // Text as written, entity references kept as references.
+    // Text as written, entity references kept as references. Mostly one
+    // text that libxml2 holds already.
+    xmlNodePtr parts = as_attribute(attribute)->children;
+    if (parts == nullptr)
+        return "";
+    if (parts->next == nullptr && parts->type == XML_TEXT_NODE)
+        return parts->content ? reinterpret_cast<const char *>(parts->content) : "";
+    NodeTexts *texts = texts_of(as_node(attribute));
+    if (texts == nullptr)
+        return "";
+    if (!texts->value) {
         std::string text;
-        for (xmlNodePtr part = a->attr->children; part; part = part->next) {
+        for (xmlNodePtr part = parts; part; part = part->next) {
             if (part->type == XML_TEXT_NODE && part->content)
                 text += reinterpret_cast<const char *>(part->content);
             else if (part->type == XML_ENTITY_REF_NODE && part->name)
                 text += "&" + std::string(reinterpret_cast<const char *>(part->name)) + ";";
         }
-        a->value = std::move(text);
+        texts->value = std::move(text);
     }
-    return a->value->c_str();
+    return texts->value->c_str();
 }
 
 int zyxml_node_type(const ZYXML_node_t *node) {
     if (!present(node, "node"))
         return 0;
-    return node->attr ? ZYXML_ATTRIBUTE_NODE : static_cast<int>(node->node->type);
+    return is_attribute(node) ? ZYXML_ATTRIBUTE_NODE : static_cast<int>(as_node(node)->type);
 }
 
 ZYXML_node_t *zyxml_parent(const ZYXML_node_t *node) {
     if (!present(node, "node"))
         return nullptr;
-    xmlNodePtr parent = node->attr ? node->attr->parent : node->node->parent;
+    xmlNodePtr parent = as_node(node)->parent;
     // The document itself is not a node of this interface.
     if (!parent || parent->type == XML_DOCUMENT_NODE || parent->type == XML_HTML_DOCUMENT_NODE)
         return nullptr;
-    return node->parser->handle(parent);
+    return handle(parent);
 }
 
 ZYXML_child_list_t *zyxml_child_list(const ZYXML_node_t *node) {
     if (!present(node, "node"))
         return nullptr;
-    auto *list = new ZYXML_child_list_s;
+    ZYXML_child_list_s *list = child_lists.take();
+    *list = ZYXML_child_list_s{nullptr, 0, 0, nullptr};
     // Only elements have children here: an entity reference's "children"
     // are the entity's declaration, which is not part of the tree.
-    if (!node->attr && node->node->type == XML_ELEMENT_NODE)
-        for (xmlNodePtr child = node->node->children; child; child = child->next)
-            list->nodes.push_back(node->parser->handle(child));
+    if (!is_attribute(node) && as_node(node)->type == XML_ELEMENT_NODE) {
+        list->first = list->cursor = as_node(node)->children;
+        for (xmlNodePtr child = list->first; child; child = child->next)
+            ++list->count;
+    }
     return list;
 }
 
 ZYXML_attribute_list_t *zyxml_attribute_list(const ZYXML_node_t *node) {
     if (!present(node, "node"))
         return nullptr;
-    auto *list = new ZYXML_attribute_list_s;
-    if (!node->attr && node->node->type == XML_ELEMENT_NODE)
-        for (xmlAttrPtr attr = node->node->properties; attr; attr = attr->next)
-            list->attributes.push_back(node->parser->handle(attr));
+    ZYXML_attribute_list_s *list = attribute_lists.take();
+    *list = ZYXML_attribute_list_s{nullptr, 0, 0, nullptr};
+    if (!is_attribute(node) && as_node(node)->type == XML_ELEMENT_NODE) {
+        list->first = list->cursor = as_node(node)->properties;
+        for (xmlAttrPtr attr = list->first; attr; attr = attr->next)
+            ++list->count;
+    }
     return list;
 }
 
+// The member at index of a list read through its cursor: reading forward
+// from where the last look-up ended, or from the start.
+template <class List> decltype(List::first) list_at(const List &list, int index) {
+    if (index < list.at) {
+        list.at = 0;
+        list.cursor = list.first;
+    }
+    while (list.at < index) {
+        list.cursor = list.cursor->next;
+        ++list.at;
+    }
+    return list.cursor;
+}
+
 int zyxml_attribute_count(const ZYXML_attribute_list_t *list) {
-    return present(list, "attribute list") ? static_cast<int>(list->attributes.size()) : 0;
+    return present(list, "attribute list") ? list->count : 0;
 }
 
 ZYXML_node_t *zyxml_attribute_at(const ZYXML_attribute_list_t *list, int index) {
     if (!present(list, "attribute list"))
         return nullptr;
-    if (index < 0 || static_cast<size_t>(index) >= list->attributes.size())
+    if (index < 0 || index >= list->count)
         return nullptr;
-    return list->attributes[index];
+    return handle(list_at(*list, index));
 }
 
 ZYXML_node_t *zyxml_document_element(ZYXML_parser_t *parser) {
     if (!present(parser, "parser"))
         return nullptr;
-    return parser->handle(parser->root);
+    return handle(parser->root);
 }
 
 int zyxml_child_count(const ZYXML_child_list_t *list) {
-    return present(list, "child list") ? static_cast<int>(list->nodes.size()) : 0;
+    return present(list, "child list") ? list->count : 0;
 }
 
 ZYXML_node_t *zyxml_child_at(const ZYXML_child_list_t *list, int index) {
     if (!present(list, "child list"))
         return nullptr;
-    if (index < 0 || static_cast<size_t>(index) >= list->nodes.size())
+    if (index < 0 || index >= list->count)
         return nullptr;
-    return list->nodes[index];
+    return handle(list_at(*list, index));
 }
 
 void zyxml_release_child_list(ZYXML_child_list_t *list) {
-    delete list;
+    if (list)
+        child_lists.give_back(list);
 }
 
 void zyxml_release_attribute_list(ZYXML_attribute_list_t *list) {
-    delete list;
+    if (list)
+        attribute_lists.give_back(list);
 }
 
 } // namespace

@@ -1,0 +1,187 @@
+// The comparison of a new test log with its master log measured against
+// what it cannot do without: libxml2 parsing the same two logs.
+//
+// The logs are written by the library's own writers: 1,000 objects of ten
+// methods each (10,000 methods), with results, outputs, arrays, structs,
+// strings, objects and custom data; the new log is a replay whose doubles
+// moved within their tolerance, so that the comparison walks everything and
+// finds nothing. Subject and baseline run in alternating short batches in
+// one process, and each figure is a low percentile of its batches' CPU
+// time, so that a busy machine or a CPU changing speed does not blur the
+// ratio.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "basalt/exception.hpp"
+#include "basalt/testing.h"
+#include "kelcore/module.h"
+#include "kelcore/test_compare.hpp"
+#include "kelcore/test_print.hpp"
+
+namespace {
+
+constexpr int kObjects = 1000;
+constexpr int kMethodsPerObject = 10;
+constexpr int kMethods = kObjects * kMethodsPerObject;
+constexpr int kRounds = 21;     // batches of each, alternating
+constexpr int kPercentile = 10; // the figure kept of each
+constexpr double kGoal = 2.0;
+
+std::string TempPath(const std::string &name) {
+    return std::string("/tmp/kel_bench_") + std::to_string(getpid()) + "_" + name;
+}
+
+// One object as a print function writes it; a replay moves its doubles by
+// less than their tolerance.
+void PrintObject(int i, bool replay) {
+    const double moved = replay ? 1e-9 : 0;
+    const std::string variable = "body" + std::to_string(i);
+    static int anything;
+    KEL_test_print_object_start("Body", variable.c_str(), 10 + i);
+    KEL_test_print_custom_data("material", "steel");
+    KEL_test_print_custom_data("layer", std::to_string(i % 7).c_str());
+
+    KEL_test_print_method_start("GetName");
+    const std::string name = "Body " + std::to_string(i) + " length 10.5 mm";
+    KEL_test_print_param_string(name.c_str(), "name", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_method_end("GetName");
+
+    KEL_test_print_method_start("GetId");
+    KEL_test_print_param_int(i, "id", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_method_end("GetId");
+
+    KEL_test_print_method_start("GetLength");
+    KEL_test_print_param_double(i * 0.125 + moved, "length", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_method_end("GetLength");
+
+    KEL_test_print_method_start("GetKind");
+    KEL_test_print_param_enum("BodyKind.Solid", "kind", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_method_end("GetKind");
+
+    KEL_test_print_method_start("GetVisible");
+    KEL_test_print_param_logical(i % 2 == 0, "visible", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_method_end("GetVisible");
+
+    KEL_test_print_method_start("GetPoints");
+    const double points[] = {1.5 + moved, i + 0.25, -3.0};
+    KEL_test_print_param_double_array(points, 3, "points", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_method_end("GetPoints");
+
+    KEL_test_print_method_start("GetOrigin");
+    KEL_test_print_struct_start("Point", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_param_double(i + moved, "x", KEL_TEST_PRINT_ELEMENT);
+    KEL_test_print_param_double(2.0, "y", KEL_TEST_PRINT_ELEMENT);
+    KEL_test_print_struct_end("Point", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_method_end("GetOrigin");
+
+    KEL_test_print_method_start("GetRange");
+    KEL_test_print_param_int(i, "low", KEL_TEST_PRINT_OUTPUT);
+    KEL_test_print_param_double(i + 0.5 + moved, "high", KEL_TEST_PRINT_OUTPUT);
+    KEL_test_print_method_end("GetRange");
+
+    KEL_test_print_method_start("GetFeature");
+    KEL_test_print_param_ptr(&anything, "feature", "Feature", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_method_end("GetFeature");
+
+    KEL_test_print_method_start("GetLabels");
+    const char *const labels[] = {"top", "side face"};
+    KEL_test_print_param_string_array(labels, 2, "labels", KEL_TEST_PRINT_RESULT);
+    KEL_test_print_method_end("GetLabels");
+
+    KEL_test_print_ptr_end();
+}
+
+void WriteLog(const std::string &path, bool replay) {
+    KEL_test_set_output_file(path.c_str(), 2);
+    for (int i = 0; i < kObjects; ++i)
+        PrintObject(i, replay);
+    KEL_test_close_output_file();
+}
+
+double CpuSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The comparison as a test harness runs it; false when it did not agree.
+bool Compare(const std::string &master, const std::string &fresh) {
+    try {
+        KEL_test_compare_output(master.c_str(), fresh.c_str());
+        return true;
+    } catch (const Orv::Error::Exception &error) {
+        std::fprintf(stderr, "the comparison raised: %s\n", error.askMessage());
+        return false;
+    }
+}
+
+// libxml2 alone: both logs read and parsed into trees, and freed.
+bool Parse(const std::string &master, const std::string &fresh) {
+    bool parsed = true;
+    for (const std::string *path : {&master, &fresh}) {
+        xmlDocPtr doc = xmlReadFile(path->c_str(), nullptr, XML_PARSE_NONET);
+        parsed = parsed && doc != nullptr;
+        xmlFreeDoc(doc);
+    }
+    return parsed;
+}
+
+double Percentile(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const std::size_t at = times.size() * kPercentile / 100;
+    return times[std::min(at, times.size() - 1)];
+}
+
+} // namespace
+
+int main() {
+    const std::string syslog = TempPath("syslog");
+    setenv("BASALT_SYSLOG_FILE", syslog.c_str(), 1);
+    KELCORE_init_zyytun();
+    xmlInitParser();
+    const std::string master = TempPath("case--master.xml");
+    const std::string fresh = TempPath("case--new.xml");
+    WriteLog(master, false);
+    WriteLog(fresh, true);
+
+    std::vector<double> compare_times, parse_times;
+    bool agreed = Compare(master, fresh) && Parse(master, fresh); // warm both once
+    for (int round = 0; round < kRounds && agreed; ++round) {
+        double start = CpuSeconds();
+        agreed = Compare(master, fresh);
+        compare_times.push_back(CpuSeconds() - start);
+        basalt_test::ClearSyslog();
+        start = CpuSeconds();
+        agreed = Parse(master, fresh) && agreed;
+        parse_times.push_back(CpuSeconds() - start);
+    }
+    std::remove(master.c_str());
+    std::remove(fresh.c_str());
+    std::remove(syslog.c_str());
+    if (!agreed) {
+        std::printf("Log comparison: not measured (the logs did not compare or parse)\n");
+        return 1;
+    }
+
+    const double compare_ns = Percentile(compare_times) * 1e9 / kMethods;
+    const double parse_ns = Percentile(parse_times) * 1e9 / kMethods;
+    const double ratio = compare_ns / parse_ns;
+    std::printf("\nLog comparison (CPU time per method, %d methods in %d objects; the %dth "
+                "percentile of %d batches of each, alternating in this run):\n",
+                kMethods, kObjects, kPercentile, kRounds);
+    std::printf("  5. a new log compared with its master / libxml2 parsing the two logs alone: "
+                "%.2f (%.0f ns / %.0f ns); goal at most %.0f: %s\n",
+                ratio, compare_ns, parse_ns, kGoal, ratio <= kGoal ? "met" : "not met");
+    std::printf("     the whole comparison of the %d methods: %.1f ms of CPU; the parse alone: "
+                "%.1f ms\n",
+                kMethods, compare_ns * kMethods * 1e-6, parse_ns * kMethods * 1e-6);
+    return 0;
+}
