@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -95,14 +96,16 @@ struct ParserDestroy {
     void operator()(ZYXML_parser_t *parser) const { pvtbl_zyxml.destroy_parser(parser); }
 };
 
-// The document element of a copy parsed by the parser.
-ZYXML_node_t *kel_parse_copy(ZYXML_parser_t *parser, const std::string &copy) {
+// The document element of a log's copy parsed by the parser. A copy that
+// cannot be parsed is told by the log's name, the file its user knows (the
+// lines of the two are the same).
+ZYXML_node_t *kel_parse_copy(ZYXML_parser_t *parser, const std::string &copy, const char *log) {
     const int status = pvtbl_zyxml.parse_file(parser, copy.c_str(), 0, 2);
     ZYXML_node_t *root = status == 0 ? pvtbl_zyxml.document_element(parser) : nullptr;
     if (root == nullptr) {
         const char *message = pvtbl_zyxml.last_error(parser);
         ERROR_raise(__FILE__, __LINE__, kel_compare_error, "Failed to parse %s, status %d, msg %s",
-                    copy.c_str(), status, message ? message : "");
+                    log, status, message ? message : "");
     }
     return root;
 }
@@ -127,9 +130,18 @@ void kel_compare_logs(const char *master, const char *newlog, LineNumberedCopies
 
     const LogDocument master_document(kel_is_latin1_name(master_encoding));
     const LogDocument new_document(kel_is_latin1_name(new_encoding));
-    const LogNode master_root{kel_parse_copy(parser.get(), master_copy), &master_document};
-    const LogNode new_root{kel_parse_copy(parser.get(), new_copy), &new_document};
+    const LogNode master_root{kel_parse_copy(parser.get(), master_copy, master), &master_document};
+    const LogNode new_root{kel_parse_copy(parser.get(), new_copy, newlog), &new_document};
     kel_test_compare_nodes(master_root, new_root);
+}
+
+// The last line of a comparison's report: what it found, in the words it
+// raises, then the closing rule.
+void kel_write_verdict(std::string_view verdict) {
+    if (!verdict.empty() && verdict.back() == '\n')
+        verdict.remove_suffix(1);
+    ERROR_lprintf("%.*s\n%s\n", static_cast<int>(verdict.size()), verdict.data(),
+                  std::string(47, '=').c_str());
 }
 
 // The three report flags are clear again however a comparison ends.
@@ -178,14 +190,18 @@ void KEL_test_compare_output(const char *master, const char *newlog) {
             held->addLocation(__FILE__, __LINE__);
         }
     }
-    if (held)
+    if (held) {
+        kel_write_verdict(held->askMessage());
         held->reThrow();
+    }
+    const char *failure = nullptr;
     if (flags.differences)
-        ERROR_raise(__FILE__, __LINE__, kel_compare_error, "XML comparison failed");
-    ERROR_lprintf("No differences found\n");
-    ERROR_lprintf("%s\n", rule.c_str());
-    // Extra objects in the new log are reported but do not fail the test.
-    if (flags.missing)
-        ERROR_raise(__FILE__, __LINE__, kel_compare_error,
-                    "Nodes in the master XML file are missing from the log XML file");
+        failure = "XML comparison failed";
+    else if (flags.missing) // extra objects in the new log alone do not fail
+        failure = "Nodes in the master XML file are missing from the log XML file";
+    if (failure != nullptr) {
+        kel_write_verdict(failure);
+        ERROR_raise(__FILE__, __LINE__, kel_compare_error, "%s", failure);
+    }
+    kel_write_verdict("No differences found");
 }

@@ -95,7 +95,8 @@ CompareFlags &kel_compare_flags();
 std::string kel_format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // "\nNodes differ : <reason>\n".
 std::string kel_differ_reason(const std::string &reason);
-// "\nNodes differ : original value <vm>, new value <vn>\n".
+// "\nNodes differ : original value <vm>, new value <vn>\n"; a value that is
+// not there (null) is shown as "(none)".
 std::string kel_differ_values(const char *vm, const char *vn);
 
 void kel_write_path(LogNode node);

@@ -90,8 +90,8 @@ std::string kel_differ_reason(const std::string &reason) {
 }
 
 std::string kel_differ_values(const char *vm, const char *vn) {
-    return kel_format("\nNodes differ : original value %s, new value %s\n", vm ? vm : "(null)",
-                      vn ? vn : "(null)");
+    return kel_format("\nNodes differ : original value %s, new value %s\n", vm ? vm : "(none)",
+                      vn ? vn : "(none)");
 }
 
 void kel_write_path(LogNode node) {

@@ -6,10 +6,12 @@
 // Where a node of the new log is looked for among several, each one is
 // matched at most once, in document order: two equal children of the master
 // meet two children of the new log, never the same one twice.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,7 +67,9 @@ private:
     std::unordered_map<std::string, Group> m_groups;
 };
 
-std::string kel_name_key(LogNode node) { return kel_attribute(node, "name", true); }
+std::string kel_name_key(LogNode node) {
+    return kel_attribute(node, "name", true);
+}
 
 // An object inside a method is looked for by its type and context variable.
 std::string kel_object_key(LogNode node) {
@@ -214,39 +218,42 @@ bool kel_test_compare_doubles(LogNode master, const char *vm, LogNode fresh, con
 namespace {
 
 // The custom data of one name, compared when the master's first of that
-// name is reached. A new value that no master value of the name matches is
-// a difference; equal values are paired, each node once, so that two equal
-// data of one name meet two, and a changed value is shown against a master
-// value that found no partner.
-void kel_compare_custom_data(const std::string &name, const std::vector<LogNode> &masters,
-                             ChildQueues *news) {
-    std::deque<LogNode> &fresh_data = news->queue("custom_data", kel_name_key, name);
-    if (fresh_data.empty())
-        return; // a later master datum of the name, or none in the new log
-
-    std::unordered_map<std::string, std::deque<std::size_t>> by_value;
+// name is reached. The values are matched as two multisets: each master
+// value meets one equal new value, in document order. Every value of either
+// log left without a partner is a difference, shown against the other
+// log's next unpaired value of the name, or against none (its object then
+// stands for the datum that is not there).
+void kel_compare_custom_data(LogNode master_object, LogNode fresh_object,
+                             const std::vector<LogNode> &masters, std::deque<LogNode> *news) {
+    std::unordered_map<std::string_view, std::deque<std::size_t>> by_value;
     for (std::size_t i = 0; i < masters.size(); ++i)
         by_value[kel_attribute(masters[i], "value", true)].push_back(i);
     std::vector<bool> paired(masters.size(), false);
-    std::vector<LogNode> unmatched;
-    for (const LogNode &data : fresh_data) {
+    std::vector<LogNode> unpaired_news;
+    for (const LogNode &data : *news) {
         auto found = by_value.find(kel_attribute(data, "value", true));
-        if (found == by_value.end()) {
-            unmatched.push_back(data);
-        } else if (!found->second.empty()) {
-            paired[found->second.front()] = true;
-            found->second.pop_front();
+        if (found == by_value.end() || found->second.empty()) {
+            unpaired_news.push_back(data);
+            continue;
         }
+        paired[found->second.front()] = true;
+        found->second.pop_front();
     }
-    fresh_data.clear();
-    std::size_t next = 0;
-    for (const LogNode &data : unmatched) {
-        while (next < masters.size() && paired[next])
-            ++next;
-        const LogNode master = next < masters.size() ? masters[next++] : masters.front();
-        const char *value_m = kel_attribute(master, "value", true);
-        kel_report_difference(master, data,
-                              kel_differ_values(value_m, kel_attribute(data, "value", true)));
+    news->clear();
+    std::vector<LogNode> unpaired_masters;
+    for (std::size_t i = 0; i < masters.size(); ++i)
+        if (!paired[i])
+            unpaired_masters.push_back(masters[i]);
+    const std::size_t count = std::max(unpaired_masters.size(), unpaired_news.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        const bool in_master = k < unpaired_masters.size();
+        const bool in_new = k < unpaired_news.size();
+        const LogNode master = in_master ? unpaired_masters[k] : master_object;
+        const LogNode fresh = in_new ? unpaired_news[k] : fresh_object;
+        kel_report_difference(
+            master, fresh,
+            kel_differ_values(in_master ? kel_attribute(master, "value", true) : nullptr,
+                              in_new ? kel_attribute(fresh, "value", true) : nullptr));
     }
 }
 
@@ -305,8 +312,15 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
                         master_data[kel_name_key(data)].push_back(data);
                 data_gathered = true;
             }
+            // All data of the name are compared at its first; the name is
+            // then done.
             const std::string name = kel_name_key(child);
-            kel_compare_custom_data(name, master_data[name], &news);
+            auto masters = master_data.find(name);
+            if (masters == master_data.end())
+                continue;
+            kel_compare_custom_data(master, fresh, masters->second,
+                                    &news.queue("custom_data", kel_name_key, name));
+            master_data.erase(masters);
         }
     }
 }
@@ -357,8 +371,8 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
         } else if (kel_is(name, "output")) {
             const char *output_name = kel_attribute(child, "name", true);
             const int number = kel_atoi(kel_attribute(child, "number", false));
-            const LogNode output = ChildQueues::take(
-                news.queue("output", kel_name_key, output_name), [&](LogNode d) {
+            const LogNode output =
+                ChildQueues::take(news.queue("output", kel_name_key, output_name), [&](LogNode d) {
                     const int other = kel_atoi(kel_attribute(d, "number", false));
                     return other == number || other == 0 || number == 0;
                 });

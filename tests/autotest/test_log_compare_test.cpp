@@ -195,12 +195,11 @@ TEST_F(CompareOutput, EachKindOfChangeGivesItsReport) {
 
     const std::string t1 = ObjectLines(0, "t1", 3, 15);
     const std::string t2 = ObjectLines(0, "t2", 5, 62);
-    const std::string success = std::string(kNoDifferences) + kOpenRule;
     const struct {
         const char *what;
         Session fresh;
         const char *raised;
-        std::string report; // after the opening lines
+        std::string report; // after the opening lines, before the verdict
     } cases[] = {
         {"a value", value, kFailed,
          kDifferences +
@@ -217,11 +216,11 @@ TEST_F(CompareOutput, EachKindOfChangeGivesItsReport) {
         {"a missing object", missing, kMissing,
          kRule + "Child nodes from master XML file are missing in the log XML file\n" + kRule +
              "Original node from master file:\n" + kMasterDocument + "From master file:\n" +
-             ObjectPath("t2", 5, 62) + success},
+             ObjectPath("t2", 5, 62)},
         {"an extra object", extra, nullptr,
          kRule + "Extra child nodes found in XML comparison\n" + kRule +
              "Original node from master file:\n" + kMasterDocument + "From new file:\n" +
-             ObjectPath("t3", 6, 84) + success},
+             ObjectPath("t3", 6, 84)},
         {"an array length", longer, kFailed,
          kDifferences +
              "\nNodes differ : Different number of array elements original 2 new 3\n"
@@ -240,9 +239,8 @@ TEST_F(CompareOutput, EachKindOfChangeGivesItsReport) {
              "    <result xml_line_number=\"49\" />\n"
              "      <struct type=\"Point\" xml_line_number=\"50\" />\n"
              "        <elem name=\"y\" xml_line_number=\"54\" />\n"
-             "          <object type=\"int\" value=\"2\" xml_line_number=\"55\" />\n" +
-             success},
-        {"a double inside its tolerance", inside, nullptr, success},
+             "          <object type=\"int\" value=\"2\" xml_line_number=\"55\" />\n"},
+        {"a double inside its tolerance", inside, nullptr, ""},
         {"a double outside its tolerance", outside, kFailed,
          kDifferences +
              "\nNodes differ : original value 2.5, new value 2.5000025\n"
@@ -255,7 +253,7 @@ TEST_F(CompareOutput, EachKindOfChangeGivesItsReport) {
              t1 +
              "  <method name=\"GetAttributes\" xml_line_number=\"27\" />\n"
              "    <output name=\"d\" number=\"2\" xml_line_number=\"31\" />\n"},
-        {"a handle of a replay", handle, nullptr, success},
+        {"a handle of a replay", handle, nullptr, ""},
     };
     WriteSession("s--master.xml", Session{});
     for (const auto &c : cases) {
@@ -268,7 +266,11 @@ TEST_F(CompareOutput, EachKindOfChangeGivesItsReport) {
         } else {
             EXPECT_FALSE(outcome.raised) << c.what << ": " << outcome.message;
         }
-        EXPECT_EQ(outcome.log, Opening("s--master.xml", "s--new.xml") + c.report) << c.what;
+        // The last line before the closing rule is the verdict.
+        const std::string verdict =
+            (c.raised ? std::string(c.raised) + "\n" : std::string(kNoDifferences)) + kOpenRule;
+        EXPECT_EQ(outcome.log, Opening("s--master.xml", "s--new.xml") + c.report + verdict)
+            << c.what;
     }
 }
 
@@ -338,7 +340,7 @@ TEST_F(CompareOutput, EqualChildrenAreMatchedOnceEach) {
         "<object type=\"B\" value=\"y\" xml_line_number=\"11\" />\n"
         " <context variable_name=\"b1\" line_number=\"5\" xml_line_number=\"12\" />\n"
         "  <context variable_name=\"b1\" line_number=\"5\" xml_line_number=\"12\" />\n";
-    EXPECT_EQ(outcome.log.substr(from), both_missing + kNoDifferences + kOpenRule);
+    EXPECT_EQ(outcome.log.substr(from), both_missing + kMissing + "\n" + kOpenRule);
 
     // Extra objects alone do not fail, and are matched once each too.
     outcome = Compare("n.xml", "m.xml");
@@ -416,7 +418,9 @@ TEST_F(CompareOutput, ChildrenOfUnequalListsNeedTheirKeys) {
     EXPECT_EQ(outcome.message, "Error parsing XML file");
     EXPECT_EQ(outcome.log, Opening("m.xml", "n.xml") +
                                "\nNODE ERROR: Node has no attribute named \"value\"\n"
-                               "<object type=\"A\" xml_line_number=\"3\" />\n");
+                               "<object type=\"A\" xml_line_number=\"3\" />\n"
+                               "Error parsing XML file\n" +
+                               kOpenRule);
 }
 
 TEST_F(CompareOutput, AFailedComparisonLeavesNothingForTheNext) {
@@ -428,6 +432,51 @@ TEST_F(CompareOutput, AFailedComparisonLeavesNothingForTheNext) {
     const CompareOutcome again = Compare("m.xml", "m.xml");
     EXPECT_FALSE(again.raised) << again.message;
     EXPECT_EQ(again.log, Opening("m.xml", "m.xml") + kNoDifferences + kOpenRule);
+}
+
+// Whatever the outcome, the report ends in one line that says it, before
+// the closing rule: the message raised, or "No differences found" when
+// nothing made the comparison fail.
+TEST_F(CompareOutput, TheLastLineIsTheVerdict) {
+    const std::string a = TopObject("int", "1", "a", 1);
+    const std::string b = TopObject("int", "2", "b", 2);
+    const std::string a_changed = TopObject("int", "5", "a", 1);
+    const struct {
+        const char *what;
+        std::string master;
+        std::string fresh;
+        std::string verdict;
+    } cases[] = {
+        {"identical logs", Log(a + b), Log(a + b), "No differences found"},
+        {"an extra object alone", Log(a), Log(a + b), "No differences found"},
+        {"a changed value", Log(a + b), Log(a_changed + b), kFailed},
+        {"a missing object", Log(a + b), Log(a), kMissing},
+        {"a missing object and a changed value", Log(a + b + TopObject("int", "3", "c", 3)),
+         Log(a_changed + b), kFailed},
+        {"a node without its keys", Log("<object type=\"A\" />\n<object type=\"A\" />\n"),
+         Log("<object type=\"A\" />\n"), "Error parsing XML file"},
+        {"a log that cannot be parsed", Log(a), "<document>\n<object",
+         "Failed to parse " + Path("n.xml") + ", status "},
+    };
+    for (const auto &c : cases) {
+        Write("m.xml", c.master);
+        Write("n.xml", c.fresh);
+        const CompareOutcome outcome = Compare("m.xml", "n.xml");
+        const std::string::size_type rule = outcome.log.rfind(kOpenRule);
+        ASSERT_NE(rule, std::string::npos) << c.what << "\n" << outcome.log;
+        EXPECT_EQ(rule + kOpenRule.size(), outcome.log.size()) << c.what << "\n" << outcome.log;
+        const std::string::size_type line = outcome.log.rfind('\n', rule - 2) + 1;
+        const std::string last = outcome.log.substr(line, rule - 1 - line);
+        EXPECT_EQ(last.compare(0, c.verdict.size(), c.verdict), 0)
+            << c.what << ": the last line is " << last << "\n"
+            << outcome.log;
+        if (outcome.raised) {
+            EXPECT_EQ(last, outcome.message) << c.what;
+            EXPECT_EQ(outcome.log.find(kNoDifferences), std::string::npos) << c.what;
+        } else {
+            EXPECT_EQ(c.verdict, "No differences found") << c.what << ": " << outcome.message;
+        }
+    }
 }
 
 TEST_F(CompareOutput, LogsThatCannotBeOpened) {
@@ -621,7 +670,8 @@ TEST_F(CompareOutput, MalformedAndHostileLogsAreParseErrors) {
         Write("n.xml", c.text);
         const CompareOutcome outcome = Compare("m.xml", "n.xml");
         EXPECT_EQ(outcome.code, 3520033) << c.what;
-        const std::string head = "Failed to parse " + Path("n.xml") + "_xln, status ";
+        // The log by the name it was given, not its line-numbered copy's.
+        const std::string head = "Failed to parse " + Path("n.xml") + ", status ";
         EXPECT_EQ(outcome.message.compare(0, head.size(), head), 0)
             << c.what << ": " << outcome.message;
         EXPECT_NE(outcome.message.find(c.why), std::string::npos) << outcome.message;

@@ -245,7 +245,8 @@ TEST_F(ValueRules, MethodsResultsArraysStructsAndCustomData) {
          kDiffers, "\nNodes differ : original value 1, new value 2\n"},
         {"custom data missing from the new object",
          "<object type=\"A\" value=\"a\" >\n<custom_data name=\"k\" value=\"1\" />\n</object>\n",
-         "<object type=\"A\" value=\"a\" >\n</object>\n", nullptr, ""},
+         "<object type=\"A\" value=\"a\" >\n</object>\n", kDiffers,
+         "\nNodes differ : original value 1, new value (none)\n"},
         {"two custom data of one name matched in order",
          "<object type=\"A\" value=\"a\" >\n<custom_data name=\"k\" value=\"1\" />\n"
          "<custom_data name=\"k\" value=\"2\" />\n</object>\n",
@@ -349,14 +350,16 @@ TEST_F(ValueRules, ErrorsResultsAndCustomDataArePairedOnceEach) {
         {"the second error's code", Method(Error(5) + Error(6)), Method(Error(5) + Error(7)),
          "\nNodes differ : Different error codes\n"},
         {"a new value of one name", Data({"a"}), Data({"a", "b"}),
-         "\nNodes differ : original value a, new value b\n"},
+         "\nNodes differ : original value (none), new value b\n"},
         {"a new value before the old", Data({"a"}), Data({"b", "a"}),
-         "\nNodes differ : original value a, new value b\n"},
+         "\nNodes differ : original value (none), new value b\n"},
         {"a changed second value", Data({"a", "b"}), Data({"a", "c"}),
          "\nNodes differ : original value b, new value c\n"},
         {"values in another order", Data({"a", "b"}), Data({"b", "a"}), nullptr},
-        {"a value repeated", Data({"a"}), Data({"a", "a"}), nullptr},
-        {"a value left out", Data({"a", "b"}), Data({"a"}), nullptr},
+        {"a value repeated", Data({"a"}), Data({"a", "a"}),
+         "\nNodes differ : original value (none), new value a\n"},
+        {"a value left out", Data({"a", "b"}), Data({"a"}),
+         "\nNodes differ : original value b, new value (none)\n"},
     };
     for (const auto &c : cases) {
         const CompareOutcome outcome = CompareBodies(c.master, c.fresh);
@@ -366,6 +369,52 @@ TEST_F(ValueRules, ErrorsResultsAndCustomDataArePairedOnceEach) {
         }
         EXPECT_EQ(outcome.message, kDiffers) << c.what << "\n" << outcome.log;
         EXPECT_NE(outcome.log.find(c.report), std::string::npos) << c.what << "\n" << outcome.log;
+    }
+}
+
+// Custom data of one name are matched as multisets: each master value meets
+// one equal new value; each value of either log left without a partner is
+// a difference, shown against the other log's unpaired value of the name in
+// order, or against none.
+TEST_F(ValueRules, CustomDataOfANameMatchEachValueOnce) {
+    const struct {
+        const char *what;
+        std::vector<std::string> master;
+        std::vector<std::string> fresh;
+        std::vector<std::string> differences; // "original/new" pairs, in report order
+    } cases[] = {
+        {"equal values in order", {"a", "b"}, {"a", "b"}, {}},
+        {"equal values in another order", {"a", "b", "c"}, {"c", "a", "b"}, {}},
+        {"equal duplicates", {"a", "a", "b"}, {"a", "b", "a"}, {}},
+        {"a master value met by a duplicate", {"a", "b"}, {"a", "a"}, {"b/a"}},
+        {"a duplicate met by another value", {"a", "a"}, {"a", "b"}, {"a/b"}},
+        {"a master value missing", {"a", "b", "c"}, {"a", "c"}, {"b/(none)"}},
+        {"every master value missing", {"a", "b"}, {}, {"a/(none)", "b/(none)"}},
+        {"a new value extra", {"a"}, {"b", "a"}, {"(none)/b"}},
+        {"two changed values", {"a", "b", "c"}, {"c", "y", "x"}, {"a/y", "b/x"}},
+        {"changed and missing", {"a", "b"}, {"x"}, {"a/x", "b/(none)"}},
+    };
+    for (const auto &c : cases) {
+        const CompareOutcome outcome = CompareBodies(Data(c.master), Data(c.fresh));
+        if (c.differences.empty()) {
+            EXPECT_FALSE(outcome.raised) << c.what << ": " << outcome.message << "\n"
+                                         << outcome.log;
+            continue;
+        }
+        EXPECT_EQ(outcome.message, kDiffers) << c.what << "\n" << outcome.log;
+        std::string reported;
+        const std::string head = "\nNodes differ : original value ";
+        for (std::string::size_type at = outcome.log.find(head); at != std::string::npos;
+             at = outcome.log.find(head, at + 1)) {
+            const std::string line = outcome.log.substr(
+                at + head.size(), outcome.log.find('\n', at + 1) - at - head.size());
+            const std::string::size_type comma = line.find(", new value ");
+            reported += line.substr(0, comma) + "/" + line.substr(comma + 12) + " ";
+        }
+        std::string expected;
+        for (const std::string &pair : c.differences)
+            expected += pair + " ";
+        EXPECT_EQ(reported, expected) << c.what << "\n" << outcome.log;
     }
 }
 
