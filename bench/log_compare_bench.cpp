@@ -11,6 +11,8 @@
 // ratio.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -118,19 +120,19 @@ bool Compare(const std::string &master, const std::string &fresh) {
         KEL_test_compare_output(master.c_str(), fresh.c_str());
         return true;
     } catch (const Orv::Error::Exception &error) {
-        std::fprintf(stderr, "the comparison raised: %s\n", error.askMessage());
+        std::fprintf(stderr, "the comparison raised: %s\n", error.askMessage().c_str());
         return false;
     }
 }
 
-// libxml2 alone: both logs read and parsed into trees, and freed.
+// libxml2 alone: both logs read and parsed into trees, held together as a
+// comparison of the two must hold them, and freed.
 bool Parse(const std::string &master, const std::string &fresh) {
-    bool parsed = true;
-    for (const std::string *path : {&master, &fresh}) {
-        xmlDocPtr doc = xmlReadFile(path->c_str(), nullptr, XML_PARSE_NONET);
-        parsed = parsed && doc != nullptr;
-        xmlFreeDoc(doc);
-    }
+    xmlDocPtr master_doc = xmlReadFile(master.c_str(), nullptr, XML_PARSE_NONET);
+    xmlDocPtr fresh_doc = xmlReadFile(fresh.c_str(), nullptr, XML_PARSE_NONET);
+    const bool parsed = master_doc != nullptr && fresh_doc != nullptr;
+    xmlFreeDoc(master_doc);
+    xmlFreeDoc(fresh_doc);
     return parsed;
 }
 
@@ -145,6 +147,12 @@ double Percentile(std::vector<double> times) {
 int main() {
     const std::string syslog = TempPath("syslog");
     setenv("BASALT_SYSLOG_FILE", syslog.c_str(), 1);
+    // Memory freed stays with the process: otherwise whichever of the two
+    // runs in memory the other made the system hand over pays no page
+    // faults, and the other pays them all (they cost more than the work on
+    // a virtual machine).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 26);
     KELCORE_init_zyytun();
     xmlInitParser();
     const std::string master = TempPath("case--master.xml");

@@ -60,6 +60,43 @@ bool kel_node_is(LogNode node, const char *name);
 LogNode kel_parent(LogNode node);
 // Element children in document order (text, comments and the like skipped).
 std::vector<LogNode> kel_element_children(LogNode node);
+
+// The element children of a node read one by one in document order, through
+// the parser's list of the node's children: nothing is copied.
+class ElementCursor {
+public:
+    explicit ElementCursor(LogNode node);
+    ~ElementCursor();
+    ElementCursor(const ElementCursor &) = delete;
+    ElementCursor &operator=(const ElementCursor &) = delete;
+
+    // The next element child; after the last, a node whose node is null.
+    LogNode next();
+
+private:
+    const LogDocument *m_document;
+    ZYXML_child_list_t *m_list;
+    int m_count;
+    int m_at = 0;
+};
+
+int kel_element_count(LogNode node);
+
+// A list of nodes lent to one step of the walk. Lists given back are kept
+// for the next step, so that a comparison under way allocates none.
+class ScratchNodes {
+public:
+    ScratchNodes();
+    ~ScratchNodes();
+    ScratchNodes(const ScratchNodes &) = delete;
+    ScratchNodes &operator=(const ScratchNodes &) = delete;
+
+    std::vector<LogNode> &operator*() { return *m_nodes; }
+    std::vector<LogNode> *operator->() { return m_nodes; }
+
+private:
+    std::vector<LogNode> *m_nodes;
+};
 std::vector<LogAttribute> kel_attributes(LogNode node);
 
 // ---- attribute lookups ----

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,8 +65,17 @@ std::string kel_declared_encoding(std::string_view line) {
     return std::string(line.substr(at + 1, close - at - 1));
 }
 
-std::string kel_line_number_text(long long number) {
-    return kel_format(" %s=\"%lld\"", kel_line_number_attribute, number);
+// The attribute as it is inserted, written into text; answers its length.
+constexpr std::size_t kel_line_number_room = sizeof kel_line_number_attribute + 32;
+std::size_t kel_line_number_text(long long number, char (&text)[kel_line_number_room]) {
+    char *at = text;
+    *at++ = ' ';
+    at = std::copy_n(kel_line_number_attribute, sizeof kel_line_number_attribute - 1, at);
+    *at++ = '=';
+    *at++ = '"';
+    at = std::to_chars(at, text + sizeof text - 1, number).ptr;
+    *at++ = '"';
+    return static_cast<std::size_t>(at - text);
 }
 
 } // namespace
@@ -103,29 +114,40 @@ std::string::size_type LineNumberer::place(std::string_view line) {
             --n;
     }
     std::string::size_type place = std::string::npos;
+    const char *const text = line.data();
+    // Where the next of the characters is at or after i before n, or n.
+    const auto next = [&](std::size_t i, char c) {
+        const void *found = std::memchr(text + i, c, n - i);
+        return found ? static_cast<std::size_t>(static_cast<const char *>(found) - text) : n;
+    };
+    // Where the closing text begins at or after i before n, or n.
+    const auto closing = [&](std::size_t i, std::string_view end) {
+        const std::size_t found = line.find(end, i);
+        return found < n ? found : n;
+    };
     for (std::size_t i = 0; i < n; ++i) {
-        const char c = line[i];
         switch (m_in) {
         case In::Text:
-            if (c != '<')
+            i = next(i, '<');
+            if (i == n)
                 break;
-            if (kel_at(line, i, "<!--")) {
+            if (i + 1 < line.size() && text[i + 1] == '!' && kel_at(line, i, "<!--")) {
                 m_in = In::Comment;
                 m_back = In::Text;
                 i += 3;
-            } else if (kel_at(line, i, "<![CDATA[")) {
+            } else if (i + 1 < line.size() && text[i + 1] == '!' && kel_at(line, i, "<![CDATA[")) {
                 m_in = In::CData;
                 i += 8;
-            } else if (kel_at(line, i, "<?")) {
+            } else if (i + 1 < line.size() && text[i + 1] == '?') {
                 m_in = In::Instruction;
                 m_back = In::Text;
                 i += 1;
-            } else if (kel_at(line, i, "<!")) {
+            } else if (i + 1 < line.size() && text[i + 1] == '!') {
                 m_in = In::Declaration;
                 m_quote = 0;
                 m_brackets = 0;
                 i += 1;
-            } else if (kel_at(line, i, "</")) {
+            } else if (i + 1 < line.size() && text[i + 1] == '/') {
                 m_in = In::EndTag;
             } else {
                 m_in = In::StartTag;
@@ -134,26 +156,30 @@ std::string::size_type LineNumberer::place(std::string_view line) {
             }
             break;
         case In::Comment:
-            if (kel_at(line, i, "-->")) {
+            i = closing(i, "-->");
+            if (i < n) {
                 m_in = m_back;
                 i += 2;
             }
             break;
         case In::CData:
-            if (kel_at(line, i, "]]>")) {
+            i = closing(i, "]]>");
+            if (i < n) {
                 m_in = In::Text;
                 i += 2;
             }
             break;
         case In::Instruction:
-            if (kel_at(line, i, "?>")) {
+            i = closing(i, "?>");
+            if (i < n) {
                 m_in = m_back;
                 i += 1;
             }
             break;
-        case In::Declaration:
+        case In::Declaration: {
             // A document type declaration may hold an internal subset of
             // declarations, comments and instructions, and quoted texts.
+            const char c = text[i];
             if (m_quote != 0) {
                 if (c == m_quote)
                     m_quote = 0;
@@ -175,25 +201,37 @@ std::string::size_type LineNumberer::place(std::string_view line) {
                 m_in = In::Text;
             }
             break;
+        }
         case In::EndTag:
-            if (c == '>')
+            i = next(i, '>');
+            if (i < n)
                 m_in = In::Text;
             break;
-        case In::StartTag:
+        case In::StartTag: {
             if (m_quote != 0) {
-                if (c == m_quote)
+                i = next(i, m_quote);
+                if (i < n)
                     m_quote = 0;
-            } else if (c == '"' || c == '\'') {
-                m_quote = c;
+                break;
+            }
+            // The unquoted text up to the next quote or the tag's end.
+            std::size_t end = i;
+            while (end < n && text[end] != '"' && text[end] != '\'' && text[end] != '>')
+                ++end;
+            m_names.append(text + i, end - i);
+            i = end;
+            if (i == n)
+                break;
+            if (text[i] != '>') {
+                m_quote = text[i];
                 m_names += ' ';
-            } else if (c == '>') {
+            } else {
                 m_in = In::Text;
                 if (i + 1 == n && !kel_names_attribute(m_names, kel_line_number_attribute))
-                    place = i > 0 && line[i - 1] == '/' ? i - 1 : i;
-            } else {
-                m_names += c;
+                    place = i > 0 && text[i - 1] == '/' ? i - 1 : i;
             }
             break;
+        }
         }
     }
     return place;
@@ -203,7 +241,9 @@ std::string LineNumberer::number(const std::string &line, long long number) {
     const std::string::size_type at = place(line);
     if (at == std::string::npos)
         return line;
-    return line.substr(0, at) + kel_line_number_text(number) + line.substr(at);
+    char text[kel_line_number_room];
+    return line.substr(0, at) + std::string(text, kel_line_number_text(number, text)) +
+           line.substr(at);
 }
 
 std::string kel_number_xml_line(const std::string &line, long long number) {
@@ -246,7 +286,9 @@ bool kel_copy_replaces(const std::string &copy, const std::string &log) {
            (::stat(log.c_str(), &file) == 0 && same(file));
 }
 
-std::string kel_copy_name(const std::string &log) { return log + "_xln"; }
+std::string kel_copy_name(const std::string &log) {
+    return log + "_xln";
+}
 
 } // namespace
 
@@ -291,6 +333,7 @@ std::string LineNumberedCopies::make(const char *log, std::string *declared_enco
     std::size_t capacity = 0;
     std::unique_ptr<char, MallocFree> owned;
     LineNumberer numberer;
+    std::string numbered; // a line with its number, its room kept for the next
     long long number = 0;
     bool written = true;
     for (;;) {
@@ -299,13 +342,19 @@ std::string LineNumberedCopies::make(const char *log, std::string *declared_enco
         owned.reset(buffer);
         if (length < 0)
             break;
-        std::string line(buffer, static_cast<std::size_t>(length));
+        const std::string_view line(buffer, static_cast<std::size_t>(length));
         if (++number == 1)
             *declared_encoding = kel_declared_encoding(line);
         const std::string::size_type at = numberer.place(line);
-        if (at != std::string::npos)
-            line.insert(at, kel_line_number_text(number));
-        written = written && out.Write(line);
+        if (at == std::string::npos) {
+            written = written && out.Write(line);
+            continue;
+        }
+        char text[kel_line_number_room];
+        numbered.assign(line.substr(0, at));
+        numbered.append(text, kel_line_number_text(number, text));
+        numbered.append(line.substr(at));
+        written = written && out.Write(numbered);
     }
     if (std::ferror(in.get()))
         kel_copy_failed("read", log_name);

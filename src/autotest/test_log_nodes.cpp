@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "autotest/test_log_compare.hpp"
 
@@ -95,6 +96,61 @@ std::vector<LogNode> kel_element_children(LogNode node) {
     return children;
 }
 
+ElementCursor::ElementCursor(LogNode node)
+    : m_document(node.document), m_list(pvtbl_zyxml.child_list(node.node)),
+      m_count(pvtbl_zyxml.child_count(m_list)) {}
+
+ElementCursor::~ElementCursor() {
+    pvtbl_zyxml.release_child_list(m_list);
+}
+
+LogNode ElementCursor::next() {
+    while (m_at < m_count) {
+        ZYXML_node_t *child = pvtbl_zyxml.child_at(m_list, m_at++);
+        if (child != nullptr && pvtbl_zyxml.node_type(child) == ZYXML_ELEMENT_NODE)
+            return LogNode{child, m_document};
+    }
+    return LogNode{nullptr, m_document};
+}
+
+int kel_element_count(LogNode node) {
+    ElementCursor children(node);
+    int count = 0;
+    while (children.next().node != nullptr)
+        ++count;
+    return count;
+}
+
+namespace {
+
+// The lists lent by ScratchNodes and given back, for the main thread's walk
+// (and any other thread's own).
+std::vector<std::unique_ptr<std::vector<LogNode>>> &kel_scratch_lists() {
+    thread_local std::vector<std::unique_ptr<std::vector<LogNode>>> lists;
+    return lists;
+}
+
+} // namespace
+
+ScratchNodes::ScratchNodes() {
+    auto &lists = kel_scratch_lists();
+    if (lists.empty()) {
+        m_nodes = new std::vector<LogNode>;
+    } else {
+        m_nodes = lists.back().release();
+        lists.pop_back();
+    }
+}
+
+ScratchNodes::~ScratchNodes() {
+    m_nodes->clear();
+    try {
+        kel_scratch_lists().emplace_back(m_nodes);
+    } catch (const std::bad_alloc &) {
+        delete m_nodes; // not kept, then
+    }
+}
+
 namespace {
 
 // Hands each attribute of the node, in document order, to visit with its
@@ -169,12 +225,13 @@ const char *kel_attribute(LogNode node, const char *name, bool required) {
 }
 
 const char *kel_child_attribute(LogNode node, const char *child, const char *name, bool required) {
-    const std::vector<LogNode> children = kel_element_children(node);
-    for (const LogNode &c : children)
+    ElementCursor children(node);
+    bool any = false;
+    for (LogNode c = children.next(); c.node != nullptr; c = children.next(), any = true)
         if (kel_node_is(c, child))
             return kel_attribute(c, name, required);
     if (required) {
-        if (children.empty())
+        if (!any)
             kel_report_parse_error(node, "Node has no child nodes");
         kel_report_parse_error(node, kel_format("Node has no child node named \"%s\"", child));
     }
@@ -188,7 +245,8 @@ LogNode kel_last_context(LogNode node) {
     LogNode context;
     if (!kel_node_is(node, "object"))
         return context;
-    for (const LogNode &child : kel_element_children(node))
+    ElementCursor children(node);
+    for (LogNode child = children.next(); child.node != nullptr; child = children.next())
         if (kel_node_is(child, "context"))
             context = child;
     return context;

@@ -8,6 +8,7 @@
 // meet two children of the new log, never the same one twice.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -27,55 +28,131 @@ namespace {
 const double kel_default_tolerance = 1e-6;
 const double kel_default_zero_tolerance = 1e-8;
 
-// The element children of a node named so, grouped by a key and kept in
-// document order within each key; a child is handed out at most once. A
-// group is made the first time its element name is asked for, so every
-// look-up costs no more than the children of that name.
-class ChildQueues {
+// What a child is looked for by, besides its element name: one or two of
+// its texts, as the parser holds them.
+struct PickKey {
+    std::string_view first;
+    std::string_view second;
+
+    bool operator==(const PickKey &other) const {
+        return first == other.first && second == other.second;
+    }
+};
+
+struct PickKeyHash {
+    std::size_t operator()(const PickKey &key) const {
+        const std::hash<std::string_view> hash;
+        return hash(key.first) * 31 + hash(key.second);
+    }
+};
+
+// The element children of a node of the new log, each handed out at most
+// once: the first one not handed out yet that has the element name (any,
+// when null) and key asked for and passes a test, in document order. Logs
+// whose children come in the master's order find each at once, reading
+// onwards from the first child not handed out; a long list read in another
+// order gets an index by key for each element name asked for, made once.
+class ChildPicker {
 public:
-    using Key = std::string (*)(LogNode);
+    using KeyOf = PickKey (*)(LogNode);
 
-    explicit ChildQueues(const std::vector<LogNode> &children) : m_children(children) {}
-
-    // The children named element whose key is key, not handed out yet.
-    std::deque<LogNode> &queue(const char *element, Key key_of, const std::string &key) {
-        auto group = m_groups.find(element);
-        if (group == m_groups.end()) {
-            group = m_groups.emplace(element, Group{}).first;
-            for (const LogNode &child : m_children)
-                if (kel_node_is(child, element))
-                    group->second[key_of(child)].push_back(child);
-        }
-        return group->second[key];
+    explicit ChildPicker(LogNode node) {
+        ElementCursor children(node);
+        for (LogNode child = children.next(); child.node != nullptr; child = children.next())
+            m_children->push_back(child);
     }
 
-    // The first child of the queue that passes the test, taken out of it.
-    template <typename Test> static LogNode take(std::deque<LogNode> &queue, Test test) {
-        for (auto it = queue.begin(); it != queue.end(); ++it) {
-            if (!test(*it))
+    // The children not handed out yet, in order (those handed out are null
+    // nodes).
+    const std::vector<LogNode> &children() { return *m_children; }
+
+    template <typename Test>
+    LogNode take(const char *element, KeyOf key_of, const PickKey &key, Test test) {
+        std::vector<LogNode> &children = *m_children;
+        const auto fits = [&](LogNode child) {
+            return (element == nullptr || kel_node_is(child, element)) && key_of(child) == key &&
+                   test(child);
+        };
+        // Onwards from the first child left: all of a short list, or the
+        // next few of a long one.
+        const bool all = children.size() - m_first <= kReadAll;
+        int left = kReadAhead;
+        std::size_t i = m_first;
+        for (; i < children.size() && (all || left > 0); ++i) {
+            if (children[i].node == nullptr)
                 continue;
-            const LogNode node = *it;
-            queue.erase(it);
-            return node;
+            if (fits(children[i]))
+                return handOut(i);
+            --left;
+        }
+        if (i == children.size())
+            return LogNode{}; // every child left was read
+        Places &places = indexed(element, key_of, key);
+        while (places.head < places.at.size() && children[places.at[places.head]].node == nullptr)
+            ++places.head;
+        for (std::size_t k = places.head; k < places.at.size(); ++k) {
+            const std::uint32_t at = places.at[k];
+            if (children[at].node != nullptr && test(children[at]))
+                return handOut(at);
         }
         return LogNode{};
     }
 
+    LogNode take(const char *element, KeyOf key_of, const PickKey &key) {
+        return take(element, key_of, key, [](LogNode) { return true; });
+    }
+
 private:
-    using Group = std::unordered_map<std::string, std::deque<LogNode>>;
-    const std::vector<LogNode> &m_children;
-    std::unordered_map<std::string, Group> m_groups;
+    static constexpr std::size_t kReadAll = 32;
+    static constexpr int kReadAhead = 8;
+
+    LogNode handOut(std::size_t i) {
+        std::vector<LogNode> &children = *m_children;
+        const LogNode child = children[i];
+        children[i].node = nullptr;
+        while (m_first < children.size() && children[m_first].node == nullptr)
+            ++m_first;
+        return child;
+    }
+
+    // The places of the children of one element name and key, in order;
+    // those before head are handed out.
+    struct Places {
+        std::vector<std::uint32_t> at;
+        std::size_t head = 0;
+    };
+
+    // The places of the children named element (any, when null) with the
+    // key; the index of an element name is made when first asked for, of
+    // its children not handed out yet.
+    Places &indexed(const char *element, KeyOf key_of, const PickKey &key) {
+        const std::string name = element ? element : "";
+        auto group = m_index.find(name);
+        if (group == m_index.end()) {
+            group = m_index.emplace(name, Group{}).first;
+            const std::vector<LogNode> &children = *m_children;
+            for (std::size_t i = 0; i < children.size(); ++i)
+                if (children[i].node != nullptr &&
+                    (element == nullptr || kel_node_is(children[i], element)))
+                    group->second[key_of(children[i])].at.push_back(static_cast<std::uint32_t>(i));
+        }
+        return group->second[key];
+    }
+
+    using Group = std::unordered_map<PickKey, Places, PickKeyHash>;
+    ScratchNodes m_children;
+    std::size_t m_first = 0;
+    std::unordered_map<std::string, Group> m_index;
 };
 
-std::string kel_name_key(LogNode node) {
-    return kel_attribute(node, "name", true);
+PickKey kel_name_key(LogNode node) {
+    return PickKey{kel_attribute(node, "name", true), {}};
 }
 
 // An object inside a method is looked for by its type and context variable.
-std::string kel_object_key(LogNode node) {
-    const char *type = kel_attribute(node, "type", true);
-    const char *variable = kel_child_attribute(node, "context", "variable_name", true);
-    return std::string(type) + '\0' + variable;
+PickKey kel_object_key(LogNode node) {
+    return PickKey{kel_attribute(node, "type", true),
+                   kel_child_attribute(node, "context", "variable_name", true)};
 }
 
 bool kel_same_node(LogNode master, LogNode fresh) {
@@ -153,11 +230,14 @@ char kel_tolerance_type(LogNode node) {
 
 // The element children of a result, output or struct element: exactly one.
 LogNode kel_only_child(LogNode node) {
-    const std::vector<LogNode> children = kel_element_children(node);
-    if (children.size() != 1)
-        kel_report_parse_error(node, kel_format("Node has %d children - should only be 1",
-                                                static_cast<int>(children.size())));
-    return children.front();
+    ElementCursor children(node);
+    const LogNode first = children.next();
+    int count = first.node != nullptr ? 1 : 0;
+    while (children.next().node != nullptr)
+        ++count;
+    if (count != 1)
+        kel_report_parse_error(node, kel_format("Node has %d children - should only be 1", count));
+    return first;
 }
 
 } // namespace
@@ -224,13 +304,14 @@ namespace {
 // log's next unpaired value of the name, or against none (its object then
 // stands for the datum that is not there).
 void kel_compare_custom_data(LogNode master_object, LogNode fresh_object,
-                             const std::vector<LogNode> &masters, std::deque<LogNode> *news) {
+                             const std::vector<LogNode> &masters,
+                             const std::vector<LogNode> &news) {
     std::unordered_map<std::string_view, std::deque<std::size_t>> by_value;
     for (std::size_t i = 0; i < masters.size(); ++i)
         by_value[kel_attribute(masters[i], "value", true)].push_back(i);
     std::vector<bool> paired(masters.size(), false);
     std::vector<LogNode> unpaired_news;
-    for (const LogNode &data : *news) {
+    for (const LogNode &data : news) {
         auto found = by_value.find(kel_attribute(data, "value", true));
         if (found == by_value.end() || found->second.empty()) {
             unpaired_news.push_back(data);
@@ -239,7 +320,6 @@ void kel_compare_custom_data(LogNode master_object, LogNode fresh_object,
         paired[found->second.front()] = true;
         found->second.pop_front();
     }
-    news->clear();
     std::vector<LogNode> unpaired_masters;
     for (std::size_t i = 0; i < masters.size(); ++i)
         if (!paired[i])
@@ -275,51 +355,49 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
     if (!match)
         kel_report_difference(master, fresh, kel_differ_values(vm, vn));
 
-    const std::vector<LogNode> children_m = kel_element_children(master);
-    if (children_m.empty())
+    ElementCursor children_m(master);
+    LogNode child = children_m.next();
+    if (child.node == nullptr)
         return; // a value: nothing of the new node's is looked for
-    const std::vector<LogNode> children_n = kel_element_children(fresh);
-    ChildQueues news(children_n);
-    // The master's custom data by name, gathered when the first is reached.
-    std::unordered_map<std::string, std::vector<LogNode>> master_data;
+    ChildPicker news(fresh);
+    // The master's custom data by name, gathered when the first is reached;
+    // a name is taken out once its data are compared.
+    std::unordered_map<std::string_view, std::vector<LogNode>> master_data;
     bool data_gathered = false;
-    for (const LogNode &child : children_m) {
+    for (; child.node != nullptr; child = children_m.next()) {
         if (kel_node_is(child, "method")) {
             const char *name = kel_attribute(child, "name", true);
             if (kel_is(name, "GetColor"))
                 continue;
-            std::deque<LogNode> &methods = news.queue("method", kel_name_key, name);
-            if (methods.empty())
-                continue;
-            const LogNode method = methods.front();
-            methods.pop_front();
-            kel_test_compare_methods(child, method);
+            const LogNode method = news.take("method", kel_name_key, PickKey{name, {}});
+            if (method.node != nullptr)
+                kel_test_compare_methods(child, method);
         } else if (kel_node_is(child, "output")) {
             const char *name = kel_attribute(child, "name", true);
-            std::deque<LogNode> &outputs = news.queue("output", kel_name_key, name);
-            if (outputs.empty()) {
+            const LogNode output = news.take("output", kel_name_key, PickKey{name, {}});
+            if (output.node != nullptr)
+                kel_test_compare_results(child, output);
+            else
                 kel_report_node_error(
                     fresh, kel_format("Cannot find \"output\" attribute %s in new node", name));
-                continue;
-            }
-            const LogNode output = outputs.front();
-            outputs.pop_front();
-            kel_test_compare_results(child, output);
         } else if (kel_node_is(child, "custom_data")) {
             if (!data_gathered) {
-                for (const LogNode &data : children_m)
+                ElementCursor all(master);
+                for (LogNode data = all.next(); data.node != nullptr; data = all.next())
                     if (kel_node_is(data, "custom_data"))
-                        master_data[kel_name_key(data)].push_back(data);
+                        master_data[kel_name_key(data).first].push_back(data);
                 data_gathered = true;
             }
-            // All data of the name are compared at its first; the name is
-            // then done.
-            const std::string name = kel_name_key(child);
-            auto masters = master_data.find(name);
+            // All data of the name are compared at its first.
+            const PickKey name = kel_name_key(child);
+            auto masters = master_data.find(name.first);
             if (masters == master_data.end())
                 continue;
-            kel_compare_custom_data(master, fresh, masters->second,
-                                    &news.queue("custom_data", kel_name_key, name));
+            ScratchNodes data;
+            for (LogNode d = news.take("custom_data", kel_name_key, name); d.node != nullptr;
+                 d = news.take("custom_data", kel_name_key, name))
+                data->push_back(d);
+            kel_compare_custom_data(master, fresh, masters->second, *data);
             master_data.erase(masters);
         }
     }
@@ -328,30 +406,34 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
 void kel_test_compare_methods(LogNode master, LogNode fresh) {
     if (kel_same_node(master, fresh))
         return;
-    const std::vector<LogNode> children_m = kel_element_children(master);
-    const std::vector<LogNode> children_n = kel_element_children(fresh);
-    ChildQueues news(children_n);
+    ScratchNodes children_m;
+    {
+        ElementCursor children(master);
+        for (LogNode child = children.next(); child.node != nullptr; child = children.next())
+            children_m->push_back(child);
+    }
+    ChildPicker news(fresh);
     // Results and errors are paired by position: the k-th of the master with
     // the k-th of the new method. Errors the master holds too are no
     // difference; any error beyond the master's is one.
-    std::vector<LogNode> results_n, errors_n;
-    for (const LogNode &d : children_n) {
+    ScratchNodes results_n, errors_n;
+    for (const LogNode &d : news.children()) {
         if (kel_node_is(d, "result"))
-            results_n.push_back(d);
+            results_n->push_back(d);
         else if (kel_node_is(d, "method_error"))
-            errors_n.push_back(d);
+            errors_n->push_back(d);
     }
     std::size_t errors_m = 0;
-    for (const LogNode &c : children_m)
+    for (const LogNode &c : *children_m)
         errors_m += kel_node_is(c, "method_error") ? 1 : 0;
-    const bool new_error = errors_n.size() > errors_m;
+    const bool new_error = errors_n->size() > errors_m;
 
     std::size_t result_at = 0, error_at = 0;
-    for (const LogNode &child : children_m) {
+    for (const LogNode &child : *children_m) {
         const char *name = kel_node_name(child);
         if (kel_is(name, "result")) {
-            if (result_at < results_n.size())
-                kel_test_compare_results(child, results_n[result_at]);
+            if (result_at < results_n->size())
+                kel_test_compare_results(child, (*results_n)[result_at]);
             else if (!new_error) // a new error stands for its missing result below
                 kel_report_node_error(fresh, "Cannot find \"result\" attribute in new node");
             ++result_at;
@@ -360,8 +442,8 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
             // Handles and missing objects differ from run to run.
             const bool any_value =
                 kel_text_begins(value, "HANDLE ") || kel_is(value, "NULL") || kel_is(value, "None");
-            const LogNode object = ChildQueues::take(
-                news.queue("object", kel_object_key, kel_object_key(child)), [&](LogNode d) {
+            const LogNode object =
+                news.take("object", kel_object_key, kel_object_key(child), [&](LogNode d) {
                     return any_value || kel_texts_equal(kel_attribute(d, "value", true), value);
                 });
             if (object.node != nullptr)
@@ -372,7 +454,7 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
             const char *output_name = kel_attribute(child, "name", true);
             const int number = kel_atoi(kel_attribute(child, "number", false));
             const LogNode output =
-                ChildQueues::take(news.queue("output", kel_name_key, output_name), [&](LogNode d) {
+                news.take("output", kel_name_key, PickKey{output_name, {}}, [&](LogNode d) {
                     const int other = kel_atoi(kel_attribute(d, "number", false));
                     return other == number || other == 0 || number == 0;
                 });
@@ -384,11 +466,11 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
                     kel_format("Cannot find \"output\" attribute %s %d in new method node \"%s\"",
                                output_name, number, kel_attribute(fresh, "name", true)));
         } else if (kel_is(name, "method_error")) {
-            if (error_at >= errors_n.size())
+            if (error_at >= errors_n->size())
                 kel_report_node_error(fresh, "Original method returned error, new method does not");
             else if (!kel_texts_equal(kel_attribute(child, "code", true),
-                                      kel_attribute(errors_n[error_at], "code", true)))
-                kel_report_difference(child, errors_n[error_at],
+                                      kel_attribute((*errors_n)[error_at], "code", true)))
+                kel_report_difference(child, (*errors_n)[error_at],
                                       kel_differ_reason("Different error codes"));
             ++error_at;
         } else {
@@ -424,25 +506,26 @@ void kel_test_compare_arrays(LogNode master, LogNode fresh) {
     const char *type = kel_attribute(master, "type", true);
     if (!kel_texts_equal(type, kel_attribute(fresh, "type", true)))
         kel_report_difference(master, fresh, kel_differ_reason("Different array types"));
-    const std::vector<LogNode> elements_m = kel_element_children(master);
-    const std::vector<LogNode> elements_n = kel_element_children(fresh);
-    if (elements_m.size() != elements_n.size())
+    const int count_m = kel_element_count(master);
+    const int count_n = kel_element_count(fresh);
+    if (count_m != count_n)
         kel_report_difference(
             master, fresh,
             kel_differ_reason(kel_format("Different number of array elements original %d new %d",
-                                         static_cast<int>(elements_m.size()),
-                                         static_cast<int>(elements_n.size()))));
+                                         count_m, count_n)));
     // Elements are compared within the shorter array; the count difference
     // is already reported.
-    for (std::size_t i = 0; i < elements_m.size(); ++i) {
-        const LogNode element = elements_m[i];
-        const bool in_both = i < elements_n.size();
+    ElementCursor elements_m(master), elements_n(fresh);
+    for (LogNode element = elements_m.next(); element.node != nullptr;
+         element = elements_m.next()) {
+        const LogNode other = elements_n.next(); // a null node past the new array's end
+        const bool in_both = other.node != nullptr;
         if (kel_node_is(element, "object") || kel_node_is(element, "elem")) {
             if (in_both)
-                kel_test_compare_objects(element, elements_n[i], type);
+                kel_test_compare_objects(element, other, type);
         } else if (kel_node_is(element, "struct")) {
             if (in_both)
-                kel_test_compare_structs(element, elements_n[i]);
+                kel_test_compare_structs(element, other);
         } else {
             kel_report_parse_error(element,
                                    kel_format("Unsupported component node type %s in array.\n",
@@ -463,30 +546,28 @@ void kel_test_compare_structs(LogNode master, LogNode fresh) {
     if (kel_texts_equal(kel_attribute(fresh, "ignoreForComparison", false), "ignore"))
         return;
 
-    // The master's elements by name, in document order within each name.
-    const std::vector<LogNode> elements = kel_element_children(master);
-    std::vector<bool> matched(elements.size(), false);
-    std::unordered_map<std::string, std::deque<std::size_t>> by_name;
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        by_name[kel_attribute(elements[i], "name", true)].push_back(i);
+    // The master's elements by name, in document order within each name;
+    // every one of them needs its name.
+    ChildPicker elements(master);
+    for (const LogNode &element : elements.children())
+        kel_attribute(element, "name", true);
 
-    for (const LogNode &element : kel_element_children(fresh)) {
-        auto found = by_name.find(kel_attribute(element, "name", true));
-        if (found == by_name.end() || found->second.empty()) {
-            ERROR_lprintf("Struct element only in new:\n");
-            kel_write_path(element);
+    ElementCursor fresh_elements(fresh);
+    for (LogNode element = fresh_elements.next(); element.node != nullptr;
+         element = fresh_elements.next()) {
+        const LogNode match = elements.take(nullptr, kel_name_key, kel_name_key(element));
+        if (match.node != nullptr) {
+            kel_test_compare_results(match, element);
             continue;
         }
-        const std::size_t index = found->second.front();
-        found->second.pop_front();
-        matched[index] = true;
-        kel_test_compare_results(elements[index], element);
+        ERROR_lprintf("Struct element only in new:\n");
+        kel_write_path(element);
     }
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (matched[i])
-            continue;
+    for (const LogNode &element : elements.children()) {
+        if (element.node == nullptr)
+            continue; // matched
         ERROR_lprintf("Struct element only in master:\n");
-        kel_write_path(elements[i]);
+        kel_write_path(element);
     }
 }
 

@@ -372,6 +372,30 @@ TEST_F(ValueRules, ErrorsResultsAndCustomDataArePairedOnceEach) {
     }
 }
 
+// Outputs of one name are told apart by their numbers, also in a method
+// too long to be read in order from its start.
+TEST_F(ValueRules, OutputsOfALongMethodInAnotherOrderMeetTheirNumbers) {
+    std::string forward, backward;
+    for (int i = 1; i <= 40; ++i) {
+        forward += Output("o", std::to_string(i), Int(i));
+        backward += Output("o", std::to_string(41 - i), Int(41 - i));
+    }
+    CompareOutcome outcome = CompareBodies(Method(forward), Method(backward));
+    EXPECT_FALSE(outcome.raised) << outcome.message << "\n" << outcome.log;
+
+    // One output changed: reported once, against its own number.
+    std::string changed = backward;
+    changed.replace(changed.find("value = \"7\""), 11, "value = \"8\"");
+    outcome = CompareBodies(Method(forward), Method(changed));
+    EXPECT_EQ(outcome.message, kDiffers);
+    EXPECT_NE(outcome.log.find("\nNodes differ : original value 7, new value 8\n"),
+              std::string::npos)
+        << outcome.log;
+    EXPECT_EQ(outcome.log.find("Nodes differ", outcome.log.find("Nodes differ") + 1),
+              std::string::npos)
+        << outcome.log;
+}
+
 // Custom data of one name are matched as multisets: each master value meets
 // one equal new value; each value of either log left without a partner is
 // a difference, shown against the other log's unpaired value of the name in

@@ -179,6 +179,28 @@ TEST_F(Zyxml, ExternalDtdAndEntitiesAreNotLoadedOrExpanded) {
     EXPECT_TRUE(children(all[0]).empty());
 }
 
+TEST_F(Zyxml, PrefixedNamesAndListsReadInAnyOrder) {
+    std::string file = dir_.write("p.xml", "<p:r xmlns:p=\"urn:x\"><p:c p:a=\"1\" b=\"2\"/>"
+                                           "<d/><e/></p:r>");
+    ASSERT_EQ(parse(parser_, file), 0) << last_error(parser_);
+    ZYXML_node_t *r = root(parser_);
+    EXPECT_EQ(name(r), "p:r");
+    EXPECT_EQ(name(r), "p:r"); // the name put together once stays
+    ZYXML_child_list_t *list = pvtbl_zyxml.child_list(r);
+    ASSERT_EQ(pvtbl_zyxml.child_count(list), 3);
+    // Backwards, then forwards again from the middle.
+    EXPECT_EQ(name(pvtbl_zyxml.child_at(list, 2)), "e");
+    EXPECT_EQ(name(pvtbl_zyxml.child_at(list, 0)), "p:c");
+    EXPECT_EQ(name(pvtbl_zyxml.child_at(list, 1)), "d");
+    EXPECT_EQ(name(pvtbl_zyxml.child_at(list, 1)), "d");
+    EXPECT_EQ(attributes(pvtbl_zyxml.child_at(list, 0)),
+              (std::vector<std::string>{"p:a=1", "b=2"}));
+    pvtbl_zyxml.release_child_list(list);
+    // A list given back and made again for another node is that node's.
+    EXPECT_EQ(elements(r).size(), 3u);
+    EXPECT_TRUE(children(elements(r).at(1)).empty());
+}
+
 TEST_F(Zyxml, FailedParseKeepsEarlierDocumentAndReportsWhy) {
     std::string good = dir_.write("good.xml", "<good><kid/></good>");
     std::string bad = dir_.write("bad.xml", "<open><unclosed></open>");

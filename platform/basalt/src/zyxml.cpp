@@ -216,7 +216,8 @@ int zyxml_parse_file(ZYXML_parser_t *parser, const char *path, int, int) {
     // The parser closes the file when it is done with it, or at once when
     // it cannot take it.
     xmlDocPtr doc = xmlCtxtReadIO(ctxt.get(), read_block, close_file, in, path, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                      XML_PARSE_COMPACT);
     if (doc && ctxt->wellFormed && xmlDocGetRootElement(doc)) {
         doc->_private = parser; // where its nodes keep the texts made for them
         parser->documents.push_back(doc);

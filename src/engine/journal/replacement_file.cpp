@@ -140,7 +140,7 @@ bool ReplacementFile::Fail(const char *reason) {
     return false;
 }
 
-bool ReplacementFile::Write(const std::string &bytes) {
+bool ReplacementFile::Write(std::string_view bytes) {
     if (stream_ == nullptr)
         return false;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size())

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "kelcore/export.h"
 
@@ -37,7 +38,7 @@ public:
     // The stream to write, or null when the file could not be made.
     FILE *Stream() const { return stream_; }
     // Writes the bytes; false when they could not all be written.
-    bool Write(const std::string &bytes);
+    bool Write(std::string_view bytes);
     // Puts the file in place of its target once all that was written has
     // reached the disk; the stream is closed first (its close checked)
     // unless it is kept open for Release.
