@@ -14,7 +14,9 @@
  * tolerated). Raises 3520033 when they differ ("XML comparison failed"),
  * when master objects are missing from the new log, and when the logs
  * cannot be compared at all (a log that cannot be read, malformed XML, a
- * node without an attribute the rules need). */
+ * node without an attribute the rules need). The report in the system log
+ * ends in its verdict, on the line before the closing rule: the message
+ * raised, or "No differences found" when the comparison returns. */
 KEL_API void KEL_test_compare_output(const char *master, const char *newlog);
 
 #endif
