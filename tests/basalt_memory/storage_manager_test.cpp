@@ -1,9 +1,13 @@
 // Storage manager: block types and sizes, checks of foreign pointers,
-// stale and second frees, appends that move and leak counts. Also run in a
-// release build, where the storage manager holds freed blocks back itself.
+// stale and second frees, appends that move, the room of freed blocks held
+// back, and leak counts. Also run in a release build, where the storage
+// manager holds freed blocks back itself.
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +16,8 @@
 
 #include "basalt/sm.h"
 #include "basalt/testing.h"
+#include "basalt/text.h"
+#include "support/child_process.hpp"
 #include "support/reports.hpp"
 
 namespace {
@@ -217,6 +223,140 @@ TEST(StorageManagerAppend, NullBlockStartsANewStringAndForeignBlockFails) {
     EXPECT_EQ(SM_string_append(on_stack, "more"), nullptr);
     EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 1);
     EXPECT_STREQ(on_stack, "stack");
+}
+
+// The text appended may lie within the block it is appended to, or be all
+// of it: it is read before the block is freed. Text objects append the same.
+TEST(StorageManagerAppend, ATextFromWithinTheBlockItselfIsCopiedBeforeTheBlockGoes) {
+    struct Case {
+        const char *what;
+        std::string (*append)(int from);
+        int from;
+        const char *expected;
+    };
+    const auto transient = [](int from) {
+        char *block = SM_string_copy("abcdef");
+        char *joined = SM_string_append(block, block + from);
+        std::string result = joined != nullptr ? joined : "(null)";
+        SM_free(joined);
+        return result;
+    };
+    const auto persistent = [](int from) {
+        char *block = SM_string_copy_persistent("abcdef");
+        char *joined = SM_string_append(block, block + from);
+        std::string result = joined != nullptr ? joined : "(null)";
+        if (joined != nullptr && SM_ask_type(joined) != SM_TYPE_PERSISTENT)
+            result += " (not persistent)";
+        SM_free(joined);
+        return result;
+    };
+    const auto text = [](int from) {
+        TEXT_s *block = TEXT_create_string("abcdef");
+        TEXT_s *joined = TEXT_append(block, TEXT_ask_utf8(block) + from);
+        std::string result = joined != nullptr ? TEXT_ask_utf8(joined) : "(null)";
+        TEXT_free(joined);
+        return result;
+    };
+    const Case cases[] = {
+        {"SM_string_append, the whole block", transient, 0, "abcdefabcdef"},
+        {"SM_string_append, its tail", transient, 1, "abcdefbcdef"},
+        {"SM_string_append, its terminator", transient, 6, "abcdef"},
+        {"SM_string_append of a persistent block, its tail", persistent, 3, "abcdefdef"},
+        {"TEXT_append, the whole text", text, 0, "abcdefabcdef"},
+        {"TEXT_append, its tail", text, 2, "abcdefcdef"},
+    };
+    basalt_test::ScopedLeakCheck leaks;
+    for (const Case &c : cases)
+        EXPECT_EQ(c.append(c.from), c.expected) << c.what;
+    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+}
+
+constexpr long kMiB = 1L << 20;
+
+// Sets the address-space limit of this process; for a child only.
+bool LimitAddressSpace(long bytes) {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+        return false;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// The address space this process holds now, in bytes; -1 when unknown.
+long AddressSpaceInUse() {
+    long pages = -1;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = -1;
+        std::fclose(statm);
+    }
+    return pages < 0 ? -1 : pages * sysconf(_SC_PAGESIZE);
+}
+
+// A sanitizer reserves more address space than any limit here would leave,
+// and frees at once: the storage manager's hold-back is seen in the release
+// build.
+bool AddressSpaceIsReservedBySanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// A freed block larger than what the storage manager holds back goes back
+// at once: under a limit of 1.5 GiB, a second block of 1 GiB (and then
+// plain malloc's) finds room after the first was freed.
+TEST(StorageManagerHoldBack, AFreedBlockLargerThanTheBudgetGivesItsRoomBackAtOnce) {
+    if (AddressSpaceIsReservedBySanitizer())
+        GTEST_SKIP() << "run in the release build";
+    const std::string verdict = kel_test::RunInChild([]() -> std::string {
+        if (!LimitAddressSpace(1536 * kMiB))
+            return "the address-space limit could not be set";
+        void *first = SM_alloc(1 << 30);
+        if (first == nullptr)
+            return "no first block";
+        SM_free(first);
+        void *second = SM_alloc(1 << 30);
+        if (second == nullptr)
+            return "no second block after the first was freed";
+        SM_free(second);
+        void *plain = std::malloc(std::size_t{1} << 30);
+        if (plain == nullptr)
+            return "no room for malloc after both were freed";
+        std::free(plain);
+        return "";
+    });
+    EXPECT_EQ(verdict, "");
+}
+
+// An allocation that finds no room while freed blocks are held back gets
+// them given back and is tried once more.
+TEST(StorageManagerHoldBack, AnAllocationWithoutRoomGetsTheBlocksHeldBackGivenBack) {
+    if (AddressSpaceIsReservedBySanitizer())
+        GTEST_SKIP() << "run in the release build";
+    const std::string verdict = kel_test::RunInChild([]() -> std::string {
+        const long in_use = AddressSpaceInUse();
+        if (in_use < 0 || !LimitAddressSpace(in_use + 100 * kMiB))
+            return "the address-space limit could not be set";
+        void *held = SM_alloc(static_cast<int>(48 * kMiB));
+        if (held == nullptr)
+            return "no first block";
+        SM_free(held);
+        // 48 MiB held back and 64 MiB more do not fit in 100 MiB.
+        void *block = SM_alloc(static_cast<int>(64 * kMiB));
+        if (block == nullptr)
+            return "no block while a freed one was held back";
+        SM_free(block);
+        return "";
+    });
+    EXPECT_EQ(verdict, "");
 }
 
 TEST(StorageManagerArea, ReallocGrowsKeepingContent) {

@@ -143,37 +143,6 @@ Header *header_of(const void *p) {
     return header;
 }
 
-void *Allocate(long size, int type, bool zeroed, const char *who) {
-    if (size < 0 || size > INT_MAX - static_cast<long>(2 * kHeader)) {
-        ERROR_internal(__FILE__, __LINE__, "%s: bad block size %ld", who, size);
-        return nullptr;
-    }
-    // Room for the header twice over: when the block would start within a
-    // header's length of a page start, it starts one header later.
-    const std::size_t bytes = static_cast<std::size_t>(size) + 2 * kHeader;
-    void *raw = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
-    if (!raw) {
-        ERROR_internal(__FILE__, __LINE__, "%s: out of memory for %ld bytes", who, size);
-        return nullptr;
-    }
-    const std::uintptr_t block = block_in(raw);
-    PageCount *count = page_count(block - kHeader, true);
-    if (count == nullptr) {
-        std::free(raw);
-        ERROR_internal(__FILE__, __LINE__, "%s: no room to keep track of %ld bytes", who, size);
-        return nullptr;
-    }
-    auto *header = new (reinterpret_cast<void *>(block - kHeader)) Header;
-    header->size = static_cast<std::int32_t>(size);
-    header->type = static_cast<std::int16_t>(type);
-    header->offset = static_cast<std::int16_t>(block - reinterpret_cast<std::uintptr_t>(raw));
-    void *p = reinterpret_cast<void *>(block);
-    header->check.store(check_of(p), std::memory_order_release);
-    count->fetch_add(1, std::memory_order_relaxed);
-    live[type].fetch_add(1, std::memory_order_relaxed);
-    return p;
-}
-
 // Gives malloc's room back; its page stops counting the header first, so
 // that no check reads the header once the room may be unmapped.
 void give_back(void *raw) {
@@ -187,8 +156,9 @@ void give_back(void *raw) {
 // mapped. The last blocks freed wait before they reach free(), their check
 // word 0 meanwhile: small ones (those malloc reuses first) in a ring of
 // slots that needs no lock; larger ones, rarer, in a queue under a lock
-// that holds up to a budget of bytes (and always the last one, whatever its
-// size). Under AddressSanitizer blocks are freed at once: its own
+// that holds up to a budget of bytes. A block larger than the whole budget
+// goes back at once: held, it would keep its room from the next block of
+// its size. Under AddressSanitizer blocks are freed at once: its own
 // quarantine catches more than this one could.
 #ifndef BASALT_SM_ASAN
 constexpr std::size_t kRetiredSlots = 256;
@@ -217,13 +187,17 @@ void give_back_oldest_large() {
 }
 
 void retire_large(void *raw, std::size_t bytes) {
+    if (bytes > kLargeBudget) {
+        give_back(raw);
+        return;
+    }
     std::lock_guard<std::mutex> hold(large_lock);
     if (large_count == kLargeSlots)
         give_back_oldest_large();
     large[(large_first + large_count) % kLargeSlots] = Retired{raw, bytes};
     ++large_count;
     large_bytes += bytes;
-    while (large_count > 1 && large_bytes > kLargeBudget)
+    while (large_bytes > kLargeBudget)
         give_back_oldest_large();
 }
 #endif
@@ -242,6 +216,66 @@ void retire(void *raw, std::size_t bytes) {
     (void)bytes;
 #endif
     give_back(raw);
+}
+
+// Every block held back goes back to malloc; false when none was held.
+bool give_back_held() {
+#ifndef BASALT_SM_ASAN
+    bool any = false;
+    for (std::atomic<void *> &slot : retired) {
+        if (void *raw = slot.exchange(nullptr, std::memory_order_acq_rel)) {
+            give_back(raw);
+            any = true;
+        }
+    }
+    std::lock_guard<std::mutex> hold(large_lock);
+    any = any || large_count > 0;
+    while (large_count > 0)
+        give_back_oldest_large();
+    return any;
+#else
+    return false;
+#endif
+}
+
+// Room from malloc; when there is none, the blocks held back are given back
+// and it is asked for once more.
+void *room_for(std::size_t bytes, bool zeroed) {
+    void *raw = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (raw == nullptr && give_back_held())
+        raw = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    return raw;
+}
+
+void *Allocate(long size, int type, bool zeroed, const char *who) {
+    if (size < 0 || size > INT_MAX - static_cast<long>(2 * kHeader)) {
+        ERROR_internal(__FILE__, __LINE__, "%s: bad block size %ld", who, size);
+        return nullptr;
+    }
+    // Room for the header twice over: when the block would start within a
+    // header's length of a page start, it starts one header later.
+    const std::size_t bytes = static_cast<std::size_t>(size) + 2 * kHeader;
+    void *raw = room_for(bytes, zeroed);
+    if (!raw) {
+        ERROR_internal(__FILE__, __LINE__, "%s: out of memory for %ld bytes", who, size);
+        return nullptr;
+    }
+    const std::uintptr_t block = block_in(raw);
+    PageCount *count = page_count(block - kHeader, true);
+    if (count == nullptr) {
+        std::free(raw);
+        ERROR_internal(__FILE__, __LINE__, "%s: no room to keep track of %ld bytes", who, size);
+        return nullptr;
+    }
+    auto *header = new (reinterpret_cast<void *>(block - kHeader)) Header;
+    header->size = static_cast<std::int32_t>(size);
+    header->type = static_cast<std::int16_t>(type);
+    header->offset = static_cast<std::int16_t>(block - reinterpret_cast<std::uintptr_t>(raw));
+    void *p = reinterpret_cast<void *>(block);
+    header->check.store(check_of(p), std::memory_order_release);
+    count->fetch_add(1, std::memory_order_relaxed);
+    live[type].fetch_add(1, std::memory_order_relaxed);
+    return p;
 }
 
 // Frees a block; false when p is not a live block, or another thread
@@ -380,14 +414,17 @@ char *SM_string_append(char *block, const char *text) {
         ERROR_internal(__FILE__, __LINE__, "SM_string_append: string too long");
         return nullptr;
     }
-    long total = static_cast<long>(old_length + add);
-    char *moved = static_cast<char *>(
-        Move(block, total + 1, static_cast<long>(old_length), "SM_string_append"));
+    // The text may lie within the block itself: it is copied out before
+    // the block is freed.
+    const long total = static_cast<long>(old_length + add);
+    char *moved = static_cast<char *>(Allocate(total + 1, header->type, false, "SM_string_append"));
     if (!moved)
         return nullptr;
+    std::memcpy(moved, block, old_length);
     if (add)
         std::memcpy(moved + old_length, text, add);
     moved[total] = '\0';
+    Release(block);
     return moved;
 }
 
@@ -446,7 +483,7 @@ namespace Orv {
 namespace Memory {
 
 void *CppMemory::allocate(std::size_t size) {
-    void *p = std::malloc(size > 0 ? size : 1);
+    void *p = room_for(size > 0 ? size : 1, false);
     if (!p)
         throw std::bad_alloc();
     cpp_live.fetch_add(1, std::memory_order_relaxed);

@@ -21,7 +21,17 @@ BASALT_API void *SM_alloc_persistent(int size);
 /* Zeroed persistent array of count elements of size bytes. */
 BASALT_API void *SM_calloc_persistent(int count, int size);
 /* A null pointer is ignored; a pointer that is not a live block is reported
- * as an internal error and left alone. */
+ * as an internal error and left alone.
+ *
+ * A freed block's room is held back for a while (up to a budget of bytes; a
+ * block larger than the budget goes back at once, and an allocation that
+ * finds no room gets everything held back given back first). While it is
+ * held, a stale pointer to the block is refused by SM_free, SM_validate and
+ * the rest. Once the room has gone back, a new block may take the same
+ * address, and a stale pointer to the old block cannot be told from the new
+ * one: SM_free of it frees the new block without a report. A caller that
+ * must refuse its own freed blocks for the life of the process keeps them
+ * apart by more than their address. */
 BASALT_API void SM_free(void *block);
 
 /* String copies; a null source gives null. */
