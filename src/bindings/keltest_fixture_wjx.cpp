@@ -52,9 +52,12 @@ int wrapping_add(int a, int b) {
 
 // ---- handles, log and blocks ----------------------------------------------------
 
+// A handle is a storage-manager handle block: no later block takes its
+// address, so a handle disposed of is refused for good, whatever is made
+// after it.
 WJ_KELTEST_s *wjx_keltest_new_handle() {
     auto *handle =
-        static_cast<WJ_KELTEST_s *>(SM_alloc_persistent(static_cast<int>(sizeof(WJ_KELTEST_s))));
+        static_cast<WJ_KELTEST_s *>(SM_alloc_handle(static_cast<int>(sizeof(WJ_KELTEST_s))));
     if (handle == nullptr)
         throw std::bad_alloc();
     handle->first_code = kFirstCode;
@@ -117,8 +120,8 @@ void *wjx_keltest_block(int n, std::size_t size) {
 // The codes are not checked: a handle whose codes were overwritten is still
 // disposed of. Null, a handle disposed of already or any other pointer is
 // neither freed nor counted (another block is reported, not freed). The
-// codes are cleared first, so that a handle used after its Dispose fails
-// the check while its block is not reused.
+// codes are cleared first; the block's address is never reused, so a
+// handle used after its Dispose fails the check for good.
 int WJX_KELTEST_dispose(WJ_KELTEST_s *handle) {
     if (handle == nullptr)
         return 0;

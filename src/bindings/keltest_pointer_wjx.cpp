@@ -1,9 +1,9 @@
 // Implementations of the pointer classes "KelTestPointer" and
 // "KelTestPointerSubclass", and the maker of their objects.
 //
-// A pointer object is a storage-manager block of the record's size; one that
-// is null, freed or not such a block is refused (3520011, 3520012) before it
-// is read.
+// A pointer object is a storage-manager handle block of the record's size,
+// whose address no later block takes; one that is null, freed (however long
+// ago) or not such a block is refused (3520011, 3520012) before it is read.
 #include <cstdint>
 #include <new>
 
@@ -43,7 +43,7 @@ int free_object(WJ_KELTEST_pointer_object_s *object) {
 
 WJ_KELTEST_pointer_object_s *wjx_keltest_new_pointer_object(bool subclass) {
     auto *object = static_cast<WJ_KELTEST_pointer_object_s *>(
-        SM_alloc_persistent(static_cast<int>(sizeof(WJ_KELTEST_pointer_object_s))));
+        SM_alloc_handle(static_cast<int>(sizeof(WJ_KELTEST_pointer_object_s))));
     if (object == nullptr)
         throw std::bad_alloc();
     object->subclass = subclass;

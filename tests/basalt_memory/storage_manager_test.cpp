@@ -359,6 +359,58 @@ TEST(StorageManagerHoldBack, AnAllocationWithoutRoomGetsTheBlocksHeldBackGivenBa
     EXPECT_EQ(verdict, "");
 }
 
+// A handle block, once freed, is refused for good: no block made later, of
+// either kind, takes its address, so its second free is reported and leaves
+// the live blocks alone however many come and go; handles on pages emptied
+// of all their blocks stay refused as well.
+TEST(StorageManagerHandles, AFreedHandleStaysRefusedWhileHandlesAndBlocksComeAndGo) {
+    void *stale = SM_alloc_handle(12);
+    ASSERT_NE(stale, nullptr);
+    EXPECT_EQ(SM_ask_type(stale), SM_TYPE_PERSISTENT);
+    EXPECT_EQ(SM_length(stale), 12);
+    SM_free(stale);
+    basalt_test::ClearReports();
+    constexpr int kRounds = 400;
+    for (int i = 0; i < kRounds; ++i) {
+        void *handle = SM_alloc_handle(12);
+        void *block = SM_alloc(12);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_NE(block, nullptr);
+        EXPECT_NE(SM_validate(stale), 0) << "round " << i;
+        SM_free(stale);
+        EXPECT_EQ(SM_validate(handle), 0) << "round " << i;
+        EXPECT_EQ(SM_validate(block), 0) << "round " << i;
+        SM_free(handle);
+        SM_free(block);
+    }
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), kRounds);
+
+    // Several pages' worth, all freed: their pages are emptied.
+    std::vector<void *> handles;
+    for (int i = 0; i < 1000; ++i)
+        handles.push_back(SM_alloc_handle(i % 40));
+    for (void *handle : handles)
+        SM_free(handle);
+    for (void *handle : handles)
+        EXPECT_NE(SM_validate(handle), 0);
+    void *later = SM_alloc_handle(8);
+    for (void *handle : handles)
+        EXPECT_NE(handle, later);
+    SM_free(later);
+    EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST(StorageManagerHandles, BadHandleSizesGiveNullAndAReport) {
+    basalt_test::ClearReports();
+    EXPECT_EQ(SM_alloc_handle(-1), nullptr);
+    EXPECT_EQ(SM_alloc_handle(257), nullptr);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 2);
+    void *largest = SM_alloc_handle(256);
+    EXPECT_EQ(SM_length(largest), 256);
+    SM_free(largest);
+    EXPECT_EQ(LiveBlocks(), 0);
+}
+
 TEST(StorageManagerArea, ReallocGrowsKeepingContent) {
     SM_area_t area = SM_ask_threadsafe_area();
     ASSERT_NE(area, nullptr);

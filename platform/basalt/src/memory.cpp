@@ -278,6 +278,80 @@ void *Allocate(long size, int type, bool zeroed, const char *who) {
     return p;
 }
 
+// Handle blocks: small persistent blocks whose address no other block of
+// the process ever takes, so that a pointer kept past its free stays
+// refused for good. They are carved in turn from runs of pages mapped for
+// them and never unmapped. A handle page counts, besides its headers, one
+// more while blocks are carved from it; the last block freed on a page that
+// is no longer carved from empties it (MADV_DONTNEED): it holds no memory
+// then, yet stays mapped and reads as zeros, and its addresses are never
+// carved again. A handle block is marked by offset 0.
+constexpr std::size_t kHandleRun = std::size_t{1} << 20;
+constexpr long kHandleMaxSize = 256;
+std::mutex handle_lock;
+std::uintptr_t handle_page = 0;     // the page blocks are carved from, 0 before the first
+std::uintptr_t handle_used = kPage; // bytes of it carved
+std::uintptr_t handle_run_next = 0; // the next page of the run not yet carved from
+std::uintptr_t handle_run_end = 0;
+
+// A handle page's count dropped by one; the last one out empties the page.
+void drop_handle_page_count(std::uintptr_t page) {
+    if (page_count(page, false)->fetch_sub(1, std::memory_order_acq_rel) == 1)
+        madvise(reinterpret_cast<void *>(page), kPage, MADV_DONTNEED);
+}
+
+// Under handle_lock: carving goes on from a fresh page; false when there is
+// none to be had.
+bool next_handle_page() {
+    if (handle_run_next == handle_run_end) {
+        void *run = mmap(nullptr, kHandleRun, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (run == MAP_FAILED && give_back_held())
+            run = mmap(nullptr, kHandleRun, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (run == MAP_FAILED)
+            return false;
+        handle_run_next = reinterpret_cast<std::uintptr_t>(run);
+        handle_run_end = handle_run_next + kHandleRun;
+    }
+    PageCount *count = page_count(handle_run_next, true);
+    if (count == nullptr)
+        return false;
+    count->fetch_add(1, std::memory_order_relaxed);
+    if (handle_page != 0)
+        drop_handle_page_count(handle_page);
+    handle_page = handle_run_next;
+    handle_run_next += kPage;
+    handle_used = 0;
+    return true;
+}
+
+void *AllocateHandle(long size, const char *who) {
+    if (size < 0 || size > kHandleMaxSize) {
+        ERROR_internal(__FILE__, __LINE__, "%s: bad handle size %ld", who, size);
+        return nullptr;
+    }
+    const std::uintptr_t slot =
+        kHeader + ((static_cast<std::uintptr_t>(size) + 15) & ~std::uintptr_t{15});
+    std::lock_guard<std::mutex> hold(handle_lock);
+    if (handle_used + slot > kPage && !next_handle_page()) {
+        ERROR_internal(__FILE__, __LINE__, "%s: out of memory for a handle of %ld bytes", who,
+                       size);
+        return nullptr;
+    }
+    const std::uintptr_t block = handle_page + handle_used + kHeader;
+    handle_used += slot;
+    auto *header = new (reinterpret_cast<void *>(block - kHeader)) Header;
+    header->size = static_cast<std::int32_t>(size);
+    header->type = SM_TYPE_PERSISTENT;
+    header->offset = 0;
+    void *p = reinterpret_cast<void *>(block);
+    header->check.store(check_of(p), std::memory_order_release);
+    page_count(handle_page, false)->fetch_add(1, std::memory_order_relaxed);
+    live[SM_TYPE_PERSISTENT].fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+
 // Frees a block; false when p is not a live block, or another thread
 // freed it first.
 bool Release(void *p) {
@@ -288,8 +362,11 @@ bool Release(void *p) {
     if (!header->check.compare_exchange_strong(check, 0, std::memory_order_acq_rel))
         return false;
     live[header->type].fetch_sub(1, std::memory_order_relaxed);
-    retire(static_cast<char *>(p) - header->offset,
-           static_cast<std::size_t>(header->size) + 2 * kHeader);
+    if (header->offset == 0)
+        drop_handle_page_count(reinterpret_cast<std::uintptr_t>(p) & ~(kPage - 1));
+    else
+        retire(static_cast<char *>(p) - header->offset,
+               static_cast<std::size_t>(header->size) + 2 * kHeader);
     return true;
 }
 
@@ -361,6 +438,10 @@ void *SM_alloc(int size) { return Allocate(size, SM_TYPE_TRANSIENT, false, "SM_a
 
 void *SM_alloc_persistent(int size) {
     return Allocate(size, SM_TYPE_PERSISTENT, false, "SM_alloc_persistent");
+}
+
+void *SM_alloc_handle(int size) {
+    return AllocateHandle(size, "SM_alloc_handle");
 }
 
 void *SM_calloc_persistent(int count, int size) {

@@ -18,6 +18,12 @@ typedef struct SM_area_s *SM_area_t;
 
 BASALT_API void *SM_alloc(int size);
 BASALT_API void *SM_alloc_persistent(int size);
+/* A persistent block of at most 256 bytes for a handle that must stay
+ * refused after its free for the life of the process: no other block ever
+ * takes its address, so a pointer to it, once freed, is refused by SM_free,
+ * SM_validate and the rest for good. The room of freed handles goes back to
+ * the system a page at a time; their addresses do not. */
+BASALT_API void *SM_alloc_handle(int size);
 /* Zeroed persistent array of count elements of size bytes. */
 BASALT_API void *SM_calloc_persistent(int count, int size);
 /* A null pointer is ignored; a pointer that is not a live block is reported
@@ -31,7 +37,7 @@ BASALT_API void *SM_calloc_persistent(int count, int size);
  * address, and a stale pointer to the old block cannot be told from the new
  * one: SM_free of it frees the new block without a report. A caller that
  * must refuse its own freed blocks for the life of the process keeps them
- * apart by more than their address. */
+ * apart by more than their address (see SM_alloc_handle). */
 BASALT_API void SM_free(void *block);
 
 /* String copies; a null source gives null. */
