@@ -4,6 +4,8 @@
 // is freed without leaks.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "kelcore/marshal.hpp"
 #include "kelcore/redo_journal.hpp"
 #include "kelcore/types.hpp"
+#include "support/reports.hpp"
 
 namespace {
 
@@ -264,6 +267,67 @@ TEST(KeptCopyShape, StructStringsAndTextsAreCopiedOnceAndFreedOnce) {
             copy.type->FreeOutput(copy);
         copy.FreeCopy();
     }
+    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+}
+
+// An array whose count times its element size does not fit in a block is
+// kept as an empty one, with the count reported, rather than as a block
+// too small for the count it keeps; the same for a variant's own array.
+TEST(KeptCopyShape, AnArrayTooLargeToKeepIsKeptEmpty) {
+    struct Pair {
+        double x, y;
+    };
+    static KEL_type_struct_s *pair = [] {
+        KEL_type_struct_s *made = KEL_create_struct("Pair", sizeof(Pair));
+        KEL_add_field(made, "x", KEL_basic_double, offsetof(Pair, x), 0);
+        KEL_add_field(made, "y", KEL_basic_double, offsetof(Pair, y), 0);
+        return made;
+    }();
+    static const int ints[2] = {1, 2};
+    static const char *strings[2] = {"a", "b"};
+    static const Pair pairs[2] = {{1, 2}, {3, 4}};
+    static KEL_variant_s variants[2];
+    static int *out_ints = const_cast<int *>(ints);
+    static int out_count;
+    struct Case {
+        const char *what;
+        std::function<void()> report;
+    };
+    const Case cases[] = {
+        {"int array", [] { KEL_in_int_array(INT_MAX / 2, ints, "a"); }},
+        {"string array", [] { KEL_in_string_array(INT_MAX / 4, strings, "a"); }},
+        {"struct array", [] { KEL_in_struct_array(pair, INT_MAX / 8, pairs, "a"); }},
+        {"variant array", [] { KEL_in_variant_array(INT_MAX / 8, variants, "a"); }},
+        {"output int array",
+         [] {
+             out_count = INT_MAX / 2;
+             KEL_out_int_array(&out_count, &out_ints, "a");
+         }},
+    };
+    basalt_test::ScopedLeakCheck leaks;
+    for (const Case &c : cases) {
+        Argument copy;
+        KEL_start_call(nullptr, "Method", nullptr);
+        kel_current_call()->record = 0;
+        c.report();
+        basalt_test::ClearReports();
+        copy.CopyFrom(kel_current_call()->args.back());
+        KEL_end_call(0);
+        EXPECT_EQ(kel_value_count(copy), 0) << c.what;
+        EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 1) << c.what;
+        copy.FreeCopy();
+    }
+
+    KEL_variant_s strings_variant{};
+    strings_variant.type = KEL_variant_array | KEL_variant_string;
+    strings_variant.count = (1 << 29) + 1;
+    strings_variant.value.strings = const_cast<char **>(strings);
+    KEL_variant_s kept{};
+    basalt_test::ClearReports();
+    KEL_copy_variant(&strings_variant, &kept);
+    EXPECT_EQ(kept.count, 0);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 1);
+    KEL_free_variant_data(&kept);
     EXPECT_TRUE(leaks.Clean()) << leaks.Report();
 }
 

@@ -45,6 +45,14 @@ void ArgType::CopyValue(const Argument &source, Argument &copy) {
     if (size < 0)
         size = 0;
     void *block = SM_alloc_persistent(size);
+    // An array whose size was refused (its count times the element size does
+    // not fit), or that found no room, is kept as an empty one.
+    if ((size == 0 || block == nullptr) && !source.IsScalar()) {
+        size = 0;
+        copy.count = 0;
+    }
+    if (block == nullptr)
+        size = 0;
     if (source.mode == ARG_OUT && !source.IsScalar()) {
         // The caller's variable holds the array pointer; the copy gets a
         // holder of its own around a copy of the array.

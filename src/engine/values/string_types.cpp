@@ -93,11 +93,18 @@ template <typename Kind> void free_array(typename Kind::Value *array, int n) {
     SM_free(array);
 }
 
-template <typename Kind> typename Kind::Value *copy_array(typename Kind::Value const *array, int n) {
+// A persistent copy of the n values of an array; an array whose size is
+// refused (n times the element size does not fit) or finds no room is kept
+// as an empty one, and n becomes 0.
+template <typename Kind>
+typename Kind::Value *copy_array(typename Kind::Value const *array, int &n) {
     using Value = typename Kind::Value;
     if (array == nullptr)
         return nullptr;
-    auto *copy = static_cast<Value *>(SM_alloc_persistent(kel_value_size(sizeof(Value), n)));
+    const int size = kel_value_size(sizeof(Value), n);
+    auto *copy = size > 0 || n == 0 ? static_cast<Value *>(SM_alloc_persistent(size)) : nullptr;
+    if (copy == nullptr)
+        n = 0;
     for (int i = 0; i < n; ++i)
         copy[i] = Kind::Copy(array[i]);
     return copy;
@@ -109,14 +116,16 @@ template <typename Kind> void copy_value(const Argument &source, Argument &copy)
     copy.value = nullptr;
     if (source.value == nullptr)
         return;
-    const int n = kel_value_count(source);
+    int n = kel_value_count(source);
     if (source.mode == ARG_OUT) {
         // A cell of our own holds the copied value or array.
         auto *cell = static_cast<void **>(SM_alloc_persistent(sizeof(void *)));
-        if (source.IsScalar())
+        if (source.IsScalar()) {
             *cell = Kind::Copy(*static_cast<const Value *>(source.value));
-        else
+        } else {
             *cell = copy_array<Kind>(*static_cast<Value *const *>(source.value), n);
+            copy.count = n;
+        }
         copy.value = cell;
     } else if (source.IsScalar()) {
         copy.value = Kind::Copy(static_cast<const Value>(source.value));

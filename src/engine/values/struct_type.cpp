@@ -263,10 +263,18 @@ void ArgTypeStruct::CollectTags(Argument &arg, int direction, RecordContext &con
 
 void ArgTypeStruct::CopyValue(const Argument &source, Argument &copy) {
     KEL_type_struct_s *structure = Struct();
-    const int n = kel_value_count(source);
-    const int size = ValueSize(source);
+    int n = kel_value_count(source);
+    int size = ValueSize(source);
     const void *data = kel_value_data(source);
     void *block = SM_alloc_persistent(size);
+    // An array whose size was refused (its count times the struct's size
+    // does not fit), or that found no room, is kept as an empty one.
+    if (size == 0 || block == nullptr) {
+        size = 0;
+        n = 0;
+        if (!source.IsScalar())
+            copy.count = 0;
+    }
     // A failed call may leave no array: the copy is then all zero, so that
     // no field holds a pointer to copy or free.
     if (data != nullptr && size > 0)

@@ -114,8 +114,17 @@ void copy_variant(const KEL_variant_s *source, KEL_variant_s *target, bool persi
         target->value.strings = nullptr;
         if (n == 0 || source->value.strings == nullptr)
             return;
+        if (static_cast<std::size_t>(n) > INT_MAX / sizeof(char *)) {
+            ERROR_internal(__FILE__, __LINE__, "variant array of %d elements is too large", n);
+            target->count = 0;
+            return;
+        }
         target->value.strings = static_cast<char **>(
-            SM_alloc_persistent(static_cast<int>(n * sizeof(char *))));
+            SM_alloc_persistent(static_cast<int>(static_cast<std::size_t>(n) * sizeof(char *))));
+        if (target->value.strings == nullptr) {
+            target->count = 0;
+            return;
+        }
         for (int i = 0; i < n; ++i)
             target->value.strings[i] = SM_string_copy_persistent(source->value.strings[i]);
         return;
@@ -132,6 +141,10 @@ void copy_variant(const KEL_variant_s *source, KEL_variant_s *target, bool persi
         return;
     }
     target->value.array = persistent ? SM_alloc_persistent(size * n) : SM_alloc(size * n);
+    if (target->value.array == nullptr) {
+        target->count = 0;
+        return;
+    }
     if (type == KEL_variant_variant) {
         for (int i = 0; i < n; ++i) {
             KEL_init_variant(&target->value.variants[i]);

@@ -14,16 +14,22 @@ namespace Kel {
 
 namespace {
 
-KEL_variant_s *new_variant_block(int n) {
-    auto *variants = static_cast<KEL_variant_s *>(
-        SM_alloc_persistent(kel_value_size(sizeof(KEL_variant_s), n)));
+// A persistent block of n empty variants; a block whose size is refused (n
+// times a variant's size does not fit) or finds no room is null, and n
+// becomes 0.
+KEL_variant_s *new_variant_block(int &n) {
+    const int size = kel_value_size(sizeof(KEL_variant_s), n);
+    auto *variants =
+        size > 0 || n == 0 ? static_cast<KEL_variant_s *>(SM_alloc_persistent(size)) : nullptr;
+    if (variants == nullptr)
+        n = 0;
     for (int i = 0; i < n; ++i)
         KEL_init_variant(&variants[i]);
     return variants;
 }
 
-// A persistent block of n deep copies.
-KEL_variant_s *copy_variants(const KEL_variant_s *source, int n) {
+// A persistent block of n deep copies (n as new_variant_block leaves it).
+KEL_variant_s *copy_variants(const KEL_variant_s *source, int &n) {
     if (source == nullptr)
         return nullptr;
     KEL_variant_s *copy = new_variant_block(n);
@@ -104,19 +110,19 @@ void ArgTypeVariant::WriteValue(const Argument &arg) {
 }
 
 void ArgTypeVariant::CopyValue(const Argument &source, Argument &copy) {
-    const int n = kel_value_count(source);
+    int n = kel_value_count(source);
     copy.owns_copy = 1;
     if (source.mode == ARG_OUT && !source.IsScalar()) {
         auto *cell = static_cast<KEL_variant_s **>(SM_alloc_persistent(sizeof(void *)));
         *cell = copy_variants(static_cast<const KEL_variant_s *>(kel_value_data(source)), n);
         copy.value = cell;
-        return;
-    }
-    if (source.value == nullptr) {
+    } else if (source.value == nullptr) {
         copy.value = new_variant_block(n);
-        return;
+    } else {
+        copy.value = copy_variants(static_cast<const KEL_variant_s *>(source.value), n);
     }
-    copy.value = copy_variants(static_cast<const KEL_variant_s *>(source.value), n);
+    if (!source.IsScalar() && n == 0)
+        copy.count = 0;
 }
 
 int ArgTypeVariant::ValueSize(const Argument &arg) {
