@@ -385,12 +385,18 @@ TEST(StorageManagerHandles, AFreedHandleStaysRefusedWhileHandlesAndBlocksComeAnd
     }
     EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), kRounds);
 
-    // Several pages' worth, all freed: their pages are emptied.
+    // Several pages' worth of every size, empty ones too, all freed: their
+    // pages are emptied.
     std::vector<void *> handles;
     for (int i = 0; i < 1000; ++i)
-        handles.push_back(SM_alloc_handle(i % 40));
+        handles.push_back(SM_alloc_handle(i < 300 ? 0 : i % 40));
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        EXPECT_EQ(SM_validate(handles[i]), 0) << "handle " << i;
+        EXPECT_EQ(SM_length(handles[i]), i < 300 ? 0 : static_cast<int>(i % 40));
+    }
     for (void *handle : handles)
         SM_free(handle);
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), kRounds);
     for (void *handle : handles)
         EXPECT_NE(SM_validate(handle), 0);
     void *later = SM_alloc_handle(8);

@@ -81,4 +81,37 @@ TEST(StorageManagerThreads, OfTwoThreadsFreeingOneBlockOnlyOneSucceeds) {
     EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), kRounds * kBlocks);
 }
 
+// Handle blocks made and freed on every thread at once, pages of them
+// emptied meanwhile: each freed one stays refused while the others go on,
+// and no thread's block takes the address of one freed before it.
+TEST(StorageManagerThreads, HandlesFreedOnAnyThreadStayRefused) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 2000;
+    basalt_test::ScopedLeakCheck leaks;
+    basalt_test::ClearReports();
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            std::vector<void *> freed;
+            for (int i = 0; i < kRounds; ++i) {
+                void *handle = SM_alloc_handle(i % 40);
+                if (SM_validate(handle) != 0 || SM_length(handle) != i % 40)
+                    ++failures[t];
+                SM_free(handle);
+                freed.push_back(handle);
+            }
+            for (void *handle : freed)
+                if (SM_validate(handle) == 0)
+                    ++failures[t];
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+    EXPECT_TRUE(leaks.Clean()) << leaks.Report();
+    EXPECT_EQ(kel_test::ReportCount(basalt_test::ReportKind::Internal), 0);
+}
+
 } // namespace

@@ -262,6 +262,8 @@ void *Allocate(long size, int type, bool zeroed, const char *who) {
     }
     const std::uintptr_t block = block_in(raw);
     PageCount *count = page_count(block - kHeader, true);
+    if (count == nullptr && give_back_held())
+        count = page_count(block - kHeader, true);
     if (count == nullptr) {
         std::free(raw);
         ERROR_internal(__FILE__, __LINE__, "%s: no room to keep track of %ld bytes", who, size);
@@ -315,6 +317,8 @@ bool next_handle_page() {
         handle_run_end = handle_run_next + kHandleRun;
     }
     PageCount *count = page_count(handle_run_next, true);
+    if (count == nullptr && give_back_held())
+        count = page_count(handle_run_next, true);
     if (count == nullptr)
         return false;
     count->fetch_add(1, std::memory_order_relaxed);
@@ -331,8 +335,10 @@ void *AllocateHandle(long size, const char *who) {
         ERROR_internal(__FILE__, __LINE__, "%s: bad handle size %ld", who, size);
         return nullptr;
     }
+    // Header and block, the block at least 16 bytes, so that even a block of
+    // 0 bytes starts on its header's page.
     const std::uintptr_t slot =
-        kHeader + ((static_cast<std::uintptr_t>(size) + 15) & ~std::uintptr_t{15});
+        kHeader + ((static_cast<std::uintptr_t>(size > 0 ? size : 1) + 15) & ~std::uintptr_t{15});
     std::lock_guard<std::mutex> hold(handle_lock);
     if (handle_used + slot > kPage && !next_handle_page()) {
         ERROR_internal(__FILE__, __LINE__, "%s: out of memory for a handle of %ld bytes", who,

@@ -35,9 +35,10 @@ BASALT_API void *SM_calloc_persistent(int count, int size);
  * held, a stale pointer to the block is refused by SM_free, SM_validate and
  * the rest. Once the room has gone back, a new block may take the same
  * address, and a stale pointer to the old block cannot be told from the new
- * one: SM_free of it frees the new block without a report. A caller that
- * must refuse its own freed blocks for the life of the process keeps them
- * apart by more than their address (see SM_alloc_handle). */
+ * one: SM_free of it frees the new block without a report. (Under
+ * AddressSanitizer a block's room goes back at once, and the sanitizer's
+ * own quarantine catches the stale pointer.) A caller that must refuse its
+ * freed blocks for the life of the process makes them with SM_alloc_handle. */
 BASALT_API void SM_free(void *block);
 
 /* String copies; a null source gives null. */
