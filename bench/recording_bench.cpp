@@ -9,9 +9,14 @@
 //  3. a session of 100,000 recorded calls on 10,000 objects: the time per
 //     call at its start and at its end, and the heap it keeps;
 //  4. as 2 for a C# journal in UTF-8 and a C++ journal in ASCII.
-// Each result is printed as a ratio to its baseline, both from this run,
-// next to its goal. Times are CPU time, the best of a few runs, so that a
-// busy machine does not blur them.
+// Each subject and its baseline run in alternating short batches on one
+// CPU, so that both see the same CPU speed, and each result is printed as
+// the ratio of their low percentiles next to its goal, with the baseline's
+// own time, which shows a run on a slow CPU for what it is.
+//
+// Before the times, the instructions per call of the same subjects (and of
+// a Java journal in UTF-8), counted by callgrind when valgrind is present:
+// they do not move from run to run, and a change is judged by them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -22,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +35,8 @@
 #include "basalt/om.hpp"
 #include "basalt/testing.h"
 #include "bindings/wj_iomname_kel.hpp"
+#include "instruction_counts.hpp"
+#include "interleaved_timing.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
@@ -39,8 +47,10 @@
 
 namespace {
 
-constexpr int kRepetitions = 3;
-constexpr double kMinSeconds = 0.2;
+using kel_bench::Batch;
+
+// The argument that runs the counting mode (under callgrind).
+const char kCountingMode[] = "--count-instructions";
 
 std::string TempPath(const std::string &name) {
     return std::string("/tmp/kel_bench_") + std::to_string(getpid()) + "_" + name;
@@ -52,13 +62,24 @@ struct JournalKind {
     const char *label;
     KEL_journal_language_t language;
     KEL_file_format_t format;
+    // The most instructions per call the recorder may spend above its floor:
+    // about half of what it took before the recorded call was cut down
+    // (6,569 for Visual Basic in UTF-16, 6,005 for C#, 6,485 for Java, 6,010
+    // for C++): 3,500 for Visual Basic, the others in proportion.
+    double own_work_goal;
 };
 
 const JournalKind kVbUtf16{"vb_utf16", "Visual Basic, UTF-16", KEL_LANGUAGE_VB,
-                           KEL_FILE_FORMAT_UTF16LE};
-const JournalKind kCsUtf8{"cs_utf8", "C#, UTF-8", KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF8};
-const JournalKind kCppAscii{"cpp_ascii", "C++, ASCII", KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII};
-const JournalKind *const kJournalKinds[] = {&kVbUtf16, &kCsUtf8, &kCppAscii};
+                           KEL_FILE_FORMAT_UTF16LE, 3500};
+const JournalKind kCsUtf8{"cs_utf8", "C#, UTF-8", KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF8, 3200};
+const JournalKind kJavaUtf8{"java_utf8", "Java, UTF-8", KEL_LANGUAGE_JAVA, KEL_FILE_FORMAT_UTF8,
+                            3450};
+const JournalKind kCppAscii{"cpp_ascii", "C++, ASCII", KEL_LANGUAGE_CPP, KEL_FILE_FORMAT_ASCII,
+                            3200};
+// Those whose recorded call is timed against its floor.
+const JournalKind *const kTimedKinds[] = {&kVbUtf16, &kCsUtf8, &kCppAscii};
+// Those whose recorded call is counted.
+const JournalKind *const kCountedKinds[] = {&kVbUtf16, &kCsUtf8, &kJavaUtf8, &kCppAscii};
 
 // Objects a call can name: the journal knows them from one earlier call of
 // the host that handed them all over as an array, so each recorded call
@@ -142,32 +163,6 @@ private:
     std::string m_path;
 };
 
-// ---- 1. guarded entry, not recording ----
-
-void BM_IndirectImplementation(benchmark::State &state) {
-    const Subjects s = MakeSubjects();
-    int (*implementation)(unsigned, unsigned, bool *) = WJX_OM_compare_with;
-    bool same = false;
-    for (auto _ : state) {
-        // The pointer may have changed for all the compiler knows: a real
-        // indirect call every time, nothing inlined.
-        benchmark::DoNotOptimize(implementation);
-        benchmark::DoNotOptimize(implementation(s.a, s.b, &same));
-        benchmark::DoNotOptimize(same);
-    }
-}
-
-void BM_GuardedEntryNotRecording(benchmark::State &state) {
-    const Subjects s = MakeSubjects();
-    bool same = false;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(XWJ_OM_compare_with(s.a, s.b, &same));
-        benchmark::DoNotOptimize(same);
-    }
-}
-
-// ---- 2 and 4. recording ----
-
 // A closed journal of the given number of calls.
 std::string JournalOfCalls(const JournalKind &kind, int calls) {
     const Subjects s = MakeSubjects();
@@ -203,50 +198,77 @@ const std::string &StatementBytes(const JournalKind &kind) {
     return cache[kind.name] = bytes;
 }
 
-void BM_WriteAndFlushStatement(benchmark::State &state, const JournalKind *kind) {
-    const std::string path = TempPath(std::string(kind->name) + "_floor");
-    const std::string &bytes = StatementBytes(*kind);
-    if (bytes.empty()) {
-        state.SkipWithError("the recorder wrote no statement to compare with");
-        return;
+// ---- the subjects, each a batch of calls ----
+
+// 1: the implementation called through a pointer the compiler cannot see
+// through, and the guarded entry while nothing records.
+void IndirectImplementation(long count) {
+    const Subjects s = MakeSubjects();
+    int (*implementation)(unsigned, unsigned, bool *) = WJX_OM_compare_with;
+    bool same = false;
+    for (long i = 0; i < count; ++i) {
+        // The pointer may have changed for all the compiler knows: a real
+        // indirect call every time, nothing inlined.
+        benchmark::DoNotOptimize(implementation);
+        benchmark::DoNotOptimize(implementation(s.a, s.b, &same));
+        benchmark::DoNotOptimize(same);
     }
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    for (auto _ : state) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fflush(file);
-    }
-    std::fclose(file);
-    std::remove(path.c_str());
 }
 
-void BM_GuardedEntryRecording(benchmark::State &state, const JournalKind *kind) {
+void GuardedEntry(long count) {
     const Subjects s = MakeSubjects();
-    Recording recording(*kind, kind->name);
-    HandOverSubjects();
-    const long before = FileSize(recording.Path());
     bool same = false;
-    for (auto _ : state) {
+    for (long i = 0; i < count; ++i) {
         benchmark::DoNotOptimize(XWJ_OM_compare_with(s.a, s.b, &same));
         benchmark::DoNotOptimize(same);
     }
-    // What the calls wrote, read before the journal closes and goes: every
-    // call's statement is in the file when the call returns.
-    const double written = static_cast<double>(FileSize(recording.Path()) - before);
-    state.counters["journal_bytes_per_call"] =
-        benchmark::Counter(written, benchmark::Counter::kAvgIterations);
-    if (written < static_cast<double>(state.iterations()) * 2.0)
-        state.SkipWithError("the recorded calls wrote no statements");
+}
+
+// 2 and 4: a statement's bytes written with one write and one flush per
+// call, to a file open for the object's life.
+class Floor {
+public:
+    explicit Floor(const JournalKind &kind)
+        : m_path(TempPath(std::string(kind.name) + "_floor")), m_bytes(StatementBytes(kind)),
+          m_file(std::fopen(m_path.c_str(), "wb")) {}
+    ~Floor() {
+        if (m_file != nullptr)
+            std::fclose(m_file);
+        std::remove(m_path.c_str());
+    }
+    Floor(const Floor &) = delete;
+    Floor &operator=(const Floor &) = delete;
+    bool Usable() const { return m_file != nullptr && !m_bytes.empty(); }
+    void Write(long count) {
+        for (long i = 0; i < count; ++i) {
+            std::fwrite(m_bytes.data(), 1, m_bytes.size(), m_file);
+            std::fflush(m_file);
+        }
+    }
+
+private:
+    std::string m_path;
+    const std::string &m_bytes;
+    std::FILE *m_file;
+};
+
+// The recorded call, while the journal of the kind records (the journal
+// has been handed the subjects).
+void RecordedCalls(long count) {
+    GuardedEntry(count);
 }
 
 // ---- 3. a long session ----
+
+double HeapInUse() {
+    return static_cast<double>(mallinfo2().uordblks);
+}
 
 long PeakRssKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
-
-double HeapInUse() { return static_cast<double>(mallinfo2().uordblks); }
 
 double ThreadCpuNs() {
     timespec now{};
@@ -264,12 +286,19 @@ constexpr int kSessions = 3;
 constexpr int kParts = 4;
 constexpr int kPart = kWindow / kParts;
 
-void BM_LongSession(benchmark::State &state) {
+struct SessionFigures {
+    double start_ns = 1e300;
+    double end_ns = 1e300;
+    double heap_growth = 0;
+    long peak_growth_kb = 0;
+};
+
+SessionFigures LongSession() {
     std::vector<unsigned> tags = MakeObjects(kObjects);
-    double start_ns = 1e300, end_ns = 1e300, heap_named = 0, heap_end = 0;
+    SessionFigures figures;
+    double heap_named = 0, heap_end = 0;
     const long rss_before = PeakRssKb();
-    long rss_after = 0;
-    for (auto _ : state) {
+    for (int session = 0; session < kSessions; ++session) {
         Recording recording(kVbUtf16, "session");
         HandOver(tags);
         bool same = false;
@@ -279,7 +308,7 @@ void BM_LongSession(benchmark::State &state) {
             const bool in_start = i < kWindow, in_end = i >= kCalls - kWindow;
             if ((in_start || in_end) && (i + 1) % kPart == 0) {
                 const double now = ThreadCpuNs();
-                double &best = in_start ? start_ns : end_ns;
+                double &best = in_start ? figures.start_ns : figures.end_ns;
                 best = std::min(best, (now - part) / kPart);
                 part = now;
             }
@@ -291,159 +320,197 @@ void BM_LongSession(benchmark::State &state) {
                 part = ThreadCpuNs();
         }
         heap_end = HeapInUse();
-        rss_after = PeakRssKb();
     }
-    state.counters["start_ns_per_call"] = start_ns;
-    state.counters["end_ns_per_call"] = end_ns;
-    state.counters["peak_growth_kb"] = static_cast<double>(rss_after - rss_before);
-    state.counters["heap_growth_bytes"] = heap_end - heap_named;
+    figures.heap_growth = heap_end - heap_named;
+    figures.peak_growth_kb = PeakRssKb() - rss_before;
+    return figures;
 }
 
-// Keeps the best CPU time per iteration (ns) of every repeated benchmark and
-// the counters of the long session.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
-                m_ns[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            if (run.run_type == Run::RT_Iteration)
-                for (const auto &counter : run.counters)
-                    m_counters[counter.first] = counter.second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
+// ---- printing ----
+
+const char *Verdict(bool met) {
+    return met ? "met" : "not met";
+}
+
+// A count with thousands separated by commas.
+std::string Grouped(double value) {
+    std::string digits = std::to_string(static_cast<long long>(value + (value < 0 ? -0.5 : 0.5)));
+    const std::size_t first = digits[0] == '-' ? 1 : 0;
+    for (std::size_t i = digits.size(); i > first + 3; i -= 3)
+        digits.insert(i - 3, ",");
+    return digits;
+}
+
+void PrintRatio(const std::string &what, const kel_bench::PairTiming &timing, double goal) {
+    if (timing.baseline_ns <= 0) {
+        std::printf("  %s: not measured; goal at most %.0f: not met\n", what.c_str(), goal);
+        return;
     }
+    const double ratio = timing.subject_ns / timing.baseline_ns;
+    std::printf("  %s: %.2f (%.1f ns / %.1f ns); goal at most %.0f: %s\n", what.c_str(), ratio,
+                timing.subject_ns, timing.baseline_ns, goal, Verdict(ratio <= goal));
+}
 
-    void PrintFigures() const {
-        std::printf("\nFigures (CPU time per call, best of %d runs; each baseline measured in "
-                    "this run):\n",
-                    kRepetitions);
-        Ratio("1. guarded entry, not recording / indirect call of the implementation",
-              "BM_GuardedEntryNotRecording", "BM_IndirectImplementation", 50);
-        std::printf("     (a generated wrapper makes seven library entries per call; the goal "
-                    "guards that protocol against regressions)\n");
-        RecordedRatio("2.", kVbUtf16);
-        LongSession();
-        RecordedRatio("4.", kCsUtf8);
-        RecordedRatio("  ", kCppAscii);
-        std::printf("  peak resident memory at the end: %ld KiB\n", PeakRssKb());
-        std::printf("\nThe floors: the bytes the recorder writes for one such call, written "
-                    "and flushed per call:\n");
-        for (const JournalKind *kind : kJournalKinds)
-            PrintStatement(*kind);
-    }
-
-private:
-    static const char *Verdict(bool met) { return met ? "met" : "not met"; }
-
-    void Ratio(const std::string &what, const std::string &subject, const std::string &baseline,
-               double goal) const {
-        auto s = m_ns.find(subject), b = m_ns.find(baseline);
-        if (s == m_ns.end() || b == m_ns.end() || b->second <= 0) {
-            std::printf("  %s: not measured; goal at most %.0f: not met\n", what.c_str(), goal);
-            return;
-        }
-        const double ratio = s->second / b->second;
-        std::printf("  %s: %.2f (%.1f ns / %.1f ns); goal at most %.0f: %s\n", what.c_str(),
-                    ratio, s->second, b->second, goal, Verdict(ratio <= goal));
-    }
-
-    void RecordedRatio(const char *number, const JournalKind &kind) const {
-        Ratio(std::string(number) + " recorded call, " + kind.label +
-                  " / its statement written with one write and one flush",
-              std::string("BM_GuardedEntryRecording/") + kind.name,
-              std::string("BM_WriteAndFlushStatement/") + kind.name, 2);
-    }
-
-    void LongSession() const {
-        const double start = Counter("start_ns_per_call"), end = Counter("end_ns_per_call");
-        if (start <= 0) {
-            std::printf("  3. long session: not measured\n");
-            return;
-        }
-        std::printf("  3. long session, %d calls on %d objects: time per call at the end / at "
-                    "the start (the last and first %d calls, their cheapest %d in %d "
-                    "sessions): %.2f (%.0f ns / %.0f ns); goal at most 1.2: %s\n",
-                    kCalls, kObjects, kWindow, kPart, kSessions, end / start, end, start,
-                    Verdict(end / start <= 1.2));
-        const int later_calls = kCalls - kObjects;
-        const double per_call = Counter("heap_growth_bytes") / later_calls;
-        std::printf("     heap growth over the %d calls after every object was named: %.0f "
-                    "bytes (%.2f per call); goal: memory follows the live objects, not the "
-                    "calls (under 1 byte per call): %s\n",
-                    later_calls, Counter("heap_growth_bytes"), per_call,
-                    Verdict(per_call < 1.0));
-        std::printf("     peak memory growth of the session: %.0f KiB\n",
-                    Counter("peak_growth_kb"));
-    }
-
-    static void PrintStatement(const JournalKind &kind) {
-        const std::string &bytes = StatementBytes(kind);
-        const bool utf16 = kind.format == KEL_FILE_FORMAT_UTF16LE;
-        std::printf("  %s, %zu bytes:\n", kind.label, bytes.size());
-        std::string line = "    ";
-        for (std::size_t i = 0; i < bytes.size(); i += utf16 ? 2 : 1) {
-            const char c = bytes[i]; // the ASCII text of the statement
-            if (c == '\r')
-                continue;
-            if (c == '\n') {
-                std::printf("%s\n", line.c_str());
-                line = "    ";
-            } else {
-                line += c;
-            }
-        }
-        if (line != "    ")
+void PrintStatement(const JournalKind &kind) {
+    const std::string &bytes = StatementBytes(kind);
+    const bool utf16 = kind.format == KEL_FILE_FORMAT_UTF16LE;
+    std::printf("  %s, %zu bytes:\n", kind.label, bytes.size());
+    std::string line = "    ";
+    for (std::size_t i = 0; i < bytes.size(); i += utf16 ? 2 : 1) {
+        const char c = bytes[i]; // the ASCII text of the statement
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
             std::printf("%s\n", line.c_str());
+            line = "    ";
+        } else {
+            line += c;
+        }
     }
+    if (line != "    ")
+        std::printf("%s\n", line.c_str());
+}
 
-    double Counter(const char *name) const {
-        auto it = m_counters.find(name);
-        return it == m_counters.end() ? 0 : it->second;
+// ---- instruction counts ----
+
+const char kGuardedLabel[] = "guarded entry";
+const char kIndirectLabel[] = "indirect call";
+
+std::string RecordedLabel(const JournalKind &kind) {
+    return std::string("recorded ") + kind.name;
+}
+std::string FloorLabel(const JournalKind &kind) {
+    return std::string("floor ") + kind.name;
+}
+
+// The counting mode, run under callgrind.
+void CountInstructions() {
+    kel_bench::CountRuns(kIndirectLabel, IndirectImplementation);
+    kel_bench::CountRuns(kGuardedLabel, GuardedEntry);
+    for (const JournalKind *kind : kCountedKinds) {
+        Floor floor(*kind);
+        if (floor.Usable())
+            kel_bench::CountRuns(FloorLabel(*kind), [&](long count) { floor.Write(count); });
+        Recording recording(*kind, kind->name);
+        HandOverSubjects();
+        kel_bench::CountRuns(RecordedLabel(*kind), RecordedCalls);
     }
+}
 
-    std::map<std::string, double> m_ns;
-    std::map<std::string, double> m_counters;
-};
-
-void RegisterBenchmarks() {
-    auto repeated = [](benchmark::internal::Benchmark *b) {
-        b->Repetitions(kRepetitions)
-            ->MinTime(kMinSeconds)
-            ->ComputeStatistics("min",
-                                [](const std::vector<double> &v) {
-                                    return *std::min_element(v.begin(), v.end());
-                                })
-            ->DisplayAggregatesOnly(true);
+void PrintInstructionCounts() {
+    std::printf("Instructions per call (callgrind; the difference of a run of %ld calls and one "
+                "of %ld, after %ld calls of warm-up):\n",
+                kel_bench::kLongRunCalls, kel_bench::kShortRunCalls, kel_bench::kWarmUpCalls);
+    const kel_bench::InstructionCounts counts = kel_bench::RunUnderCallgrind({kCountingMode});
+    if (!counts.missing.empty()) {
+        std::printf("  not counted: %s\n", counts.missing.c_str());
+        return;
+    }
+    auto count_of = [&](const std::string &label) {
+        auto found = counts.per_call.find(label);
+        return found == counts.per_call.end() ? -1.0 : found->second;
     };
-    repeated(benchmark::RegisterBenchmark("BM_IndirectImplementation", BM_IndirectImplementation));
-    repeated(
-        benchmark::RegisterBenchmark("BM_GuardedEntryNotRecording", BM_GuardedEntryNotRecording));
-    for (const JournalKind *kind : kJournalKinds) {
-        repeated(benchmark::RegisterBenchmark(
-            (std::string("BM_WriteAndFlushStatement/") + kind->name).c_str(),
-            BM_WriteAndFlushStatement, kind));
-        repeated(benchmark::RegisterBenchmark(
-            (std::string("BM_GuardedEntryRecording/") + kind->name).c_str(),
-            BM_GuardedEntryRecording, kind));
+    std::printf("  guarded entry, not recording: %s (an indirect call of the implementation: "
+                "%s)\n",
+                Grouped(count_of(kGuardedLabel)).c_str(),
+                Grouped(count_of(kIndirectLabel)).c_str());
+    for (const JournalKind *kind : kCountedKinds) {
+        const double recorded = count_of(RecordedLabel(*kind)), floor = count_of(FloorLabel(*kind));
+        if (recorded < 0 || floor < 0) {
+            std::printf("  recorded call, %s: not counted\n", kind->label);
+            continue;
+        }
+        const double own = recorded - floor;
+        std::printf("  recorded call, %s: %s; its floor (write and flush) %s; own work %s",
+                    kind->label, Grouped(recorded).c_str(), Grouped(floor).c_str(),
+                    Grouped(own).c_str());
+        if (kind->own_work_goal > 0)
+            std::printf("; goal at most %s: %s", Grouped(kind->own_work_goal).c_str(),
+                        Verdict(own <= kind->own_work_goal));
+        std::printf("\n");
     }
-    benchmark::RegisterBenchmark("BM_LongSession", BM_LongSession)
-        ->Iterations(kSessions)
-        ->Unit(benchmark::kMillisecond);
+}
+
+// ---- the figures ----
+
+void PrintFigures() {
+    std::printf("\nFigures (time per call, the 10th percentile of %d batches of each, subject and "
+                "baseline in turns on one CPU):\n",
+                kel_bench::kRounds);
+    const kel_bench::PairTiming entry =
+        kel_bench::TimeInterleaved(GuardedEntry, IndirectImplementation);
+    PrintRatio("1. guarded entry, not recording / indirect call of the implementation", entry, 50);
+    std::printf("     (a generated wrapper makes seven library entries per call; the goal "
+                "guards that protocol against regressions)\n");
+    std::fflush(stdout);
+
+    auto recorded = [](const char *number, const JournalKind &kind) {
+        Floor floor(kind);
+        if (!floor.Usable()) {
+            std::printf("  %s recorded call, %s: the recorder wrote no statement to compare "
+                        "with: not met\n",
+                        number, kind.label);
+            return;
+        }
+        Recording recording(kind, kind.name);
+        HandOverSubjects();
+        const long before = FileSize(recording.Path());
+        const kel_bench::PairTiming timing =
+            kel_bench::TimeInterleaved(RecordedCalls, [&](long count) { floor.Write(count); });
+        // Every call's statement is in the file when the call returns.
+        if (FileSize(recording.Path()) - before < 2 * timing.rounds) {
+            std::printf("  %s recorded call, %s: the recorded calls wrote no statements: not "
+                        "met\n",
+                        number, kind.label);
+            return;
+        }
+        PrintRatio(std::string(number) + " recorded call, " + kind.label +
+                       " / its statement written with one write and one flush",
+                   timing, 2);
+        std::fflush(stdout);
+    };
+    recorded("2.", kVbUtf16);
+
+    const SessionFigures session = LongSession();
+    std::printf("  3. long session, %d calls on %d objects: time per call at the end / at the "
+                "start (the last and first %d calls, their cheapest %d in %d sessions): %.2f "
+                "(%.0f ns / %.0f ns); goal at most 1.2: %s\n",
+                kCalls, kObjects, kWindow, kPart, kSessions, session.end_ns / session.start_ns,
+                session.end_ns, session.start_ns,
+                Verdict(session.end_ns / session.start_ns <= 1.2));
+    const int later_calls = kCalls - kObjects;
+    const double per_call = session.heap_growth / later_calls;
+    std::printf("     heap growth over the %d calls after every object was named: %.0f bytes "
+                "(%.2f per call); goal: memory follows the live objects, not the calls (under 1 "
+                "byte per call): %s\n",
+                later_calls, session.heap_growth, per_call, Verdict(per_call < 1.0));
+    std::printf("     peak memory growth of the sessions: %ld KiB\n", session.peak_growth_kb);
+
+    recorded("4.", kCsUtf8);
+    recorded("  ", kCppAscii);
+    std::printf("  peak resident memory at the end: %ld KiB\n", PeakRssKb());
+    std::printf("\nThe floors: the bytes the recorder writes for one such call, written and "
+                "flushed per call:\n");
+    for (const JournalKind *kind : kCountedKinds)
+        PrintStatement(*kind);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
     // The host starts the library before anything is recorded.
     KELCORE_init_zyytun();
-    RegisterBenchmarks();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintFigures();
-    benchmark::Shutdown();
+    if (argc > 1 && std::strcmp(argv[1], kCountingMode) == 0) {
+        CountInstructions();
+        return 0;
+    }
+    const int cpu = kel_bench::PinToCurrentCpu();
+    if (cpu >= 0)
+        std::printf("Pinned to CPU %d.\n", cpu);
+    else
+        std::printf("Not pinned to one CPU: the figures may mix two CPU speeds.\n");
+    PrintInstructionCounts();
+    std::fflush(stdout);
+    PrintFigures();
     return 0;
 }
