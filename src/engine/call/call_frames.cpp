@@ -3,13 +3,13 @@
 #include "engine/call/call_frames.hpp"
 
 #include <utility>
-#include <utility>
 #include <cctype>
 #include <cstring>
 
 #include "basalt/callback.h"
 #include "autotest/object_printer.hpp"
 #include "basalt/error.h"
+#include "basalt/sm.h"
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/string_substitutions.hpp"
 #include "kelcore/journal_state.h"
@@ -125,6 +125,7 @@ namespace Kel {
 namespace internal {
 
 FrameTop g_frame_top;
+CallTexts g_call_texts;
 
 } // namespace internal
 } // namespace Kel
@@ -134,11 +135,6 @@ Call *kel_call_frame(int index) {
     if (index < 0 || index >= Orv::Kel::internal::kMaxCallDepth)
         return nullptr;
     return &frame_stack().frames[index];
-}
-
-bool kel_current_call_records() {
-    const Call *call = kel_current_call();
-    return call == nullptr || call->record != 0;
 }
 
 KEL_journal_language_t kel_automation_language_word() { return t_word; }
@@ -166,8 +162,31 @@ bool kel_push_call() {
         ++top.overflow;
         return false;
     }
+    Orv::Kel::internal::g_call_texts.used[top.depth] = 0;
     top.current = &stack.frames[top.depth++];
     return true;
+}
+
+char *kel_call_text_space(std::size_t size) {
+    const FrameTop &top = g_frame_top;
+    if (top.depth == 0 || top.overflow != 0)
+        return nullptr;
+    Orv::Kel::internal::CallTexts &texts = Orv::Kel::internal::g_call_texts;
+    std::size_t &used = texts.used[top.depth - 1];
+    if (size > Orv::Kel::internal::kCallTextRoom - used)
+        return nullptr;
+    char *space = texts.room[top.depth - 1] + used;
+    used += size;
+    return space;
+}
+
+char *kel_call_text(const char *text) {
+    const std::size_t size = std::strlen(text) + 1;
+    if (char *copy = kel_call_text_space(size)) {
+        std::memcpy(copy, text, size);
+        return copy;
+    }
+    return SM_string_copy_persistent(text);
 }
 
 void kel_pop_call() {

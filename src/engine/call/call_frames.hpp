@@ -4,6 +4,9 @@
 #ifndef KELCORE_ENGINE_CALL_FRAMES_HPP
 #define KELCORE_ENGINE_CALL_FRAMES_HPP
 
+#include <cstddef>
+#include <cstdint>
+
 #include "kelcore/call.hpp"
 #include "kelcore/export.h"
 
@@ -25,9 +28,36 @@ struct FrameTop {
 };
 KEL_INTERNAL extern FrameTop g_frame_top;
 
+// Room in each frame for the texts of its call that live as long as the
+// call (its subject expression, the journal texts of its arguments), so
+// that a recorded call needs no storage-manager block for them.
+constexpr std::size_t kCallTextRoom = 240;
+struct CallTexts {
+    char room[kMaxCallDepth][kCallTextRoom];
+    // Bytes of each frame's room in use; a frame's room is emptied when
+    // the frame is pushed.
+    std::size_t used[kMaxCallDepth];
+};
+KEL_INTERNAL extern CallTexts g_call_texts;
+
 } // namespace internal
 } // namespace Kel
 } // namespace Orv
+
+// A copy of text in the current frame's room: valid until the end of the
+// call, not a storage-manager block. A text that does not fit, or one made
+// while no frame is open, is a persistent storage-manager copy instead.
+// Either is given up with kel_free_call_text.
+KEL_INTERNAL char *kel_call_text(const char *text);
+// Space for a text of size bytes (its terminating zero counted) in the
+// current frame's room, as kel_call_text gives; null when none is left.
+KEL_INTERNAL char *kel_call_text_space(std::size_t size);
+// True for a text in a frame's room (which is not freed).
+inline bool kel_is_call_text(const char *text) {
+    const auto at = reinterpret_cast<std::uintptr_t>(text);
+    const auto room = reinterpret_cast<std::uintptr_t>(&Orv::Kel::internal::g_call_texts.room);
+    return at >= room && at < room + sizeof Orv::Kel::internal::g_call_texts.room;
+}
 
 // The frame in use, or null when no call is open.
 inline Orv::Kel::Call *kel_current_call() { return Orv::Kel::internal::g_frame_top.current; }
@@ -39,7 +69,10 @@ KEL_INTERNAL Orv::Kel::Call *kel_call_frame(int index);
 inline int kel_call_overflow() { return Orv::Kel::internal::g_frame_top.overflow; }
 // True when no frame is open or the current frame records; part of the
 // text gate and of KEL_is_recording.
-KEL_INTERNAL bool kel_current_call_records();
+inline bool kel_current_call_records() {
+    const Orv::Kel::Call *call = kel_current_call();
+    return call == nullptr || call->record != 0;
+}
 // The automation-language word itself (not the frame's copy).
 KEL_INTERNAL KEL_journal_language_t kel_automation_language_word();
 // Stores the language into the current frame (the word when none is open)

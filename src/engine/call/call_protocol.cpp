@@ -48,17 +48,14 @@ bool end_refused_call() {
 }
 
 void replace_subject_expression(Call &call, char *expression) {
-    SM_free(call.subject_expression);
+    kel_free_call_text(call.subject_expression);
     call.subject_expression = expression;
 }
 
 void free_call_texts(Call &call) {
     for (Argument &arg : call.args)
-        kel_free_argument_text(arg.text);
-    if (call.subject_expression != nullptr) {
-        SM_free(call.subject_expression);
-        call.subject_expression = nullptr;
-    }
+        kel_free_call_text(arg.text);
+    kel_free_call_text(call.subject_expression);
 }
 
 bool is_managed_language(KEL_journal_language_t language) {
@@ -197,9 +194,15 @@ void KEL_this(unsigned tag) {
         return;
     if (tag == 0)
         ERROR_internal(__FILE__, __LINE__, "NULL tag for \"this\"");
-    kel_check_tag_type(tag, call->klass);
-    if (KEL_is_recording())
-        replace_subject_expression(*call, kel_ask_tag_expression(call->klass, tag));
+    // While recording, the expression's look-up of the tag checks it too.
+    const bool recording = KEL_is_recording();
+    if (tag != 0 && recording) {
+        replace_subject_expression(*call, kel_ask_tag_expression(call->klass, tag, true, true));
+    } else {
+        kel_check_tag_type(tag, call->klass);
+        if (recording)
+            replace_subject_expression(*call, kel_ask_tag_expression(call->klass, tag, true));
+    }
     call->subject_tag = tag;
 }
 
@@ -220,7 +223,7 @@ void KEL_this_implicit() {
         return;
     unsigned tag = kel_singleton_tag(call->klass);
     if (KEL_is_recording())
-        replace_subject_expression(*call, kel_ask_tag_expression(call->klass, tag));
+        replace_subject_expression(*call, kel_ask_tag_expression(call->klass, tag, true));
     call->subject_tag = tag;
     call->implicit = 1;
 }

@@ -55,6 +55,11 @@ struct VariableTables {
     std::unordered_map<std::string, int> counters;
     // The key of the last counter asked for; its room is reused.
     std::string counter_key;
+    // The stem last asked for as it was given, and its counter (entries of
+    // the map stay where they are until the map is emptied): a journal
+    // names the same kind of output call after call.
+    std::string last_stem;
+    int *last_counter = nullptr;
     // UTF-8 of the value to the variable.
     std::unordered_map<std::string, std::string> known_strings;
     std::unordered_map<std::string, std::string> call_strings;
@@ -119,13 +124,22 @@ bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 // else incremented: one look-up, no allocation once the key has room.
 int next_stem_number(const char *prefix, std::size_t length, bool underscore) {
     VariableTables &state = tables();
+    if (state.last_counter != nullptr && state.last_stem.size() == length + underscore &&
+        std::memcmp(state.last_stem.data(), prefix, length) == 0 &&
+        (underscore == 0 || state.last_stem.back() == '_'))
+        return ++*state.last_counter;
     std::string &key = state.counter_key;
     key.assign(prefix, length);
     for (char &c : key)
         c = ascii_lower(c);
     if (underscore)
         key += '_';
-    return ++state.counters.try_emplace(key, 0).first->second;
+    int &counter = state.counters.try_emplace(key, 0).first->second;
+    state.last_stem.assign(prefix, length);
+    if (underscore)
+        state.last_stem += '_';
+    state.last_counter = &counter;
+    return ++counter;
 }
 
 int argument_index(const Argument &argument, const Orv::Kel::Call *call) {
@@ -206,9 +220,16 @@ int kel_next_prefix_number(const char *prefix) {
     return next_stem_number(prefix, std::strlen(prefix), false);
 }
 
-void kel_clear_variable_counters() { tables().counters.clear(); }
+void kel_clear_variable_counters() {
+    tables().counters.clear();
+    tables().last_counter = nullptr;
+}
 
-char *kel_new_variable_name(const char *prefix) {
+namespace {
+
+// The one naming function, answering a persistent block or, for_call, a
+// text of the current call (kel_call_text).
+char *new_variable_name(const char *prefix, bool for_call) {
     if (prefix == nullptr || prefix[0] == '\0') {
         // Reported by the counter; the name still has to be an identifier.
         kel_next_prefix_number(prefix);
@@ -226,16 +247,41 @@ char *kel_new_variable_name(const char *prefix) {
     const std::size_t digit_count =
         static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
     const std::size_t size = length + underscore + digit_count + 1;
-    auto *name = static_cast<char *>(SM_alloc_persistent(static_cast<int>(size)));
-    if (name == nullptr)
-        return nullptr;
+    // A name of the current call is built where it lives; any other is
+    // built on the stack and copied once to its block.
+    char small[128];
+    std::string large;
+    char *const placed = for_call ? kel_call_text_space(size) : nullptr;
+    char *name = placed;
+    if (name == nullptr && size > sizeof small) {
+        large.resize(size);
+        name = &large[0];
+    } else if (name == nullptr) {
+        name = small;
+    }
     std::memcpy(name, prefix, length);
     name[0] = ascii_lower(name[0]);
     if (underscore != 0)
         name[length] = '_';
     std::memcpy(name + length + underscore, digits, digit_count);
     name[size - 1] = '\0';
-    return name;
+    if (placed != nullptr)
+        return placed;
+    return SM_string_copy_persistent(name);
+}
+
+// True when the argument is a record of the current frame, whose texts may
+// live in the frame's room.
+bool is_current_call_argument(const Argument &argument) {
+    const Orv::Kel::Call *call = kel_current_call();
+    return call != nullptr && kel_call_overflow() == 0 && !call->args.empty() &&
+           &argument >= call->args.data() && &argument < call->args.data() + call->args.size();
+}
+
+} // namespace
+
+char *kel_new_variable_name(const char *prefix) {
+    return new_variable_name(prefix, false);
 }
 
 char *kel_new_class_variable_name(KEL_type_class_s *klass) {
@@ -253,7 +299,7 @@ void kel_new_arg_variable_name(Argument &argument) {
         ERROR_internal(__FILE__, __LINE__, "trying to reallocate var for arg %d in %s",
                        argument_index(argument, call),
                        call != nullptr && call->method_name != nullptr ? call->method_name : "");
-        kel_free_argument_text(argument.text);
+        kel_free_call_text(argument.text);
     }
     const char *prefix = nullptr;
     if (argument.IsScalar() && argument.journal_type != nullptr)
@@ -262,7 +308,7 @@ void kel_new_arg_variable_name(Argument &argument) {
         prefix = argument.name;
     else if (argument.type != nullptr)
         prefix = argument.type->type_name.c_str();
-    argument.text = kel_new_variable_name(prefix);
+    argument.text = new_variable_name(prefix, is_current_call_argument(argument));
     mark_used(argument.journal_type);
 }
 
@@ -325,11 +371,12 @@ KEL_type_class_s *kel_journal_class_of_live_tag(unsigned tag, const void *object
     }
 }
 
-char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass, const char **warning,
-                              bool *exact) {
+char *kel_lookup_tag_variable_name(unsigned tag, const char **name, KEL_type_class_s **klass,
+                                   const char **warning, bool *exact) {
     KEL_type_class_s *found_class = nullptr;
     const char *found_warning = nullptr;
     bool found_exact = false;
+    *name = nullptr;
     char *expression = kel_property_variable_of_tag(tag, &found_class);
     if (expression != nullptr) {
         found_exact = true;
@@ -348,7 +395,7 @@ char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass, const char
         }
         if (expression == nullptr) {
             if (const TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag)) {
-                expression = SM_string_copy_persistent(entry->name.c_str());
+                *name = entry->name.c_str();
                 found_class = entry->klass;
                 found_warning = entry->warning;
                 // The tag's own class is asked for only by callers that
@@ -365,6 +412,13 @@ char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass, const char
     if (exact != nullptr)
         *exact = found_exact;
     return expression;
+}
+
+char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass, const char **warning,
+                              bool *exact) {
+    const char *name = nullptr;
+    char *expression = kel_lookup_tag_variable_name(tag, &name, klass, warning, exact);
+    return name != nullptr ? SM_string_copy_persistent(name) : expression;
 }
 
 void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klass,
@@ -460,12 +514,19 @@ void kel_note_output_string(const Orv::UString &value, const char *variable) {
 
 void kel_keep_output_strings() {
     VariableTables &state = tables();
+    // Most calls have no output string; an empty map's clear still sweeps
+    // its buckets.
+    if (state.call_strings.empty())
+        return;
     for (auto &entry : state.call_strings)
         state.known_strings[entry.first] = std::move(entry.second);
     state.call_strings.clear();
 }
 
-void kel_drop_output_strings() { tables().call_strings.clear(); }
+void kel_drop_output_strings() {
+    if (!tables().call_strings.empty())
+        tables().call_strings.clear();
+}
 
 const char *kel_known_string_variable(const Orv::UString &value) {
     auto found = tables().known_strings.find(value.utf8());

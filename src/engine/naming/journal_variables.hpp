@@ -14,6 +14,7 @@
 
 #include "basalt/sm.h"
 #include "basalt/ustring.hpp"
+#include "engine/call/call_frames.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/export.h"
 #include "kelcore/records.hpp"
@@ -82,6 +83,12 @@ KEL_INTERNAL void kel_declare_output_variable(Argument &argument,
 KEL_INTERNAL char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass = nullptr,
                                            const char **warning = nullptr,
                                            bool *exact = nullptr);
+// The same, but a variable of the tag table is not copied: *name is the
+// table's own text (valid until the table changes) and the answer null.
+// Otherwise *name is null and the answer as above.
+KEL_INTERNAL char *kel_lookup_tag_variable_name(unsigned tag, const char **name,
+                                                KEL_type_class_s **klass, const char **warning,
+                                                bool *exact = nullptr);
 // Only while recording (or printing autotest output) and not paused.
 KEL_INTERNAL void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klass,
                                        const char *warning);
@@ -110,18 +117,23 @@ KEL_INTERNAL void kel_warn_variable_use(const char *warning, const char *variabl
 // ---- the expression of a tag ----
 
 // The journal expression of a tag passed where class expected (null: any
-// class) is expected. Persistent, never null. For an argument record of a
-// call that is not recorded (nothing will be written) the answer is the
-// shared placeholder instead of a copy: see kel_free_argument_text.
+// class) is expected. Never null. A persistent string the caller frees;
+// with for_call, a text of the current call (kel_call_text) that
+// kel_free_call_text gives up: for a call that is not recorded (nothing will
+// be written) that is the shared placeholder.
+// With check_subject, the tag is first checked against expected as
+// kel_check_tag_type checks a call's subject.
 KEL_INTERNAL char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag,
-                                          bool for_argument = false);
-// The shared placeholder text of the arguments of unrecorded calls.
+                                          bool for_call = false, bool check_subject = false);
+// The shared placeholder text of the subjects and arguments of unrecorded
+// calls.
 KEL_INTERNAL extern char g_unrecorded_argument[];
-// Frees the journal text of an argument record and clears it; the shared
-// placeholder of unrecorded calls is not freed. Inline: every argument of
-// every call ends here.
-inline void kel_free_argument_text(char *&text) {
-    if (text != nullptr && text != g_unrecorded_argument)
+// Gives up a text of a call (its subject expression, an argument's journal
+// text) and clears it: a storage-manager block is freed; a text in a frame's
+// room and the shared placeholder are not. Inline: every text of every call
+// ends here.
+inline void kel_free_call_text(char *&text) {
+    if (text != nullptr && text != g_unrecorded_argument && !kel_is_call_text(text))
         SM_free(text);
     text = nullptr;
 }

@@ -91,7 +91,8 @@ char *append_getter_chain(char *expression, KEL_type_class_s *klass, KEL_type_cl
 // nobody records makes no copy of it.
 char g_unrecorded_argument[] = "X";
 
-char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_argument) {
+char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_call,
+                             bool check_subject) {
     if (tag == 0) {
         if (expected != nullptr && frame_class_is_template() &&
             expected == KEL_lookup_class("TaggedObject"))
@@ -102,7 +103,17 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
     // object searched for below.
     auto *object = static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
     const bool allocated = object != nullptr;
-    KEL_type_class_s *tag_class = allocated ? kel_journal_class_of_live_tag(tag, object) : nullptr;
+    KEL_type_class_s *tag_class = nullptr;
+    if (check_subject && expected != nullptr) {
+        // The subject's check finds the class the expression needs: the
+        // tag is looked up once for both.
+        tag_class = kel_class_of_live_tag(tag, object);
+        kel_check_tag_class(tag, tag_class, expected);
+        if (!allocated)
+            tag_class = nullptr;
+    } else if (allocated) {
+        tag_class = kel_journal_class_of_live_tag(tag, object);
+    }
     KEL_type_class_s *klass = tag_class;
     if (allocated && expected != nullptr)
         klass = kel_find_compatible_class(tag_class, expected);
@@ -114,14 +125,17 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
     }
     const Orv::Kel::Call *frame = kel_current_call();
     if (!KEL_get_journal_state().IsRecording() || (frame != nullptr && !frame->record))
-        return for_argument ? g_unrecorded_argument : persistent("X");
+        return for_call ? g_unrecorded_argument : persistent("X");
     if (!allocated)
         ERROR_internal(__FILE__, __LINE__, "bad tag %u passed to API routine", tag);
 
     KEL_type_class_s *owner = topmost_owner(klass);
     KEL_type_class_s *found_class = nullptr;
     const char *warning = nullptr;
-    SmString expression(kel_lookup_tag_variable(tag, &found_class, &warning, nullptr));
+    // A variable of the tag table is read in place (name) and copied once,
+    // at the end; other expressions are made as blocks (expression).
+    const char *name = nullptr;
+    SmString expression(kel_lookup_tag_variable_name(tag, &name, &found_class, &warning));
     if (expression && found_class == nullptr && owner != nullptr) {
         // A selected object: typed by a cast, kept persistent like every
         // expression handed out.
@@ -129,24 +143,32 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
         expression.reset(persistent(cast.get()));
         found_class = owner;
     }
-    if (!expression && kel_has_pending_property_call(tag)) {
+    if (!expression && name == nullptr && kel_has_pending_property_call(tag)) {
         run_pending_property_call(tag);
         expression.reset(kel_lookup_tag_variable(tag, &found_class, &warning, nullptr));
     }
 
     char *result = nullptr;
-    if (expression) {
+    if (expression || name != nullptr) {
+        const char *text = expression ? expression.get() : name;
         if (owner == nullptr || found_class == owner || kel_is_subclass(found_class, owner)) {
-            kel_warn_variable_use(warning, expression.get());
-            result = expression.release();
+            kel_warn_variable_use(warning, text);
+            if (owner == nullptr || owner == klass) {
+                // The common case: the variable as it is, copied once.
+                if (!expression)
+                    return for_call ? kel_call_text(name) : persistent(name);
+                return expression.release();
+            }
+            result = expression ? expression.release() : persistent(name);
         } else {
             Orv::Kel::LanguageFns &language = kel_language();
-            char *name = kel_new_class_variable_name(owner);
-            kel_warn_variable_use(warning, expression.get());
-            SmString cast(language.CastExpression(expression.get(), owner->full_name));
-            language.DeclarePointerVariable(name, owner->full_name, cast.get());
-            kel_set_tag_variable(name, tag, owner, nullptr);
-            result = name;
+            char *variable = kel_new_class_variable_name(owner);
+            kel_warn_variable_use(warning, text);
+            SmString cast(language.CastExpression(text, owner->full_name));
+            language.DeclarePointerVariable(variable, owner->full_name, cast.get());
+            // The table's text of the old variable is not read after this.
+            kel_set_tag_variable(variable, tag, owner, nullptr);
+            result = variable;
         }
     } else {
         // Naming can run the host's code (a pending property call), which
@@ -161,10 +183,11 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
         auto *methodic = dynamic_cast<Orv::OM::MethodicObject *>(object);
         result = methodic != nullptr ? kel_find_code_by_context_path(methodic, tag_class) : nullptr;
         if (result == nullptr) {
-            SmString name(OM_ask_debug_object_name(object));
+            SmString debug_name(OM_ask_debug_object_name(object));
             // The host's debug name is any text: a line end in it must not
             // end the comment.
-            SmString note(SM_sprintf("can not output code to find %s", name ? name.get() : ""));
+            SmString note(
+                SM_sprintf("can not output code to find %s", debug_name ? debug_name.get() : ""));
             kel_write_plain_comment(note.get());
             return null_token();
         }

@@ -28,6 +28,10 @@ KEL_INTERNAL bool kel_is_subclass(KEL_type_class_s *klass, KEL_type_class_s *exp
 KEL_INTERNAL KEL_type_class_s *kel_find_compatible_class(KEL_type_class_s *klass,
                                                          KEL_type_class_s *expected);
 KEL_INTERNAL void kel_check_tag_type(unsigned tag, KEL_type_class_s *expected);
+// The same for a tag (not 0) whose class (kel_class_of_tag) the caller has
+// already found, and an expected class that is not null.
+KEL_INTERNAL void kel_check_tag_class(unsigned tag, KEL_type_class_s *klass,
+                                      KEL_type_class_s *expected);
 // The record of the tag's journal class, or null. An object's journal class
 // is fixed for its life, so the record found for a tag is kept and used
 // again while the tag names the same object and no record has changed.

@@ -168,7 +168,10 @@ void kel_forget_class_of_tag(unsigned tag) {
 void kel_check_tag_type(unsigned tag, KEL_type_class_s *expected) {
     if (tag == 0 || expected == nullptr)
         return;
-    KEL_type_class_s *klass = kel_class_of_tag(tag);
+    kel_check_tag_class(tag, kel_class_of_tag(tag), expected);
+}
+
+void kel_check_tag_class(unsigned tag, KEL_type_class_s *klass, KEL_type_class_s *expected) {
     if (klass == nullptr) {
         if (KEL_get_journal_state().IsRecording()) {
             if (MACH__checking_level > 0)

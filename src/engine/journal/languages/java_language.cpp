@@ -174,8 +174,7 @@ void JavaLanguageFns::CallResult::DropSynthetic() {
     if (chosen == synthetic.get())
         chosen = nullptr;
     // The record does not free its journal text itself.
-    SM_free(synthetic->text);
-    synthetic->text = nullptr;
+    kel_free_call_text(synthetic->text);
     synthetic.reset();
     parameter_name.clear();
 }
@@ -444,7 +443,7 @@ void JavaLanguageFns::DeclareOutputs(Call &call, bool after_error) {
         }
         char *field = SM_sprintf_persistent("%s.%s", result.synthetic->text,
                                             argument.name != nullptr ? argument.name : "");
-        SM_free(argument.text);
+        kel_free_call_text(argument.text);
         argument.text = field;
         if (argument.journal_type != nullptr)
             argument.journal_type->used = 1;
