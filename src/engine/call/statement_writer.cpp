@@ -152,7 +152,9 @@ bool result_needs_cast(const Call &call, const Argument *result) {
 void write_subject(LanguageFns &language, const Call &call) {
     const char *member = kel_token(Orv::Kel::kTokenMember);
     if (call.subject_expression == nullptr) {
-        KEL_printf("<%s>%s", class_name_or(call, kel_token(Orv::Kel::kTokenNull)), member);
+        kel_write_statement_texts({"<",
+                                   kel_piece(class_name_or(call, kel_token(Orv::Kel::kTokenNull))),
+                                   ">", kel_piece(member)});
         return;
     }
     SmString cast;
@@ -162,7 +164,9 @@ void write_subject(LanguageFns &language, const Call &call) {
         if (recorded != nullptr && recorded != call.klass && !kel_is_subclass(recorded, call.klass))
             cast.Reset(language.CastExpression(call.subject_expression, call.klass->full_name));
     }
-    KEL_printf("%s%s", cast.Get() != nullptr ? cast.Get() : call.subject_expression, member);
+    kel_write_statement_texts(
+        {kel_piece(cast.Get() != nullptr ? cast.Get() : call.subject_expression),
+         kel_piece(member)});
 }
 
 bool member_writable(const Call &call) {
@@ -185,15 +189,15 @@ bool write_member(LanguageFns &language, Call &call, int code) {
     case KEL_METHOD_CALL: {
         const char *name = nullptr;
         language.MethodName(name, call);
-        KEL_printf("%s(", name != nullptr ? name : "");
+        kel_write_statement_texts({kel_piece(name != nullptr ? name : ""), "("});
         language.WriteArgumentList(code != 0);
-        KEL_printf(")");
+        kel_write_statement_texts({")"});
         return true;
     }
     case KEL_METHOD_PROPERTY_GET: {
         SmString getter(language.PropertyGetterName(call.method_name != nullptr ? call.method_name
                                                                                : ""));
-        KEL_printf("%s", getter.Get() != nullptr ? getter.Get() : "");
+        kel_write_statement_texts({kel_piece(getter.Get() != nullptr ? getter.Get() : "")});
         return true;
     }
     case KEL_METHOD_PROPERTY_SET:
@@ -220,12 +224,42 @@ void write_statement(LanguageFns &language, Call &call, int code) {
     write_prefix(call, code, mode);
 
     Argument *result = language.ResultArgument();
-    bool cast_result = false;
-    if (result != nullptr) {
-        kel_write_out_argument(*result, code != 0);
-        KEL_printf(" = ");
-        cast_result = result_needs_cast(call, result);
+    const bool cast_result = result != nullptr && result_needs_cast(call, result);
+    const std::string_view assign = result != nullptr ? " = " : "";
+
+    // Most calls are methods called on an object named by its tag: their
+    // call text is written in three pieces. The result's value type names
+    // the result's objects (it writes nothing) once its variable is written.
+    if (!call.destroyed && !cast_result && call.method_type == KEL_METHOD_CALL && !call.is_static &&
+        call.subject_expression != nullptr &&
+        !(call.subject_ptr != nullptr && call.subject_tag == 0)) {
+        const char *name = nullptr;
+        language.MethodName(name, call);
+        std::string_view variable;
+        if (result != nullptr && result->text == nullptr)
+            ERROR_internal(__FILE__, __LINE__, "output arg has no var");
+        else if (result != nullptr)
+            variable = result->text;
+        kel_write_statement_texts({variable, assign, call.subject_expression,
+                                   kel_piece(kel_token(Orv::Kel::kTokenMember)),
+                                   name != nullptr ? name : "", "("});
+        if (result != nullptr && result->text != nullptr && code == 0 && result->type != nullptr)
+            result->type->DeclareOutput(*result);
+        language.WriteArgumentList(code != 0);
+        const std::string_view end = kel_piece(kel_token(Orv::Kel::kTokenStatementEnd));
+        // A call that succeeded has no trailer: its empty line follows.
+        if (code == 0) {
+            kel_write_statement_texts({")", end, "\n\n"});
+            return;
+        }
+        kel_write_statement_texts({")", end, "\n"});
+        write_trailer(call, code, mode);
+        kel_write_statement_texts({"\n"});
+        return;
     }
+    if (result != nullptr)
+        kel_write_out_argument(*result, code != 0);
+    kel_write_statement_texts({assign});
 
     if (call.destroyed) {
         language.WriteDispose();
@@ -251,12 +285,18 @@ void write_statement(LanguageFns &language, Call &call, int code) {
             KEL_printf("%s%s\n", cast.Get() != nullptr ? cast.Get() : "",
                        kel_token(Orv::Kel::kTokenStatementEnd));
         } else if (needs_end) {
-            KEL_printf("%s\n", kel_token(Orv::Kel::kTokenStatementEnd));
+            // A call that succeeded has no trailer: its empty line follows.
+            if (code == 0) {
+                kel_write_statement_texts(
+                    {kel_piece(kel_token(Orv::Kel::kTokenStatementEnd)), "\n\n"});
+                return;
+            }
+            kel_write_statement_texts({kel_piece(kel_token(Orv::Kel::kTokenStatementEnd)), "\n"});
         }
     }
 
     write_trailer(call, code, mode);
-    KEL_printf("\n");
+    kel_write_statement_texts({"\n"});
 }
 
 } // namespace
@@ -292,7 +332,7 @@ void kel_write_in_argument(Argument &argument) {
         ERROR_internal(__FILE__, __LINE__, "array arg has no var");
         return;
     }
-    KEL_printf("%s", argument.text);
+    kel_write_journal_texts({kel_piece(argument.text)});
 }
 
 void kel_write_out_argument(Argument &argument, bool after_error) {
@@ -300,7 +340,7 @@ void kel_write_out_argument(Argument &argument, bool after_error) {
         ERROR_internal(__FILE__, __LINE__, "output arg has no var");
         return;
     }
-    KEL_printf("%s", argument.text);
+    kel_write_journal_texts({kel_piece(argument.text)});
     if (!after_error && argument.type != nullptr)
         argument.type->DeclareOutput(argument);
 }

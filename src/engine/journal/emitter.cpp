@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,8 +79,12 @@ void encode_statement_text(EmitterState &state) {
     JournalBytes &text = state.statement_text;
     if (text.Empty())
         return;
-    *text.Room(1) = '\0';
-    encode(state, text.Data());
+    // The padding is zeros: the text ends at its first.
+    static const char kZeros[kEncodePadding] = {};
+    std::memcpy(text.Room(kEncodePadding), kZeros, kEncodePadding);
+    if (!kel_encode_padded(state.encoded, KEL_get_current_file_format(), state.indentation,
+                           &state.at_line_start, text.Data(), text.Size(), &state.trailing_comment))
+        kel_note_journal_write_failure();
     text.Clear();
 }
 
@@ -180,6 +185,62 @@ void KEL_printf(const char *format, ...) {
     kel_c_entry(
         "KEL_printf", [&] { write_formatted(format, args); }, [](int) {});
     va_end(args);
+}
+
+void kel_write_journal_texts(std::initializer_list<std::string_view> texts) {
+    if (!kel_should_write_journal())
+        return;
+    kel_write_statement_texts(texts);
+}
+
+namespace {
+
+// Copies a short piece without a call: most are a few bytes long.
+inline void copy_piece(char *out, const char *text, std::size_t length) {
+    if (length >= 8 && length <= 16) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, text, 8);
+        std::memcpy(&tail, text + length - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + length - 8, &tail, 8);
+    } else if (length >= 4 && length < 8) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, text, 4);
+        std::memcpy(&tail, text + length - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + length - 4, &tail, 4);
+    } else if (length < 4) {
+        for (std::size_t i = 0; i < length; ++i)
+            out[i] = text[i];
+    } else {
+        std::memcpy(out, text, length);
+    }
+}
+
+} // namespace
+
+void kel_write_statement_texts(std::initializer_list<std::string_view> texts) {
+    kel_c_entry(
+        "KEL_printf",
+        [&] {
+            EmitterState &state = emitter();
+            if (state.statement_depth > 0 && state.capture_depth == 0) {
+                JournalBytes &out = state.statement_text;
+                for (std::string_view text : texts) {
+                    copy_piece(out.Room(text.size()), text.data(), text.size());
+                    out.Commit(text.size());
+                }
+                return;
+            }
+            // Outside a statement (or into a capture) each piece goes as a
+            // text of its own.
+            std::string piece;
+            for (std::string_view text : texts) {
+                piece.assign(text.data(), text.size());
+                write_to_journal(piece.c_str());
+            }
+        },
+        [](int) {});
 }
 
 void KEL_comment(const char *format, ...) {

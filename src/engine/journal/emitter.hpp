@@ -5,6 +5,9 @@
 #ifndef KELCORE_ENGINE_EMITTER_HPP
 #define KELCORE_ENGINE_EMITTER_HPP
 
+#include <initializer_list>
+#include <string_view>
+
 #include "kelcore/emitter.h"
 #include "kelcore/export.h"
 
@@ -43,6 +46,22 @@ KEL_INTERNAL void kel_flush_journal_text();
 // The number of the journal line being written, the text of a statement
 // still open counted.
 KEL_INTERNAL int kel_journal_line();
+
+// Writes the texts one after the other as they are (nothing is read as a
+// format), as KEL_printf("%s", text) would write each: the way names,
+// tokens and expressions are written. Inside a statement they go straight
+// into its text. A literal's length is known where it is written; a text
+// held by a pointer is passed through kel_piece.
+KEL_INTERNAL void kel_write_journal_texts(std::initializer_list<std::string_view> texts);
+// The same without asking the text gate: for the statement writer's own
+// pieces, written while the gate it asked when the statement began is open
+// (what runs in between, nested calls among it, leaves the gate as it was).
+KEL_INTERNAL void kel_write_statement_texts(std::initializer_list<std::string_view> texts);
+// A text held by a pointer as a piece; null is written "(null)", as
+// KEL_printf writes it.
+inline std::string_view kel_piece(const char *text) {
+    return text != nullptr ? std::string_view(text) : std::string_view("(null)");
+}
 
 // Literal printers of the current language.
 KEL_INTERNAL void kel_write_text_literal(const TEXT_s *text);

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "basalt/error.h"
 #include "basalt/sm.h"
 #include "basalt/text.h"
@@ -32,9 +36,47 @@ char *put_unit(char *out, bool little_endian, std::uint32_t unit) {
     return out + 2;
 }
 
+// Widens a run of ASCII bytes at p, sixteen at a time, into UTF-16 units
+// at out; the bytes from the first one that is not ASCII (or the last few)
+// are left to the caller. Journal text is almost all ASCII.
+template <bool Little>
+void widen_ascii(char *&out, const unsigned char *&p, const unsigned char *end) {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return;
+        const __m128i low =
+            Little ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpacklo_epi8(zero, bytes);
+        const __m128i high =
+            Little ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpackhi_epi8(zero, bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), high);
+        out += 32;
+        p += 16;
+    }
+    if (end - p >= 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return;
+        const __m128i units =
+            Little ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpacklo_epi8(zero, bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), units);
+        out += 16;
+        p += 8;
+    }
+#else
+    static_cast<void>(out);
+    static_cast<void>(p);
+    static_cast<void>(end);
+#endif
+}
+
 // Encodes UTF-8 from p to end as UTF-16 at out; the next place.
 template <bool Little>
 char *put_utf16(char *out, const unsigned char *p, const unsigned char *end) {
+    widen_ascii<Little>(out, p, end);
     while (p < end) {
         if (*p < 0x80) {
             out[Little ? 0 : 1] = static_cast<char>(*p++);
@@ -50,6 +92,7 @@ char *put_utf16(char *out, const unsigned char *p, const unsigned char *end) {
             out = put_unit(out, Little, 0xD800 + (c >> 10));
             out = put_unit(out, Little, 0xDC00 + (c & 0x3FF));
         }
+        widen_ascii<Little>(out, p, end);
     }
     return out;
 }
@@ -78,13 +121,31 @@ void append_run(JournalBytes &out, KEL_file_format_t format, const unsigned char
     out.Commit(static_cast<std::size_t>(stop - start));
 }
 
-// Out of line, like the trailing comment below: most text needs neither,
-// and the writer's loop stays short.
-[[gnu::noinline]] void append_spaces(JournalBytes &out, KEL_file_format_t format, int count) {
+// The indentation at the start of a line.
+void append_spaces(JournalBytes &out, KEL_file_format_t format, int count) {
     if (count <= 0)
         return;
     const std::size_t unit = is_utf16(format) ? 2 : 1;
     const std::size_t bytes = unit * static_cast<std::size_t>(count);
+    // Statements are indented by a few levels: up to sixteen spaces are one
+    // copy of a fixed size (the room past them is written and not counted).
+    static const char kSpaces[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    static const char kSpacesLittle[32] = {' ', 0,   ' ', 0,   ' ', 0,   ' ', 0,   ' ', 0,   ' ',
+                                           0,   ' ', 0,   ' ', 0,   ' ', 0,   ' ', 0,   ' ', 0,
+                                           ' ', 0,   ' ', 0,   ' ', 0,   ' ', 0,   ' ', 0};
+    static const char kSpacesBig[32] = {0,   ' ', 0,   ' ', 0,   ' ', 0,   ' ', 0,   ' ', 0,
+                                        ' ', 0,   ' ', 0,   ' ', 0,   ' ', 0,   ' ', 0,   ' ',
+                                        0,   ' ', 0,   ' ', 0,   ' ', 0,   ' ', 0,   ' '};
+    if (bytes <= sizeof kSpaces) {
+        const char *spaces = unit == 1                           ? kSpaces
+                             : format == KEL_FILE_FORMAT_UTF16LE ? kSpacesLittle
+                                                                 : kSpacesBig;
+        std::memcpy(out.Room(sizeof kSpaces), spaces, sizeof kSpaces);
+        out.Commit(bytes);
+        return;
+    }
     char *o = out.Room(bytes);
     if (unit == 1) {
         std::memset(o, ' ', bytes);
@@ -200,9 +261,10 @@ bool kel_encode_text(JournalBytes &out, KEL_file_format_t format, int indentatio
         return false;
     const auto *p = reinterpret_cast<const unsigned char *>(utf8);
     const unsigned char *end = p + std::strlen(utf8);
+    const bool utf16 = is_utf16(format);
     while (p < end) {
         // Every line starts with the indentation, empty lines included.
-        if (*at_line_start)
+        if (*at_line_start && indentation > 0)
             append_spaces(out, format, indentation);
         const auto *line_feed =
             static_cast<const unsigned char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
@@ -220,12 +282,125 @@ bool kel_encode_text(JournalBytes &out, KEL_file_format_t format, int indentatio
             SM_free(comment);
         }
         ++line_number;
-        static const unsigned char kLineEnd[] = {'\r', '\n'};
-        append_run(out, format, kLineEnd, kLineEnd + 2);
+        if (utf16) {
+            char *o = put_unit(out.Room(4), format == KEL_FILE_FORMAT_UTF16LE, '\r');
+            put_unit(o, format == KEL_FILE_FORMAT_UTF16LE, '\n');
+            out.Commit(4);
+        } else {
+            char *o = out.Room(2);
+            o[0] = '\r';
+            o[1] = '\n';
+            out.Commit(2);
+        }
         *at_line_start = true;
         p = line_feed + 1;
     }
     return true;
+}
+
+#ifdef __SSE2__
+namespace {
+
+// The next run of ASCII text without a line feed at p, copied (or widened
+// to UTF-16 units) sixteen bytes at a time into o; p and o advance past it.
+// Reads up to sixteen bytes past end (the padding); writes up to 32 past the
+// run (the caller's room).
+template <int Form> void copy_run(const unsigned char *&p, const unsigned char *end, char *&o) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    for (;;) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+        if (Form != 0) // UTF-16 stops at anything that is not ASCII
+            stop |= static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        std::size_t n = stop != 0 ? static_cast<std::size_t>(__builtin_ctz(stop)) : 16;
+        n = std::min(n, static_cast<std::size_t>(end - p));
+        if (Form == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), bytes);
+            o += n;
+        } else {
+            const bool little = Form == 1;
+            const __m128i low =
+                little ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpacklo_epi8(zero, bytes);
+            const __m128i high =
+                little ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpackhi_epi8(zero, bytes);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 16), high);
+            o += 2 * n;
+        }
+        p += n;
+        if (n < 16 || p == end)
+            return;
+    }
+}
+
+template <int Form>
+void encode_padded(JournalBytes &out, int indentation, bool *at_line_start, const unsigned char *p,
+                   const unsigned char *end) {
+    const KEL_file_format_t format = Form == 0   ? KEL_FILE_FORMAT_UTF8
+                                     : Form == 1 ? KEL_FILE_FORMAT_UTF16LE
+                                                 : KEL_FILE_FORMAT_UTF16BE;
+    while (p < end) {
+        // Every line starts with the indentation, empty lines included.
+        if (*at_line_start) {
+            if (indentation > 0)
+                append_spaces(out, format, indentation);
+            *at_line_start = false;
+        }
+        // Room for the rest of the text however it encodes, and a step more.
+        char *const start = out.Room(4 * static_cast<std::size_t>(end - p) + 32);
+        char *o = start;
+        for (;;) {
+            copy_run<Form>(p, end, o);
+            if (p == end || *p == '\n')
+                break;
+            // Not ASCII (UTF-16 only): one code point at a time.
+            std::uint32_t c = kel_utf8_next(p, end);
+            if (c <= 0xFFFF) {
+                o = put_unit(o, Form == 1, c);
+            } else {
+                c -= 0x10000;
+                o = put_unit(o, Form == 1, 0xD800 + (c >> 10));
+                o = put_unit(o, Form == 1, 0xDC00 + (c & 0x3FF));
+            }
+        }
+        if (p < end) {
+            ++line_number;
+            if (Form == 0) {
+                *o++ = '\r';
+                *o++ = '\n';
+            } else {
+                o = put_unit(o, Form == 1, '\r');
+                o = put_unit(o, Form == 1, '\n');
+            }
+            *at_line_start = true;
+            ++p;
+        }
+        out.Commit(static_cast<std::size_t>(o - start));
+    }
+}
+
+} // namespace
+#endif
+
+bool kel_encode_padded(JournalBytes &out, KEL_file_format_t format, int indentation,
+                       bool *at_line_start, const char *utf8, std::size_t length, char **pending) {
+#ifdef __SSE2__
+    // A trailing comment waiting for the line end goes the long way.
+    if (utf8 != nullptr && kel_is_valid_file_format(format) &&
+        (pending == nullptr || *pending == nullptr)) {
+        const auto *p = reinterpret_cast<const unsigned char *>(utf8);
+        if (format == KEL_FILE_FORMAT_UTF16LE)
+            encode_padded<1>(out, indentation, at_line_start, p, p + length);
+        else if (format == KEL_FILE_FORMAT_UTF16BE)
+            encode_padded<2>(out, indentation, at_line_start, p, p + length);
+        else
+            encode_padded<0>(out, indentation, at_line_start, p, p + length);
+        return true;
+    }
+#endif
+    static_cast<void>(length);
+    return kel_encode_text(out, format, indentation, at_line_start, utf8, pending);
 }
 
 bool kel_write_text(FILE *file, KEL_file_format_t format, int indentation, bool *at_line_start,

@@ -37,12 +37,17 @@ public:
     // written there.
     char *Room(std::size_t count) {
         if (count > m_bytes.size() - m_size)
-            m_bytes.resize(std::max(2 * m_bytes.size(), m_size + count));
+            Grow(count);
         return m_bytes.data() + m_size;
     }
     void Commit(std::size_t count) { m_size += count; }
 
 private:
+    // Out of line: the buffer keeps its room, so this is seldom needed.
+    [[gnu::noinline]] void Grow(std::size_t count) {
+        m_bytes.resize(std::max(2 * m_bytes.size(), m_size + count));
+    }
+
     std::vector<char> m_bytes;
     std::size_t m_size = 0;
 };
@@ -54,6 +59,14 @@ private:
 KEL_INTERNAL bool kel_encode_text(JournalBytes &out, KEL_file_format_t format, int indentation,
                                   bool *at_line_start, const char *utf8,
                                   char **pending_trailing_comment);
+// Room the text handed to kel_encode_padded must have after its end.
+constexpr std::size_t kEncodePadding = 16;
+// As kel_encode_text for a text of length bytes followed by at least
+// kEncodePadding bytes that may be read (a statement's collected text):
+// sixteen bytes are looked at in one step.
+KEL_INTERNAL bool kel_encode_padded(JournalBytes &out, KEL_file_format_t format, int indentation,
+                                    bool *at_line_start, const char *utf8, std::size_t length,
+                                    char **pending_trailing_comment);
 // The same written to a file with one write; false also when the file
 // refused a byte.
 KEL_INTERNAL bool kel_write_text(FILE *file, KEL_file_format_t format, int indentation,

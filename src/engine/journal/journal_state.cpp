@@ -17,13 +17,24 @@ JournalState &kel_journal_state() {
     return state;
 }
 
-bool KEL_is_recording() {
+namespace {
+
+// Asked before every piece of journal text: kept inline here.
+inline bool is_recording() {
     const JournalState &state = kel_journal_state();
     return state.IsRecording() && !state.IsPaused() && !state.IsInternallyPaused() &&
            kel_current_call_records();
 }
 
-bool kel_should_write_journal() { return kel_journal_file() != nullptr && KEL_is_recording(); }
+} // namespace
+
+bool KEL_is_recording() {
+    return is_recording();
+}
+
+bool kel_should_write_journal() {
+    return kel_journal_file() != nullptr && is_recording();
+}
 
 bool kel_is_journal_being_written() {
     return KEL_is_recording() || kel_journal_state() == JournalState(true, false, true);

@@ -9,6 +9,7 @@
 #include "basalt/text.h"
 #include "engine/call/call_frames.hpp"
 #include "engine/call/statement_writer.hpp"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/naming/journal_variables.hpp"
@@ -181,13 +182,13 @@ void LanguageFns::WriteArguments(bool after_error, bool every_output) {
             continue;
         Argument &argument = call->args[static_cast<size_t>(i)];
         if (!first)
-            KEL_printf(", ");
+            kel_write_journal_texts({", "});
         first = false;
         if (argument.mode == ARG_IN) {
             kel_write_in_argument(argument);
         } else if (argument.mode == ARG_OUT) {
             if (every_output || argument.IsScalar())
-                KEL_printf("%s", kel_token(kTokenOutPrefix));
+                kel_write_journal_texts({kel_piece(kel_token(kTokenOutPrefix))});
             kel_write_out_argument(argument, after_error);
         } else {
             ERROR_internal(__FILE__, __LINE__, "bad mode");

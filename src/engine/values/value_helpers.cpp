@@ -9,6 +9,7 @@
 #include "basalt/exception.hpp"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/emitter.h"
@@ -22,7 +23,7 @@ void print_in_var(const Argument &arg) {
         ERROR_internal(__FILE__, __LINE__, "print_in_var called with arg with no variable declared");
         return;
     }
-    KEL_printf("%s", arg.text);
+    kel_write_journal_texts({kel_piece(arg.text)});
 }
 
 int kel_value_size(int element_size, int count) {

@@ -210,7 +210,7 @@ void CppLanguageFns::DeclareVariable(const char *variable, const char *class_nam
     if (initial != nullptr)
         KEL_printf("%s %s(%s);\n", type.c_str(), variable, initial);
     else
-        KEL_printf("%s %s;\n", type.c_str(), variable);
+        kel_write_journal_texts({type, " ", kel_piece(variable), ";\n"});
 }
 
 void CppLanguageFns::DeclarePointerVariable(const char *variable, const char *class_name,

@@ -84,7 +84,7 @@ void CsLanguageFns::DeclareVariable(const char *variable, const char *class_name
     if (initial != nullptr)
         KEL_printf("%s %s = %s;\n", type.c_str(), variable, initial);
     else
-        KEL_printf("%s %s;\n", type.c_str(), variable);
+        kel_write_journal_texts({type, " ", kel_piece(variable), ";\n"});
 }
 
 void CsLanguageFns::DeclareArray(const char *variable, const char *type_name, int count, int) {

@@ -261,7 +261,7 @@ void JavaLanguageFns::DeclareVariable(const char *variable, const char *class_na
     if (initial != nullptr)
         KEL_printf("%s %s = %s;\n", type.c_str(), variable, initial);
     else
-        KEL_printf("%s %s;\n", type.c_str(), variable);
+        kel_write_journal_texts({type, " ", kel_piece(variable), ";\n"});
 }
 
 void JavaLanguageFns::DeclareArray(const char *variable, const char *type_name, int count,

@@ -8,6 +8,7 @@
 #include "basalt/sm.h"
 #include "basalt/text.h"
 #include "engine/call/statement_writer.hpp"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
 #include "engine/journal/languages/literal_text.hpp"
 #include "kelcore/autotest.hpp"
@@ -182,7 +183,7 @@ void VbLanguageFns::DeclareVariable(const char *variable, const char *class_name
     if (initial != nullptr)
         KEL_printf("Dim %s As %s = %s\n\n", variable, class_name, initial);
     else
-        KEL_printf("Dim %s As %s\n", variable, class_name);
+        kel_write_journal_texts({"Dim ", kel_piece(variable), " As ", kel_piece(class_name), "\n"});
 }
 
 void VbLanguageFns::DeclareArray(const char *variable, const char *type_name, int count, int) {
