@@ -103,7 +103,11 @@ public:
     KEL_type_class_s *klass;
     const char *method_name;
     KEL_method_type_t method_type;
-    char *subject_expression;   /* persistent; freed by the end of the call */
+    /* Valid until the end of the call, which gives it up: most often a text
+     * in the frame's own room, not a storage-manager block; otherwise (a
+     * text that did not fit there, a transient object's variable) a
+     * persistent block. */
+    char *subject_expression;
     unsigned subject_tag;
     void *subject_ptr;
     std::vector<Argument> args;

@@ -43,8 +43,10 @@ struct KEL_API Argument {
     int mode = 0;
     Orv::Kel::ArgType *type = nullptr;
     KEL_type_class_s *journal_type = nullptr;
-    /* Persistent journal text owned by the record; freed by the end of the
-     * call, not by the record itself. */
+    /* Journal text, valid until the end of the call, which gives it up (not
+     * the record itself): for a record of an open frame most often a text in
+     * the frame's own room, not a storage-manager block; otherwise, or when
+     * it did not fit there, a persistent block. */
     char *text = nullptr;
     void *value = nullptr;
     const char *name = nullptr;
