@@ -35,6 +35,7 @@
 #include "kelcore/kel_session.hpp"
 #include "kelcore/language.h"
 #include "kelcore/session_tags.h"
+#include "shell_text.hpp"
 #include "toolchains.hpp"
 #include "tricky_strings.hpp"
 #include "vb_reader.hpp"
@@ -94,7 +95,9 @@ struct Case {
     const Language *language;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.session->name << "_" << c.language->name; }
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.session->name << "_" << c.language->name;
+}
 
 std::vector<Case> AllCases() {
     std::vector<Case> cases;
@@ -103,19 +106,6 @@ std::vector<Case> AllCases() {
             cases.push_back({&session, &language});
     }
     return cases;
-}
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 std::vector<std::string> StubStrings(const std::vector<std::u16string> &strings) {
@@ -176,8 +166,8 @@ protected:
             Orv::Kel::Autotest::SetValidationMode(Orv::Kel::AutotestMode::PrintAtClose);
         }
         KEL_set_file_format(format.format);
-        const std::string path = m_dir + "/" + c.session->name + "_" + format.name +
-                                 KEL_get_journal_extension();
+        const std::string path =
+            m_dir + "/" + c.session->name + "_" + format.name + KEL_get_journal_extension();
         KEL_set_journal_file(path.c_str());
         m_log.Begin();
         KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
@@ -214,7 +204,7 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
         ASSERT_FALSE(m_log.Lines().empty()) << "nothing was recorded";
         std::u32string text;
         std::string fault;
-        EXPECT_TRUE(DecodeJournal(ReadFile(path), format.format, text, fault))
+        EXPECT_TRUE(DecodeJournal(ReadAll(path), format.format, text, fault))
             << path << ": " << fault;
         if (!toolchain) {
             const VbReading reading = CheckVisualBasicJournal(path);

@@ -1,5 +1,7 @@
 #include "toolchains.hpp"
 
+#include "shell_text.hpp"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -7,21 +9,13 @@
 
 namespace {
 
-std::string Quote(const std::string &text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+bool Exists(const std::string &path) {
+    return std::ifstream(path).good();
 }
 
-std::string ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::string Folder(const std::string &path) {
+    return path.substr(0, path.rfind('/'));
 }
-
-bool Exists(const std::string &path) { return std::ifstream(path).good(); }
-
-std::string Folder(const std::string &path) { return path.substr(0, path.rfind('/')); }
 
 std::string Stem(const std::string &path) {
     std::string name = path.substr(path.rfind('/') + 1);
@@ -97,9 +91,9 @@ public:
 
     JournalRun Run(const std::string &journal, KEL_file_format_t format) override {
         // An ASCII journal's comments keep the recorded text's bytes (UTF-8).
-        const char *encoding = format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE
-                                   ? "UTF-16"
-                                   : "UTF-8";
+        const char *encoding =
+            format == KEL_FILE_FORMAT_UTF16LE || format == KEL_FILE_FORMAT_UTF16BE ? "UTF-16"
+                                                                                   : "UTF-8";
         return CompileAndRun(
             journal,
             std::string("javac -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn -encoding ") +

@@ -1,5 +1,7 @@
 #include "vb_reader.hpp"
 
+#include "shell_text.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,26 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string Quote(const std::string &text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // "s" and four hex digits per code unit, as the checker prints a string.
 bool ParseStubString(const std::string &line, std::u16string &units) {
