@@ -23,24 +23,6 @@ void WriteBytes(const std::string &path, const std::string &bytes) {
     out << bytes;
 }
 
-void AppendUtf8(std::string &out, unsigned long c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string DecodeJournal(const std::string &bytes, KEL_file_format_t format) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (format == KEL_FILE_FORMAT_ASCII)

@@ -10,6 +10,7 @@
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
+#include "support/utf8.hpp"
 
 namespace journal_test {
 
@@ -19,8 +20,6 @@ void WriteBytes(const std::string &path, const std::string &bytes);
 // The text of a journal file as UTF-8: the byte-order mark of the format is
 // checked and dropped, UTF-16 units are turned into UTF-8.
 std::string DecodeJournal(const std::string &bytes, KEL_file_format_t format);
-// Appends one code point to a UTF-8 string.
-void AppendUtf8(std::string &out, unsigned long c);
 
 class JournalTest : public ::testing::Test {
 protected:

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "support/utf8.hpp"
+
 namespace languages_test {
 namespace {
 
@@ -13,24 +15,6 @@ void AppendUnits(Units &units, std::uint32_t c) {
         units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
         units.push_back(c);
-    }
-}
-
-void AppendUtf8(std::string &out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
