@@ -225,11 +225,18 @@ void kel_write_statement_texts(std::initializer_list<std::string_view> texts) {
         [&] {
             EmitterState &state = emitter();
             if (state.statement_depth > 0 && state.capture_depth == 0) {
+                // Room for all pieces at once, filled through a local cursor
+                // (the buffer's own fields are not reread between pieces).
+                std::size_t total = 0;
+                for (std::string_view text : texts)
+                    total += text.size();
                 JournalBytes &out = state.statement_text;
+                char *o = out.Room(total);
                 for (std::string_view text : texts) {
-                    copy_piece(out.Room(text.size()), text.data(), text.size());
-                    out.Commit(text.size());
+                    copy_piece(o, text.data(), text.size());
+                    o += text.size();
                 }
+                out.Commit(total);
                 return;
             }
             // Outside a statement (or into a capture) each piece goes as a
