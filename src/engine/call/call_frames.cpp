@@ -180,8 +180,10 @@ char *kel_call_text_space(std::size_t size) {
     return space;
 }
 
-char *kel_call_text(const char *text) {
-    const std::size_t size = std::strlen(text) + 1;
+char *kel_call_text(const char *text) { return kel_call_text(text, std::strlen(text)); }
+
+char *kel_call_text(const char *text, std::size_t length) {
+    const std::size_t size = length + 1;
     if (char *copy = kel_call_text_space(size)) {
         std::memcpy(copy, text, size);
         return copy;

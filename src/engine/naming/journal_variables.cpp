@@ -371,12 +371,12 @@ KEL_type_class_s *kel_journal_class_of_live_tag(unsigned tag, const void *object
     }
 }
 
-char *kel_lookup_tag_variable_name(unsigned tag, const char **name, KEL_type_class_s **klass,
+char *kel_lookup_tag_variable_name(unsigned tag, std::string_view *name, KEL_type_class_s **klass,
                                    const char **warning, bool *exact) {
     KEL_type_class_s *found_class = nullptr;
     const char *found_warning = nullptr;
     bool found_exact = false;
-    *name = nullptr;
+    *name = std::string_view();
     char *expression = kel_property_variable_of_tag(tag, &found_class);
     if (expression != nullptr) {
         found_exact = true;
@@ -395,7 +395,7 @@ char *kel_lookup_tag_variable_name(unsigned tag, const char **name, KEL_type_cla
         }
         if (expression == nullptr) {
             if (const TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag)) {
-                *name = entry->name.c_str();
+                *name = std::string_view(entry->name.c_str(), entry->name.size());
                 found_class = entry->klass;
                 found_warning = entry->warning;
                 // The tag's own class is asked for only by callers that
@@ -416,9 +416,9 @@ char *kel_lookup_tag_variable_name(unsigned tag, const char **name, KEL_type_cla
 
 char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass, const char **warning,
                               bool *exact) {
-    const char *name = nullptr;
+    std::string_view name;
     char *expression = kel_lookup_tag_variable_name(tag, &name, klass, warning, exact);
-    return name != nullptr ? SM_string_copy_persistent(name) : expression;
+    return name.data() != nullptr ? SM_string_copy_persistent(name.data()) : expression;
 }
 
 void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klass,
