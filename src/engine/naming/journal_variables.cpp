@@ -19,6 +19,7 @@
 #include "basalt/text.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/call/call_frames.hpp"
+#include "engine/call/short_copy.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_control.hpp"
 #include "engine/journal/journal_reset.hpp"
@@ -243,7 +244,7 @@ char *new_variable_name(const char *prefix, bool for_call) {
     if (MACH__checking_level > 0 && std::memchr(prefix, '.', length) != nullptr)
         ERROR_assertion_failed(__FILE__, __LINE__, "strchr(name, '.') == NULL");
     const int number = next_stem_number(prefix, length, underscore != 0);
-    char digits[16];
+    char digits[32];
     const std::size_t digit_count =
         static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
     const std::size_t size = length + underscore + digit_count + 1;
@@ -259,11 +260,11 @@ char *new_variable_name(const char *prefix, bool for_call) {
     } else if (name == nullptr) {
         name = small;
     }
-    std::memcpy(name, prefix, length);
+    kel_copy_short(name, prefix, length);
     name[0] = ascii_lower(name[0]);
     if (underscore != 0)
         name[length] = '_';
-    std::memcpy(name + length + underscore, digits, digit_count);
+    kel_copy_short(name + length + underscore, digits, digit_count);
     name[size - 1] = '\0';
     if (placed != nullptr)
         return placed;
