@@ -1,6 +1,7 @@
 // The stack of eight call frames, the frame record's own members, the
 // automation-language word and the start, error and end callback lists.
 #include "engine/call/call_frames.hpp"
+#include "engine/call/short_copy.hpp"
 
 #include <utility>
 #include <cctype>
@@ -180,10 +181,12 @@ char *kel_call_text_space(std::size_t size) {
     return space;
 }
 
-char *kel_call_text(const char *text) {
-    const std::size_t size = std::strlen(text) + 1;
+char *kel_call_text(const char *text) { return kel_call_text(text, std::strlen(text)); }
+
+char *kel_call_text(const char *text, std::size_t length) {
+    const std::size_t size = length + 1;
     if (char *copy = kel_call_text_space(size)) {
-        std::memcpy(copy, text, size);
+        kel_copy_short(copy, text, size);
         return copy;
     }
     return SM_string_copy_persistent(text);

@@ -49,6 +49,8 @@ KEL_INTERNAL extern CallTexts g_call_texts;
 // while no frame is open, is a persistent storage-manager copy instead.
 // Either is given up with kel_free_call_text.
 KEL_INTERNAL char *kel_call_text(const char *text);
+// The same for a text whose length is known (a zero follows it).
+KEL_INTERNAL char *kel_call_text(const char *text, std::size_t length);
 // Space for a text of size bytes (its terminating zero counted) in the
 // current frame's room, as kel_call_text gives; null when none is left.
 KEL_INTERNAL char *kel_call_text_space(std::size_t size);

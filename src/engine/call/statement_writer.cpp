@@ -150,11 +150,11 @@ bool result_needs_cast(const Call &call, const Argument *result) {
 // The subject and the member operator. A transient object named by a
 // variable of another class is cast to the frame's class.
 void write_subject(LanguageFns &language, const Call &call) {
-    const char *member = kel_token(Orv::Kel::kTokenMember);
+    const std::string_view member = kel_token_piece(Orv::Kel::kTokenMember);
     if (call.subject_expression == nullptr) {
         kel_write_statement_texts({"<",
                                    kel_piece(class_name_or(call, kel_token(Orv::Kel::kTokenNull))),
-                                   ">", kel_piece(member)});
+                                   ">", member});
         return;
     }
     SmString cast;
@@ -166,7 +166,7 @@ void write_subject(LanguageFns &language, const Call &call) {
     }
     kel_write_statement_texts(
         {kel_piece(cast.Get() != nullptr ? cast.Get() : call.subject_expression),
-         kel_piece(member)});
+         member});
 }
 
 bool member_writable(const Call &call) {
@@ -241,12 +241,12 @@ void write_statement(LanguageFns &language, Call &call, int code) {
         else if (result != nullptr)
             variable = result->text;
         kel_write_statement_texts({variable, assign, call.subject_expression,
-                                   kel_piece(kel_token(Orv::Kel::kTokenMember)),
+                                   kel_token_piece(Orv::Kel::kTokenMember),
                                    name != nullptr ? name : "", "("});
         if (result != nullptr && result->text != nullptr && code == 0 && result->type != nullptr)
             result->type->DeclareOutput(*result);
         language.WriteArgumentList(code != 0);
-        const std::string_view end = kel_piece(kel_token(Orv::Kel::kTokenStatementEnd));
+        const std::string_view end = kel_token_piece(Orv::Kel::kTokenStatementEnd);
         // A call that succeeded has no trailer: its empty line follows.
         if (code == 0) {
             kel_write_statement_texts({")", end, "\n\n"});
@@ -288,10 +288,10 @@ void write_statement(LanguageFns &language, Call &call, int code) {
             // A call that succeeded has no trailer: its empty line follows.
             if (code == 0) {
                 kel_write_statement_texts(
-                    {kel_piece(kel_token(Orv::Kel::kTokenStatementEnd)), "\n\n"});
+                    {kel_token_piece(Orv::Kel::kTokenStatementEnd), "\n\n"});
                 return;
             }
-            kel_write_statement_texts({kel_piece(kel_token(Orv::Kel::kTokenStatementEnd)), "\n"});
+            kel_write_statement_texts({kel_token_piece(Orv::Kel::kTokenStatementEnd), "\n"});
         }
     }
 

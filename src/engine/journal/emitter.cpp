@@ -14,6 +14,7 @@
 #include "basalt/sm.h"
 #include "basalt/text.h"
 #include "engine/call/c_entry_guard.hpp"
+#include "engine/call/short_copy.hpp"
 #include "engine/journal/comment_lines.hpp"
 #include "engine/journal/formatted_text.hpp"
 #include "engine/journal/journal_encoding.hpp"
@@ -193,43 +194,24 @@ void kel_write_journal_texts(std::initializer_list<std::string_view> texts) {
     kel_write_statement_texts(texts);
 }
 
-namespace {
-
-// Copies a short piece without a call: most are a few bytes long.
-inline void copy_piece(char *out, const char *text, std::size_t length) {
-    if (length >= 8 && length <= 16) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, text, 8);
-        std::memcpy(&tail, text + length - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + length - 8, &tail, 8);
-    } else if (length >= 4 && length < 8) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, text, 4);
-        std::memcpy(&tail, text + length - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + length - 4, &tail, 4);
-    } else if (length < 4) {
-        for (std::size_t i = 0; i < length; ++i)
-            out[i] = text[i];
-    } else {
-        std::memcpy(out, text, length);
-    }
-}
-
-} // namespace
-
 void kel_write_statement_texts(std::initializer_list<std::string_view> texts) {
     kel_c_entry(
         "KEL_printf",
         [&] {
             EmitterState &state = emitter();
             if (state.statement_depth > 0 && state.capture_depth == 0) {
+                // Room for all pieces at once, filled through a local cursor
+                // (the buffer's own fields are not reread between pieces).
+                std::size_t total = 0;
+                for (std::string_view text : texts)
+                    total += text.size();
                 JournalBytes &out = state.statement_text;
+                char *o = out.Room(total);
                 for (std::string_view text : texts) {
-                    copy_piece(out.Room(text.size()), text.data(), text.size());
-                    out.Commit(text.size());
+                    kel_copy_short(o, text.data(), text.size());
+                    o += text.size();
                 }
+                out.Commit(total);
                 return;
             }
             // Outside a statement (or into a capture) each piece goes as a

@@ -188,7 +188,7 @@ void LanguageFns::WriteArguments(bool after_error, bool every_output) {
             kel_write_in_argument(argument);
         } else if (argument.mode == ARG_OUT) {
             if (every_output || argument.IsScalar())
-                kel_write_journal_texts({kel_piece(kel_token(kTokenOutPrefix))});
+                kel_write_journal_texts({kel_token_piece(kTokenOutPrefix)});
             kel_write_out_argument(argument, after_error);
         } else {
             ERROR_internal(__FILE__, __LINE__, "bad mode");

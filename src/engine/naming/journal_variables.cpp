@@ -19,6 +19,7 @@
 #include "basalt/text.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/call/call_frames.hpp"
+#include "engine/call/short_copy.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_control.hpp"
 #include "engine/journal/journal_reset.hpp"
@@ -243,7 +244,7 @@ char *new_variable_name(const char *prefix, bool for_call) {
     if (MACH__checking_level > 0 && std::memchr(prefix, '.', length) != nullptr)
         ERROR_assertion_failed(__FILE__, __LINE__, "strchr(name, '.') == NULL");
     const int number = next_stem_number(prefix, length, underscore != 0);
-    char digits[16];
+    char digits[32];
     const std::size_t digit_count =
         static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
     const std::size_t size = length + underscore + digit_count + 1;
@@ -259,11 +260,11 @@ char *new_variable_name(const char *prefix, bool for_call) {
     } else if (name == nullptr) {
         name = small;
     }
-    std::memcpy(name, prefix, length);
+    kel_copy_short(name, prefix, length);
     name[0] = ascii_lower(name[0]);
     if (underscore != 0)
         name[length] = '_';
-    std::memcpy(name + length + underscore, digits, digit_count);
+    kel_copy_short(name + length + underscore, digits, digit_count);
     name[size - 1] = '\0';
     if (placed != nullptr)
         return placed;
@@ -371,12 +372,12 @@ KEL_type_class_s *kel_journal_class_of_live_tag(unsigned tag, const void *object
     }
 }
 
-char *kel_lookup_tag_variable_name(unsigned tag, const char **name, KEL_type_class_s **klass,
+char *kel_lookup_tag_variable_name(unsigned tag, std::string_view *name, KEL_type_class_s **klass,
                                    const char **warning, bool *exact) {
     KEL_type_class_s *found_class = nullptr;
     const char *found_warning = nullptr;
     bool found_exact = false;
-    *name = nullptr;
+    *name = std::string_view();
     char *expression = kel_property_variable_of_tag(tag, &found_class);
     if (expression != nullptr) {
         found_exact = true;
@@ -395,7 +396,7 @@ char *kel_lookup_tag_variable_name(unsigned tag, const char **name, KEL_type_cla
         }
         if (expression == nullptr) {
             if (const TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag)) {
-                *name = entry->name.c_str();
+                *name = std::string_view(entry->name.c_str(), entry->name.size());
                 found_class = entry->klass;
                 found_warning = entry->warning;
                 // The tag's own class is asked for only by callers that
@@ -416,9 +417,9 @@ char *kel_lookup_tag_variable_name(unsigned tag, const char **name, KEL_type_cla
 
 char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klass, const char **warning,
                               bool *exact) {
-    const char *name = nullptr;
+    std::string_view name;
     char *expression = kel_lookup_tag_variable_name(tag, &name, klass, warning, exact);
-    return name != nullptr ? SM_string_copy_persistent(name) : expression;
+    return name.data() != nullptr ? SM_string_copy_persistent(name.data()) : expression;
 }
 
 void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klass,

@@ -10,6 +10,7 @@
 #define KELCORE_ENGINE_JOURNAL_VARIABLES_HPP
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basalt/sm.h"
@@ -84,9 +85,10 @@ KEL_INTERNAL char *kel_lookup_tag_variable(unsigned tag, KEL_type_class_s **klas
                                            const char **warning = nullptr,
                                            bool *exact = nullptr);
 // The same, but a variable of the tag table is not copied: *name is the
-// table's own text (valid until the table changes) and the answer null.
-// Otherwise *name is null and the answer as above.
-KEL_INTERNAL char *kel_lookup_tag_variable_name(unsigned tag, const char **name,
+// table's own text with its length (valid until the table changes; its data
+// ends in a zero) and the answer null. Otherwise *name is empty with null
+// data and the answer as above.
+KEL_INTERNAL char *kel_lookup_tag_variable_name(unsigned tag, std::string_view *name,
                                                 KEL_type_class_s **klass, const char **warning,
                                                 bool *exact = nullptr);
 // Only while recording (or printing autotest output) and not paused.

@@ -104,11 +104,20 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
     auto *object = static_cast<Orv::OM::Object *>(TAG_ask_pointer_of_tag(tag));
     const bool allocated = object != nullptr;
     KEL_type_class_s *tag_class = nullptr;
+    // The class the subject's check found compatible, when it found one.
+    KEL_type_class_s *checked = nullptr;
     if (check_subject && expected != nullptr) {
         // The subject's check finds the class the expression needs: the
-        // tag is looked up once for both.
+        // tag is looked up once for both, and the compatible class found
+        // once.
         tag_class = kel_class_of_live_tag(tag, object);
-        kel_check_tag_class(tag, tag_class, expected);
+        if (tag_class == nullptr) {
+            kel_check_tag_class(tag, tag_class, expected);
+        } else {
+            checked = kel_find_compatible_class(tag_class, expected);
+            if (checked == nullptr)
+                kel_report_type_check_failure(tag, expected);
+        }
         if (!allocated)
             tag_class = nullptr;
     } else if (allocated) {
@@ -116,7 +125,7 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
     }
     KEL_type_class_s *klass = tag_class;
     if (allocated && expected != nullptr)
-        klass = kel_find_compatible_class(tag_class, expected);
+        klass = checked != nullptr ? checked : kel_find_compatible_class(tag_class, expected);
     else if (!allocated)
         klass = expected; // nothing to check a dead tag against
     if (allocated && klass == nullptr) {
@@ -134,7 +143,7 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
     const char *warning = nullptr;
     // A variable of the tag table is read in place (name) and copied once,
     // at the end; other expressions are made as blocks (expression).
-    const char *name = nullptr;
+    std::string_view name;
     SmString expression(kel_lookup_tag_variable_name(tag, &name, &found_class, &warning));
     if (expression && found_class == nullptr && owner != nullptr) {
         // A selected object: typed by a cast, kept persistent like every
@@ -143,23 +152,24 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
         expression.reset(persistent(cast.get()));
         found_class = owner;
     }
-    if (!expression && name == nullptr && kel_has_pending_property_call(tag)) {
+    if (!expression && name.data() == nullptr && kel_has_pending_property_call(tag)) {
         run_pending_property_call(tag);
         expression.reset(kel_lookup_tag_variable(tag, &found_class, &warning, nullptr));
     }
 
     char *result = nullptr;
-    if (expression || name != nullptr) {
-        const char *text = expression ? expression.get() : name;
+    if (expression || name.data() != nullptr) {
+        const char *text = expression ? expression.get() : name.data();
         if (owner == nullptr || found_class == owner || kel_is_subclass(found_class, owner)) {
             kel_warn_variable_use(warning, text);
             if (owner == nullptr || owner == klass) {
                 // The common case: the variable as it is, copied once.
                 if (!expression)
-                    return for_call ? kel_call_text(name) : persistent(name);
+                    return for_call ? kel_call_text(name.data(), name.size())
+                                    : persistent(name.data());
                 return expression.release();
             }
-            result = expression ? expression.release() : persistent(name);
+            result = expression ? expression.release() : persistent(name.data());
         } else {
             Orv::Kel::LanguageFns &language = kel_language();
             char *variable = kel_new_class_variable_name(owner);

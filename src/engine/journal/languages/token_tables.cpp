@@ -1,5 +1,7 @@
 #include "engine/journal/languages/token_tables.hpp"
 
+#include <string_view>
+
 namespace Orv {
 namespace Kel {
 
@@ -93,6 +95,10 @@ const TokenTable kCsTokens = {
 namespace {
 // The Visual Basic table until a language is chosen.
 const char *const *current_table = Orv::Kel::kVbTokens;
+// The current table's tokens with their lengths, made again when another
+// table is selected.
+const char *const *piece_table = nullptr;
+std::string_view pieces[Orv::Kel::kTokenCount];
 } // namespace
 
 const char *const *kel_token_table_of(KEL_journal_language_t language) {
@@ -114,6 +120,17 @@ const char *kel_token(int index) {
     if (index < 0 || index >= Orv::Kel::kTokenCount)
         return "";
     return current_table[index];
+}
+
+std::string_view kel_token_piece(int index) {
+    if (index < 0 || index >= Orv::Kel::kTokenCount)
+        return std::string_view();
+    if (piece_table != current_table) {
+        for (int i = 0; i < Orv::Kel::kTokenCount; ++i)
+            pieces[i] = current_table[i];
+        piece_table = current_table;
+    }
+    return pieces[index];
 }
 
 void kel_select_token_table(const char *const *table) {

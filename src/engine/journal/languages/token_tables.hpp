@@ -2,6 +2,8 @@
 #ifndef KELCORE_ENGINE_LANGUAGES_TOKEN_TABLES_HPP
 #define KELCORE_ENGINE_LANGUAGES_TOKEN_TABLES_HPP
 
+#include <string_view>
+
 #include "kelcore/export.h"
 #include "kelcore/language.h"
 
@@ -45,6 +47,8 @@ KEL_INTERNAL const char *const *kel_token_table_of(KEL_journal_language_t langua
 // The current token table, and one of its tokens.
 KEL_INTERNAL const char *const *kel_tokens();
 KEL_INTERNAL const char *kel_token(int index);
+// The same with its length known (empty outside the table).
+KEL_INTERNAL std::string_view kel_token_piece(int index);
 KEL_INTERNAL void kel_select_token_table(const char *const *table);
 
 #endif
