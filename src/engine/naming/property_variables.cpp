@@ -75,7 +75,8 @@ void reset_part_variable_names() { state().part_variables.clear(); }
 // are written once the text gate opens.
 void note_properties_again() {
     kel_note_session_properties(true);
-    kel_write_changed_part_variables();
+    if (kel_should_write_journal())
+        kel_write_changed_part_variables();
 }
 
 void reset_singletons() { state().singletons.clear(); }
@@ -259,8 +260,6 @@ bool kel_is_singleton_class_declared(const char *class_name) {
 }
 
 void kel_write_changed_part_variables() {
-    if (!kel_should_write_journal())
-        return;
     for (PropertyVariable &node : state().nodes) {
         if (node.changed && node.current_tag != node.variable_tag)
             write_part_kind(node);

@@ -53,7 +53,9 @@ KEL_INTERNAL bool kel_is_declared_singleton_name(const char *name);
 KEL_INTERNAL void kel_declare_singleton_once(const char *class_name, const char *variable);
 // Whether the singleton of the class was declared in this journal.
 KEL_INTERNAL bool kel_is_singleton_class_declared(const char *class_name);
-// After every statement and at the start of recording.
+// After every statement and at the start of recording, while the text gate
+// is open: the caller has asked it (a statement's writer asked it once for
+// the whole statement).
 KEL_INTERNAL void kel_write_changed_part_variables();
 // The first property variable holding the tag loses it (a deleted tag).
 KEL_INTERNAL void kel_clear_property_tag(unsigned tag);
