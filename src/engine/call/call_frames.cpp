@@ -174,10 +174,13 @@ char *kel_call_text_space(std::size_t size) {
         return nullptr;
     Orv::Kel::internal::CallTexts &texts = Orv::Kel::internal::g_call_texts;
     std::size_t &used = texts.used[top.depth - 1];
-    if (size > Orv::Kel::internal::kCallTextRoom - used)
+    // One byte more for the length, which a room's text always fits.
+    static_assert(Orv::Kel::internal::kCallTextRoom <= 256, "a text's length fits its byte");
+    if (size == 0 || size >= Orv::Kel::internal::kCallTextRoom - used)
         return nullptr;
     char *space = texts.room[top.depth - 1] + used;
-    used += size;
+    *space++ = static_cast<char>(size - 1);
+    used += size + 1;
     return space;
 }
 

@@ -53,6 +53,8 @@ KEL_INTERNAL char *kel_call_text(const char *text);
 KEL_INTERNAL char *kel_call_text(const char *text, std::size_t length);
 // Space for a text of size bytes (its terminating zero counted) in the
 // current frame's room, as kel_call_text gives; null when none is left.
+// The caller fills all size - 1 bytes before the zero: the byte before the
+// space holds that length, so that the text is never measured again.
 KEL_INTERNAL char *kel_call_text_space(std::size_t size);
 // True for a text in a frame's room (which is not freed).
 inline bool kel_is_call_text(const char *text) {

@@ -239,8 +239,8 @@ void write_statement(LanguageFns &language, Call &call, int code) {
         if (result != nullptr && result->text == nullptr)
             ERROR_internal(__FILE__, __LINE__, "output arg has no var");
         else if (result != nullptr)
-            variable = result->text;
-        kel_write_statement_texts({variable, assign, call.subject_expression,
+            variable = kel_piece(result->text);
+        kel_write_statement_texts({variable, assign, kel_piece(call.subject_expression),
                                    kel_token_piece(Orv::Kel::kTokenMember),
                                    name != nullptr ? name : "", "("});
         if (result != nullptr && result->text != nullptr && code == 0 && result->type != nullptr)

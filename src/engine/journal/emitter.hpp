@@ -5,9 +5,12 @@
 #ifndef KELCORE_ENGINE_EMITTER_HPP
 #define KELCORE_ENGINE_EMITTER_HPP
 
+#include <cassert>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
+#include "engine/call/call_frames.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/export.h"
 
@@ -50,7 +53,7 @@ KEL_INTERNAL int kel_journal_line();
 // Writes the texts one after the other as they are (nothing is read as a
 // format), as KEL_printf("%s", text) would write each: the way names,
 // tokens and expressions are written. Inside a statement they go straight
-// into its text. A literal's length is known where it is written; a text
+// into its text, under the gate the statement was begun with. A literal's length is known where it is written; a text
 // held by a pointer is passed through kel_piece.
 KEL_INTERNAL void kel_write_journal_texts(std::initializer_list<std::string_view> texts);
 // The same without asking the text gate: for the statement writer's own
@@ -58,8 +61,14 @@ KEL_INTERNAL void kel_write_journal_texts(std::initializer_list<std::string_view
 // (what runs in between, nested calls among it, leaves the gate as it was).
 KEL_INTERNAL void kel_write_statement_texts(std::initializer_list<std::string_view> texts);
 // A text held by a pointer as a piece; null is written "(null)", as
-// KEL_printf writes it.
+// KEL_printf writes it. A text of a call frame's room is not measured: its
+// length is kept before it.
 inline std::string_view kel_piece(const char *text) {
+    if (kel_is_call_text(text)) {
+        const std::string_view piece(text, static_cast<unsigned char>(text[-1]));
+        assert(piece.size() == std::strlen(text));
+        return piece;
+    }
     return text != nullptr ? std::string_view(text) : std::string_view("(null)");
 }
 
