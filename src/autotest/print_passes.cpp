@@ -24,12 +24,14 @@
 #include "kelcore/host_hooks.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/test_print.hpp"
+#include "engine/process_state.hpp"
 
 namespace {
 
 using Orv::Kel::Autotest;
 
 struct PrintTables {
+    PrintTables() { excluded.Init(2); }
     Orv::Kel::UnsignedHashSet excluded;
     // Membership of the modified objects, and the same tags in the order of
     // their first report.
@@ -37,14 +39,9 @@ struct PrintTables {
     std::vector<unsigned> modified_order;
 };
 
-PrintTables &tables() {
-    static PrintTables *made = [] {
-        auto *t = new PrintTables;
-        t->excluded.Init(2);
-        return t;
-    }();
-    return *made;
-}
+ProcessState<PrintTables> g_tables;
+
+inline PrintTables &tables() { return *g_tables; }
 
 void reset_excluded() {
     tables().excluded.Clear();

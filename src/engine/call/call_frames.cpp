@@ -14,6 +14,7 @@
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/string_substitutions.hpp"
 #include "kelcore/journal_state.h"
+#include "engine/process_state.hpp"
 
 using Orv::Kel::Call;
 using Orv::Kel::internal::FrameTop;
@@ -34,10 +35,9 @@ thread_local KEL_journal_language_t t_word __attribute__((tls_model("initial-exe
 
 // Built on first use and never destroyed, so exit handlers that end calls
 // still find it.
-FrameStack &frame_stack() {
-    static FrameStack *stack = new FrameStack;
-    return *stack;
-}
+ProcessState<FrameStack> g_frame_stack;
+
+inline FrameStack &frame_stack() { return *g_frame_stack; }
 
 int g_start_reason = 0;
 int g_error_reason = 0;

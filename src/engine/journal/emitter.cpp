@@ -22,6 +22,7 @@
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/process_state.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/test_print.hpp"
 
@@ -45,10 +46,9 @@ struct EmitterState {
     int statement_depth = 0;
 };
 
-EmitterState &emitter() {
-    static EmitterState *state = new EmitterState;
-    return *state;
-}
+ProcessState<EmitterState> g_emitter;
+
+inline EmitterState &emitter() { return *g_emitter; }
 
 void drop_trailing_comment() {
     SM_free(emitter().trailing_comment);

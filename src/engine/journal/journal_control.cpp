@@ -7,6 +7,7 @@
 #include "basalt/sys.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "kelcore/autotest.hpp"
+#include "engine/process_state.hpp"
 
 int KEL_om_write_checking_enable_cb_reason = 0;
 int KEL_om_write_checking_disable_cb_reason = 0;
@@ -29,10 +30,9 @@ struct ControlState {
     ExecutingJournal *executing = nullptr; // newest first
 };
 
-ControlState &control() {
-    static ControlState *state = new ControlState;
-    return *state;
-}
+ProcessState<ControlState> g_control;
+
+inline ControlState &control() { return *g_control; }
 
 } // namespace
 

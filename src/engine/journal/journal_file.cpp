@@ -25,6 +25,7 @@
 #include "engine/journal/replacement_file.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/test_print.hpp"
+#include "engine/process_state.hpp"
 
 namespace {
 
@@ -41,10 +42,9 @@ struct JournalFile {
     std::string open_failure;
 };
 
-JournalFile &journal() {
-    static JournalFile *state = new JournalFile;
-    return *state;
-}
+ProcessState<JournalFile> g_journal;
+
+inline JournalFile &journal() { return *g_journal; }
 
 void close_at_exit() {
     try {

@@ -9,13 +9,15 @@
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_reset.hpp"
 #include "engine/journal/language_select.hpp"
+#include "engine/process_state.hpp"
 
 using Orv::Kel::JournalState;
 
-JournalState &kel_journal_state() {
-    static JournalState state;
-    return state;
-}
+namespace {
+ProcessState<JournalState> g_journal_state;
+} // namespace
+
+JournalState &kel_journal_state() { return *g_journal_state; }
 
 namespace {
 

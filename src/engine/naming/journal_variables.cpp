@@ -34,6 +34,7 @@
 #include "kelcore/naming.h"
 #include "kelcore/registry.hpp"
 #include "kelcore/test_print.hpp"
+#include "engine/process_state.hpp"
 
 using Orv::Kel::internal::PointerVariable;
 using Orv::Kel::internal::TagVariable;
@@ -67,10 +68,9 @@ struct VariableTables {
     std::unordered_map<unsigned, std::unique_ptr<Orv::Kel::Call>> pending;
 };
 
-VariableTables &tables() {
-    static auto *state = new VariableTables;
-    return *state;
-}
+ProcessState<VariableTables> g_tables;
+
+inline VariableTables &tables() { return *g_tables; }
 
 // ---- the reset steps at the start of recording ----
 

@@ -21,6 +21,7 @@
 #include "kelcore/emitter.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/registry.hpp"
+#include "engine/process_state.hpp"
 
 using Orv::Kel::internal::PropertyVariable;
 namespace internal = Orv::Kel::internal;
@@ -39,10 +40,9 @@ struct PropertyState {
     std::set<std::string> part_variables;
 };
 
-PropertyState &state() {
-    static auto *properties = new PropertyState;
-    return *properties;
-}
+ProcessState<PropertyState> g_properties;
+
+inline PropertyState &state() { return *g_properties; }
 
 struct SessionProperty {
     const char *expression;

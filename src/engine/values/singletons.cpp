@@ -2,6 +2,7 @@
 // order and kept for the process.
 #include <string>
 
+#include "engine/process_state.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/value_types.hpp"
 
@@ -10,36 +11,24 @@ namespace Kel {
 
 namespace {
 
+// The members are made in this order.
 struct SharedTypes {
-    ArgTypeTag *tag;
-    ArgTypeDouble *double_type;
-    ArgTypeInt *int_type;
-    ArgTypeBoolean *boolean;
-    ArgTypeString *string;
-    ArgTypeUtf8String *utf8_string;
-    ArgTypeTransientPtr *transient_ptr;
-    ArgTypeObjectPtr *object_ptr;
-    ArgTypeVariant *variant;
+    ArgTypeTag *tag = new ArgTypeTag;
+    ArgTypeDouble *double_type = new ArgTypeDouble;
+    ArgTypeInt *int_type = new ArgTypeInt;
+    ArgTypeBoolean *boolean = new ArgTypeBoolean;
+    ArgTypeString *string = new ArgTypeString;
+    ArgTypeUtf8String *utf8_string = new ArgTypeUtf8String;
+    ArgTypeTransientPtr *transient_ptr = new ArgTypeTransientPtr;
+    ArgTypeObjectPtr *object_ptr = new ArgTypeObjectPtr;
+    ArgTypeVariant *variant = new ArgTypeVariant;
 };
 
 // Made on first need (normally by the module initialisation), so that no
 // caller ever finds a missing type.
-const SharedTypes &shared() {
-    static const SharedTypes *types = [] {
-        auto *made = new SharedTypes;
-        made->tag = new ArgTypeTag;
-        made->double_type = new ArgTypeDouble;
-        made->int_type = new ArgTypeInt;
-        made->boolean = new ArgTypeBoolean;
-        made->string = new ArgTypeString;
-        made->utf8_string = new ArgTypeUtf8String;
-        made->transient_ptr = new ArgTypeTransientPtr;
-        made->object_ptr = new ArgTypeObjectPtr;
-        made->variant = new ArgTypeVariant;
-        return made;
-    }();
-    return *types;
-}
+ProcessState<SharedTypes> g_shared;
+
+inline const SharedTypes &shared() { return *g_shared; }
 
 } // namespace
 

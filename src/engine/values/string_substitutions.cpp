@@ -21,6 +21,7 @@
 #include "kelcore/emitter.h"
 #include "kelcore/property_framework.hpp"
 #include "kelcore/redo_journal.hpp"
+#include "engine/process_state.hpp"
 
 namespace {
 
@@ -86,10 +87,12 @@ KEL_substitution_fn_t class_chain_fn(KEL_type_class_s *klass) {
 // The substitutions each frame keeps, by argument index.
 using FrameSubstitutions = std::vector<std::unique_ptr<Orv::Kel::StringSubstitutions>>;
 
-FrameSubstitutions &frame_store(int depth) {
-    static auto *stores = new FrameSubstitutions[Orv::Kel::internal::kMaxCallDepth];
-    return stores[depth];
-}
+struct FrameStores {
+    FrameSubstitutions of_depth[Orv::Kel::internal::kMaxCallDepth];
+};
+ProcessState<FrameStores> g_frame_stores;
+
+inline FrameSubstitutions &frame_store(int depth) { return g_frame_stores->of_depth[depth]; }
 
 int depth_of(const Orv::Kel::Call &call) {
     for (int depth = 0; depth < Orv::Kel::internal::kMaxCallDepth; ++depth) {
