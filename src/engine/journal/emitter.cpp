@@ -189,7 +189,9 @@ void KEL_printf(const char *format, ...) {
 }
 
 void kel_write_journal_texts(std::initializer_list<std::string_view> texts) {
-    if (!kel_should_write_journal())
+    // Inside a statement the gate asked when it began decides for all of
+    // its text: a statement is written whole or not at all.
+    if (emitter().statement_depth == 0 && !kel_should_write_journal())
         return;
     kel_write_statement_texts(texts);
 }
