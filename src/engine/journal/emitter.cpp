@@ -197,27 +197,36 @@ void kel_write_journal_texts(std::initializer_list<std::string_view> texts) {
 }
 
 void kel_write_statement_texts(std::initializer_list<std::string_view> texts) {
+    EmitterState &state = emitter();
+    if (state.statement_depth > 0 && state.capture_depth == 0) {
+        // Room for all pieces at once, filled through a local cursor (the
+        // buffer's own fields are not reread between pieces). The buffer
+        // keeps its room, so it grows only in a journal's first statements;
+        // when it cannot, the texts are lost as a failed write's are.
+        std::size_t total = 0;
+        for (std::string_view text : texts)
+            total += text.size();
+        JournalBytes &out = state.statement_text;
+        char *o = out.SpareRoom(total);
+        if (o == nullptr) {
+            o = kel_c_entry(
+                "KEL_printf", [&] { return out.Room(total); },
+                [](int) -> char * { return nullptr; });
+            if (o == nullptr)
+                return;
+        }
+        for (std::string_view text : texts) {
+            kel_copy_short(o, text.data(), text.size());
+            o += text.size();
+        }
+        out.Commit(total);
+        return;
+    }
+    // Outside a statement (or into a capture) each piece goes as a text of
+    // its own.
     kel_c_entry(
         "KEL_printf",
         [&] {
-            EmitterState &state = emitter();
-            if (state.statement_depth > 0 && state.capture_depth == 0) {
-                // Room for all pieces at once, filled through a local cursor
-                // (the buffer's own fields are not reread between pieces).
-                std::size_t total = 0;
-                for (std::string_view text : texts)
-                    total += text.size();
-                JournalBytes &out = state.statement_text;
-                char *o = out.Room(total);
-                for (std::string_view text : texts) {
-                    kel_copy_short(o, text.data(), text.size());
-                    o += text.size();
-                }
-                out.Commit(total);
-                return;
-            }
-            // Outside a statement (or into a capture) each piece goes as a
-            // text of its own.
             std::string piece;
             for (std::string_view text : texts) {
                 piece.assign(text.data(), text.size());

@@ -40,6 +40,10 @@ public:
             Grow(count);
         return m_bytes.data() + m_size;
     }
+    // Room for count more bytes when the buffer has it already, else null.
+    char *SpareRoom(std::size_t count) {
+        return count <= m_bytes.size() - m_size ? m_bytes.data() + m_size : nullptr;
+    }
     void Commit(std::size_t count) { m_size += count; }
 
 private:
