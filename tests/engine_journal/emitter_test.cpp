@@ -220,3 +220,40 @@ TEST_F(EmitterTest, FormatDataIsNeverReformatted) {
 
 } // namespace
 } // namespace journal_test
+
+namespace journal_test {
+namespace {
+
+// A statement's lines each start with the indentation in force, however deep
+// and whatever the file's encoding, empty lines included; text outside ASCII
+// keeps its characters.
+TEST_F(JournalTest, StatementIndentationInEveryFormat) {
+    const KEL_file_format_t formats[] = {KEL_FILE_FORMAT_ASCII, KEL_FILE_FORMAT_UTF8,
+                                         KEL_FILE_FORMAT_UTF16LE, KEL_FILE_FORMAT_UTF16BE};
+    const int depths[] = {0, 1, 8, 9, 17};
+    for (KEL_file_format_t format : formats) {
+        for (int depth : depths) {
+            const std::string name = "indent" + std::to_string(format) + "_" +
+                                     std::to_string(depth) + ".vb";
+            StartJournal(KEL_LANGUAGE_VB, format, name);
+            for (int level = 0; level < depth; ++level)
+                kel_increase_indent();
+            {
+                Orv::Kel::JournalStatement statement;
+                kel_write_journal_texts({"a = \xC3\xA9", "\n\n", "b", "\n"});
+            }
+            while (kel_indentation() > 0)
+                kel_decrease_indent();
+            const std::string text = DecodeJournal(StopJournal(), format);
+            const std::string indent(2 * static_cast<std::size_t>(depth), ' ');
+            const std::string expected =
+                indent + "a = \xC3\xA9\r\n" + indent + "\r\n" + indent + "b\r\n";
+            EXPECT_NE(text.find(expected), std::string::npos)
+                << "format " << format << ", depth " << depth << ":\n"
+                << text;
+        }
+    }
+}
+
+} // namespace
+} // namespace journal_test

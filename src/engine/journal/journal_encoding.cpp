@@ -337,19 +337,24 @@ template <int Form> void copy_run(const unsigned char *&p, const unsigned char *
 template <int Form>
 void encode_padded(JournalBytes &out, int indentation, bool *at_line_start, const unsigned char *p,
                    const unsigned char *end) {
-    const KEL_file_format_t format = Form == 0   ? KEL_FILE_FORMAT_UTF8
-                                     : Form == 1 ? KEL_FILE_FORMAT_UTF16LE
-                                                 : KEL_FILE_FORMAT_UTF16BE;
+    constexpr std::size_t unit = Form == 0 ? 1 : 2;
+    const std::size_t indent_bytes = indentation > 0 ? unit * static_cast<std::size_t>(indentation) : 0;
+    const __m128i spaces = Form == 0   ? _mm_set1_epi8(' ')
+                           : Form == 1 ? _mm_set1_epi16(' ')
+                                       : _mm_set1_epi16(static_cast<short>(' ' << 8));
     while (p < end) {
-        // Every line starts with the indentation, empty lines included.
+        // Room for the indentation, the rest of the text however it encodes,
+        // and a step more.
+        char *const start = out.Room(indent_bytes + 4 * static_cast<std::size_t>(end - p) + 32);
+        char *o = start;
+        // Every line starts with the indentation, empty lines included: it
+        // is stored sixteen bytes at a time (the text overwrites the rest).
         if (*at_line_start) {
-            if (indentation > 0)
-                append_spaces(out, format, indentation);
+            for (std::size_t i = 0; i < indent_bytes; i += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), spaces);
+            o += indent_bytes;
             *at_line_start = false;
         }
-        // Room for the rest of the text however it encodes, and a step more.
-        char *const start = out.Room(4 * static_cast<std::size_t>(end - p) + 32);
-        char *o = start;
         for (;;) {
             copy_run<Form>(p, end, o);
             if (p == end || *p == '\n')
