@@ -152,9 +152,8 @@ bool result_needs_cast(const Call &call, const Argument *result) {
 void write_subject(LanguageFns &language, const Call &call) {
     const std::string_view member = kel_token_piece(Orv::Kel::kTokenMember);
     if (call.subject_expression == nullptr) {
-        kel_write_statement_texts({"<",
-                                   kel_piece(class_name_or(call, kel_token(Orv::Kel::kTokenNull))),
-                                   ">", member});
+        kel_write_statement_texts(
+            "<", kel_piece(class_name_or(call, kel_token(Orv::Kel::kTokenNull))), ">", member);
         return;
     }
     SmString cast;
@@ -165,8 +164,7 @@ void write_subject(LanguageFns &language, const Call &call) {
             cast.Reset(language.CastExpression(call.subject_expression, call.klass->full_name));
     }
     kel_write_statement_texts(
-        {kel_piece(cast.Get() != nullptr ? cast.Get() : call.subject_expression),
-         member});
+        kel_piece(cast.Get() != nullptr ? cast.Get() : call.subject_expression), member);
 }
 
 bool member_writable(const Call &call) {
@@ -189,15 +187,15 @@ bool write_member(LanguageFns &language, Call &call, int code) {
     case KEL_METHOD_CALL: {
         const char *name = nullptr;
         language.MethodName(name, call);
-        kel_write_statement_texts({kel_piece(name != nullptr ? name : ""), "("});
+        kel_write_statement_texts(kel_piece(name != nullptr ? name : ""), "(");
         language.WriteArgumentList(code != 0);
-        kel_write_statement_texts({")"});
+        kel_write_statement_texts(")");
         return true;
     }
     case KEL_METHOD_PROPERTY_GET: {
-        SmString getter(language.PropertyGetterName(call.method_name != nullptr ? call.method_name
-                                                                               : ""));
-        kel_write_statement_texts({kel_piece(getter.Get() != nullptr ? getter.Get() : "")});
+        SmString getter(
+            language.PropertyGetterName(call.method_name != nullptr ? call.method_name : ""));
+        kel_write_statement_texts(kel_piece(getter.Get() != nullptr ? getter.Get() : ""));
         return true;
     }
     case KEL_METHOD_PROPERTY_SET:
@@ -240,26 +238,26 @@ void write_statement(LanguageFns &language, Call &call, int code) {
             ERROR_internal(__FILE__, __LINE__, "output arg has no var");
         else if (result != nullptr)
             variable = kel_piece(result->text);
-        kel_write_statement_texts({variable, assign, kel_piece(call.subject_expression),
-                                   kel_token_piece(Orv::Kel::kTokenMember),
-                                   name != nullptr ? name : "", "("});
+        kel_write_statement_texts(variable, assign, kel_piece(call.subject_expression),
+                                  kel_token_piece(Orv::Kel::kTokenMember),
+                                  name != nullptr ? name : "", "(");
         if (result != nullptr && result->text != nullptr && code == 0 && result->type != nullptr)
             result->type->DeclareOutput(*result);
         language.WriteArgumentList(code != 0);
         const std::string_view end = kel_token_piece(Orv::Kel::kTokenStatementEnd);
         // A call that succeeded has no trailer: its empty line follows.
         if (code == 0) {
-            kel_write_statement_texts({")", end, "\n\n"});
+            kel_write_statement_texts(")", end, "\n\n");
             return;
         }
-        kel_write_statement_texts({")", end, "\n"});
+        kel_write_statement_texts(")", end, "\n");
         write_trailer(call, code, mode);
-        kel_write_statement_texts({"\n"});
+        kel_write_statement_texts("\n");
         return;
     }
     if (result != nullptr)
         kel_write_out_argument(*result, code != 0);
-    kel_write_statement_texts({assign});
+    kel_write_statement_texts(assign);
 
     if (call.destroyed) {
         language.WriteDispose();
@@ -287,16 +285,15 @@ void write_statement(LanguageFns &language, Call &call, int code) {
         } else if (needs_end) {
             // A call that succeeded has no trailer: its empty line follows.
             if (code == 0) {
-                kel_write_statement_texts(
-                    {kel_token_piece(Orv::Kel::kTokenStatementEnd), "\n\n"});
+                kel_write_statement_texts(kel_token_piece(Orv::Kel::kTokenStatementEnd), "\n\n");
                 return;
             }
-            kel_write_statement_texts({kel_token_piece(Orv::Kel::kTokenStatementEnd), "\n"});
+            kel_write_statement_texts(kel_token_piece(Orv::Kel::kTokenStatementEnd), "\n");
         }
     }
 
     write_trailer(call, code, mode);
-    kel_write_statement_texts({"\n"});
+    kel_write_statement_texts("\n");
 }
 
 } // namespace

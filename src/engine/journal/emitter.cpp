@@ -26,6 +26,14 @@
 #include "kelcore/autotest.hpp"
 #include "kelcore/test_print.hpp"
 
+namespace Orv {
+namespace Kel {
+namespace internal {
+JournalBytes *g_statement_text = nullptr;
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
+
 namespace {
 
 struct EmitterState {
@@ -48,7 +56,16 @@ struct EmitterState {
 
 ProcessState<EmitterState> g_emitter;
 
-inline EmitterState &emitter() { return *g_emitter; }
+// Text goes straight into the statement's text while a statement is open
+// and no capture is; called whenever either depth changes.
+void update_statement_text(EmitterState &state) {
+    Orv::Kel::internal::g_statement_text =
+        state.statement_depth > 0 && state.capture_depth == 0 ? &state.statement_text : nullptr;
+}
+
+inline EmitterState &emitter() {
+    return *g_emitter;
+}
 
 void drop_trailing_comment() {
     SM_free(emitter().trailing_comment);
@@ -193,10 +210,10 @@ void kel_write_journal_texts(std::initializer_list<std::string_view> texts) {
     // its text: a statement is written whole or not at all.
     if (emitter().statement_depth == 0 && !kel_should_write_journal())
         return;
-    kel_write_statement_texts(texts);
+    kel_write_ungated_texts(texts);
 }
 
-void kel_write_statement_texts(std::initializer_list<std::string_view> texts) {
+void kel_write_ungated_texts(std::initializer_list<std::string_view> texts) {
     EmitterState &state = emitter();
     if (state.statement_depth > 0 && state.capture_depth == 0) {
         // Room for all pieces at once, filled through a local cursor (the
@@ -265,9 +282,13 @@ void KEL_not_yet_implemented(const char *format, ...) {
     SM_free(text);
 }
 
-void kel_write_comment(const char *text) { write_comment_lines(text, true); }
+void kel_write_comment(const char *text) {
+    write_comment_lines(text, true);
+}
 
-void kel_write_plain_comment(const char *text) { write_comment_lines(text, false); }
+void kel_write_plain_comment(const char *text) {
+    write_comment_lines(text, false);
+}
 
 void kel_add_trailing_comment(const char *format, ...) {
     if (!kel_should_write_journal() || format == nullptr)
@@ -301,7 +322,9 @@ void kel_decrease_indent() {
         state.indentation -= 2;
 }
 
-int kel_indentation() { return emitter().indentation; }
+int kel_indentation() {
+    return emitter().indentation;
+}
 
 void kel_push_capture() {
     if (kel_journal_file() == nullptr)
@@ -311,6 +334,7 @@ void kel_push_capture() {
         state.captures.emplace_back();
     state.captures[static_cast<std::size_t>(state.capture_depth)].clear();
     ++state.capture_depth;
+    update_statement_text(state);
 }
 
 char *kel_pop_capture() {
@@ -318,11 +342,14 @@ char *kel_pop_capture() {
     if (state.capture_depth == 0)
         return SM_string_copy_persistent("");
     --state.capture_depth;
+    update_statement_text(state);
     return SM_string_copy_persistent(
         state.captures[static_cast<std::size_t>(state.capture_depth)].c_str());
 }
 
-int kel_capture_depth() { return emitter().capture_depth; }
+int kel_capture_depth() {
+    return emitter().capture_depth;
+}
 
 int kel_journal_line() {
     encode_statement_text(emitter());
@@ -349,6 +376,7 @@ void kel_emitter_reset_for_close() {
     state.statement_text.Clear();
     state.encoded.Clear();
     state.capture_depth = 0;
+    update_statement_text(state);
     drop_trailing_comment();
 }
 
@@ -401,16 +429,24 @@ const char *kel_logical_token(bool value) {
     return kel_token(value ? Orv::Kel::kTokenTrue : Orv::Kel::kTokenFalse);
 }
 
-void kel_write_logical(bool value) { KEL_printf("%s", kel_logical_token(value)); }
+void kel_write_logical(bool value) {
+    KEL_printf("%s", kel_logical_token(value));
+}
 
 namespace Orv {
 namespace Kel {
 
-JournalStatement::JournalStatement() { ++emitter().statement_depth; }
+JournalStatement::JournalStatement() {
+    EmitterState &state = emitter();
+    ++state.statement_depth;
+    update_statement_text(state);
+}
 
 JournalStatement::~JournalStatement() {
     EmitterState &state = emitter();
-    if (--state.statement_depth == 0) {
+    --state.statement_depth;
+    update_statement_text(state);
+    if (state.statement_depth == 0) {
         encode_statement_text(state);
         flush_encoded(state);
     }

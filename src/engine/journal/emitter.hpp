@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "engine/call/call_frames.hpp"
+#include "engine/call/short_copy.hpp"
+#include "engine/journal/journal_encoding.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/export.h"
 
@@ -53,13 +55,49 @@ KEL_INTERNAL int kel_journal_line();
 // Writes the texts one after the other as they are (nothing is read as a
 // format), as KEL_printf("%s", text) would write each: the way names,
 // tokens and expressions are written. Inside a statement they go straight
-// into its text, under the gate the statement was begun with. A literal's length is known where it is written; a text
-// held by a pointer is passed through kel_piece.
+// into its text, under the gate the statement was begun with. A literal's length is known where it
+// is written; a text held by a pointer is passed through kel_piece.
 KEL_INTERNAL void kel_write_journal_texts(std::initializer_list<std::string_view> texts);
-// The same without asking the text gate: for the statement writer's own
-// pieces, written while the gate it asked when the statement began is open
-// (what runs in between, nested calls among it, leaves the gate as it was).
-KEL_INTERNAL void kel_write_statement_texts(std::initializer_list<std::string_view> texts);
+// The same without asking the text gate.
+KEL_INTERNAL void kel_write_ungated_texts(std::initializer_list<std::string_view> texts);
+
+namespace Orv {
+namespace Kel {
+namespace internal {
+// The text of the open statement while text goes straight into it (no
+// capture is open); null otherwise. Kept by the emitter.
+KEL_INTERNAL extern JournalBytes *g_statement_text;
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
+
+// A piece of statement text: a literal by its length known when compiled,
+// any other text as its view.
+template <std::size_t N> constexpr std::string_view kel_statement_piece(const char (&literal)[N]) {
+    return std::string_view(literal, N - 1);
+}
+inline std::string_view kel_statement_piece(std::string_view text) {
+    return text;
+}
+
+// The statement writer's own pieces (literals and views, never a buffer
+// holding a shorter text), written without asking the text gate: the
+// statement began under it. Copied inline into the statement's text, a
+// literal by a move or two of its known size.
+template <typename... Pieces> inline void kel_write_statement_texts(const Pieces &...pieces) {
+    if (JournalBytes *out = Orv::Kel::internal::g_statement_text) {
+        const std::size_t total = (kel_statement_piece(pieces).size() + ...);
+        if (char *o = out->SpareRoom(total)) {
+            ((kel_copy_short(o, kel_statement_piece(pieces).data(),
+                             kel_statement_piece(pieces).size()),
+              o += kel_statement_piece(pieces).size()),
+             ...);
+            out->Commit(total);
+            return;
+        }
+    }
+    kel_write_ungated_texts({kel_statement_piece(pieces)...});
+}
 // A text held by a pointer as a piece; null is written "(null)", as
 // KEL_printf writes it. A text of a call frame's room is not measured: its
 // length is kept before it.
