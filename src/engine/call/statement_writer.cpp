@@ -193,8 +193,8 @@ bool write_member(LanguageFns &language, Call &call, int code) {
         return true;
     }
     case KEL_METHOD_PROPERTY_GET: {
-        SmString getter(
-            language.PropertyGetterName(call.method_name != nullptr ? call.method_name : ""));
+        SmString getter(language.PropertyGetterName(call.method_name != nullptr ? call.method_name
+                                                                               : ""));
         kel_write_statement_texts(kel_piece(getter.Get() != nullptr ? getter.Get() : ""));
         return true;
     }
@@ -329,7 +329,7 @@ void kel_write_in_argument(Argument &argument) {
         ERROR_internal(__FILE__, __LINE__, "array arg has no var");
         return;
     }
-    kel_write_journal_texts({kel_piece(argument.text)});
+    kel_write_journal_texts(kel_piece(argument.text));
 }
 
 void kel_write_out_argument(Argument &argument, bool after_error) {
@@ -337,7 +337,7 @@ void kel_write_out_argument(Argument &argument, bool after_error) {
         ERROR_internal(__FILE__, __LINE__, "output arg has no var");
         return;
     }
-    kel_write_journal_texts({kel_piece(argument.text)});
+    kel_write_journal_texts(kel_piece(argument.text));
     if (!after_error && argument.type != nullptr)
         argument.type->DeclareOutput(argument);
 }

@@ -63,9 +63,7 @@ void update_statement_text(EmitterState &state) {
         state.statement_depth > 0 && state.capture_depth == 0 ? &state.statement_text : nullptr;
 }
 
-inline EmitterState &emitter() {
-    return *g_emitter;
-}
+inline EmitterState &emitter() { return *g_emitter; }
 
 void drop_trailing_comment() {
     SM_free(emitter().trailing_comment);
@@ -282,13 +280,9 @@ void KEL_not_yet_implemented(const char *format, ...) {
     SM_free(text);
 }
 
-void kel_write_comment(const char *text) {
-    write_comment_lines(text, true);
-}
+void kel_write_comment(const char *text) { write_comment_lines(text, true); }
 
-void kel_write_plain_comment(const char *text) {
-    write_comment_lines(text, false);
-}
+void kel_write_plain_comment(const char *text) { write_comment_lines(text, false); }
 
 void kel_add_trailing_comment(const char *format, ...) {
     if (!kel_should_write_journal() || format == nullptr)
@@ -322,9 +316,7 @@ void kel_decrease_indent() {
         state.indentation -= 2;
 }
 
-int kel_indentation() {
-    return emitter().indentation;
-}
+int kel_indentation() { return emitter().indentation; }
 
 void kel_push_capture() {
     if (kel_journal_file() == nullptr)
@@ -347,9 +339,7 @@ char *kel_pop_capture() {
         state.captures[static_cast<std::size_t>(state.capture_depth)].c_str());
 }
 
-int kel_capture_depth() {
-    return emitter().capture_depth;
-}
+int kel_capture_depth() { return emitter().capture_depth; }
 
 int kel_journal_line() {
     encode_statement_text(emitter());
@@ -429,9 +419,7 @@ const char *kel_logical_token(bool value) {
     return kel_token(value ? Orv::Kel::kTokenTrue : Orv::Kel::kTokenFalse);
 }
 
-void kel_write_logical(bool value) {
-    KEL_printf("%s", kel_logical_token(value));
-}
+void kel_write_logical(bool value) { KEL_printf("%s", kel_logical_token(value)); }
 
 namespace Orv {
 namespace Kel {

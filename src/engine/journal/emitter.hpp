@@ -13,6 +13,7 @@
 #include "engine/call/call_frames.hpp"
 #include "engine/call/short_copy.hpp"
 #include "engine/journal/journal_encoding.hpp"
+#include "engine/journal/journal_state.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/export.h"
 
@@ -55,10 +56,12 @@ KEL_INTERNAL int kel_journal_line();
 // Writes the texts one after the other as they are (nothing is read as a
 // format), as KEL_printf("%s", text) would write each: the way names,
 // tokens and expressions are written. Inside a statement they go straight
-// into its text, under the gate the statement was begun with. A literal's length is known where it
-// is written; a text held by a pointer is passed through kel_piece.
+// into its text, under the gate the statement was begun with. A literal's
+// length is known where it is written; a text held by a pointer is passed
+// through kel_piece.
 KEL_INTERNAL void kel_write_journal_texts(std::initializer_list<std::string_view> texts);
-// The same without asking the text gate.
+// The same without asking the text gate, one piece at a time outside a
+// statement or into a capture.
 KEL_INTERNAL void kel_write_ungated_texts(std::initializer_list<std::string_view> texts);
 
 namespace Orv {
@@ -76,12 +79,10 @@ KEL_INTERNAL extern JournalBytes *g_statement_text;
 template <std::size_t N> constexpr std::string_view kel_statement_piece(const char (&literal)[N]) {
     return std::string_view(literal, N - 1);
 }
-inline std::string_view kel_statement_piece(std::string_view text) {
-    return text;
-}
+inline std::string_view kel_statement_piece(std::string_view text) { return text; }
 
-// The statement writer's own pieces (literals and views, never a buffer
-// holding a shorter text), written without asking the text gate: the
+// The statement writer's own pieces (literals and views; never a char
+// array holding a shorter text, which would be taken whole), written without asking the text gate: the
 // statement began under it. Copied inline into the statement's text, a
 // literal by a move or two of its known size.
 template <typename... Pieces> inline void kel_write_statement_texts(const Pieces &...pieces) {
@@ -97,6 +98,14 @@ template <typename... Pieces> inline void kel_write_statement_texts(const Pieces
         }
     }
     kel_write_ungated_texts({kel_statement_piece(pieces)...});
+}
+
+// The same for pieces that may be written outside a statement: there the
+// text gate is asked first.
+template <typename... Pieces> inline void kel_write_journal_texts(const Pieces &...pieces) {
+    if (Orv::Kel::internal::g_statement_text == nullptr && !kel_should_write_journal())
+        return;
+    kel_write_statement_texts(pieces...);
 }
 // A text held by a pointer as a piece; null is written "(null)", as
 // KEL_printf writes it. A text of a call frame's room is not measured: its

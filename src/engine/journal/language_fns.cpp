@@ -182,13 +182,13 @@ void LanguageFns::WriteArguments(bool after_error, bool every_output) {
             continue;
         Argument &argument = call->args[static_cast<size_t>(i)];
         if (!first)
-            kel_write_journal_texts({", "});
+            kel_write_journal_texts(", ");
         first = false;
         if (argument.mode == ARG_IN) {
             kel_write_in_argument(argument);
         } else if (argument.mode == ARG_OUT) {
             if (every_output || argument.IsScalar())
-                kel_write_journal_texts({kel_token_piece(kTokenOutPrefix)});
+                kel_write_journal_texts(kel_token_piece(kTokenOutPrefix));
             kel_write_out_argument(argument, after_error);
         } else {
             ERROR_internal(__FILE__, __LINE__, "bad mode");

@@ -23,7 +23,7 @@ void print_in_var(const Argument &arg) {
         ERROR_internal(__FILE__, __LINE__, "print_in_var called with arg with no variable declared");
         return;
     }
-    kel_write_journal_texts({kel_piece(arg.text)});
+    kel_write_journal_texts(kel_piece(arg.text));
 }
 
 int kel_value_size(int element_size, int count) {

@@ -183,7 +183,7 @@ void VbLanguageFns::DeclareVariable(const char *variable, const char *class_name
     if (initial != nullptr)
         KEL_printf("Dim %s As %s = %s\n\n", variable, class_name, initial);
     else
-        kel_write_journal_texts({"Dim ", kel_piece(variable), " As ", kel_piece(class_name), "\n"});
+        kel_write_journal_texts("Dim ", kel_piece(variable), " As ", kel_piece(class_name), "\n");
 }
 
 void VbLanguageFns::DeclareArray(const char *variable, const char *type_name, int count, int) {
