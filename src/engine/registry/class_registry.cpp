@@ -126,8 +126,10 @@ bool is_subclass(KEL_type_class_s *klass, KEL_type_class_s *expected, int depth)
     return false;
 }
 
-KEL_type_class_s *find_compatible_class(KEL_type_class_s *klass, KEL_type_class_s *expected,
-                                        int depth) {
+// Out of line: the common case, the very class expected, is answered
+// before this is called, without its frame.
+__attribute__((noinline)) KEL_type_class_s *
+find_compatible_class(KEL_type_class_s *klass, KEL_type_class_s *expected, int depth) {
     if (klass == nullptr || expected == nullptr || depth > kMaxChain)
         return nullptr;
     if (kel_is_subclass(klass, expected))

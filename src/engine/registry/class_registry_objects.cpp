@@ -137,15 +137,12 @@ void KEL_ask_object_class_and_namespace(unsigned tag, char **short_name, char **
 
 /* ---- type checks ---- */
 
-KEL_type_class_s *kel_class_of_live_tag(unsigned tag, const void *object) {
-    if (tag == 0)
-        return nullptr;
+namespace {
+
+// The class asked of the host by name, kept for the next call when cached.
+__attribute__((noinline)) KEL_type_class_s *ask_class_of_tag(unsigned tag, const void *object,
+                                                             bool cached) {
     TagClass &known = g_tag_classes[tag % kTagClassSlots];
-    // Above checking level 0 every object is checked again on each call.
-    const bool cached = MACH__checking_level == 0 && object != nullptr;
-    if (cached && known.tag == tag && known.generation == kel_class_generation() &&
-        known.object == object)
-        return known.klass;
     SmString name(KEL_ask_object_class_name(tag));
     if (!name)
         return nullptr;
@@ -153,6 +150,20 @@ KEL_type_class_s *kel_class_of_live_tag(unsigned tag, const void *object) {
     if (cached && klass != nullptr)
         known = TagClass{tag, kel_class_generation(), object, klass};
     return klass;
+}
+
+} // namespace
+
+KEL_type_class_s *kel_class_of_live_tag(unsigned tag, const void *object) {
+    if (tag == 0)
+        return nullptr;
+    const TagClass &known = g_tag_classes[tag % kTagClassSlots];
+    // Above checking level 0 every object is checked again on each call.
+    const bool cached = MACH__checking_level == 0 && object != nullptr;
+    if (cached && known.tag == tag && known.generation == kel_class_generation() &&
+        known.object == object)
+        return known.klass;
+    return ask_class_of_tag(tag, object, cached);
 }
 
 KEL_type_class_s *kel_class_of_tag(unsigned tag) {
