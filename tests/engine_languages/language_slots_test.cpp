@@ -87,8 +87,9 @@ TEST(JavaTypeNames, PackagePartIsLowerCasedUpToTheFirstClass) {
         {"Assemblies.Sub.Thing", "qxopen.assemblies.sub.Thing"},
         {"Session.MarkVisibility", "qxopen.Session.MarkVisibility"},
     };
+    std::string room;
     for (const Case &c : cases)
-        EXPECT_EQ(kel_java_type_name(c.name), c.java) << c.name;
+        EXPECT_EQ(kel_java_type_name(c.name, room), c.java) << c.name;
     EXPECT_EQ(kel_java_enum_member("FeatureType"), "FEATURE_TYPE");
     EXPECT_EQ(kel_java_enum_member("Invisible"), "INVISIBLE");
     EXPECT_EQ(kel_java_enum_member("UVGrid2D"), "UVGRID2D");

@@ -11,6 +11,7 @@
 #include "autotest/object_printer.hpp"
 #include "basalt/error.h"
 #include "basalt/sm.h"
+#include "engine/journal/languages/java_language.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/string_substitutions.hpp"
 #include "kelcore/journal_state.h"
@@ -89,15 +90,8 @@ void Call::Reset() {
 }
 
 std::string Call::JavaMethodName() const {
-    if (java_attributes && !java_attributes->java_method_name.empty())
-        return java_attributes->java_method_name;
-    std::string name = method_name ? method_name : "";
-    for (char &c : name) {
-        if (!std::isupper(static_cast<unsigned char>(c)))
-            break;
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return name;
+    std::string room;
+    return kel_java_method_name(*this, room);
 }
 
 std::string Call::JavaDataClassName() const {
