@@ -29,18 +29,16 @@ std::string_view kel_cpp_type_name(const char *class_name, std::string &room) {
         return "";
     // One pass over the name: most names (value types among them) have no
     // dot and are answered as they are.
-    size_t length = 0;
-    while (class_name[length] != '\0' && class_name[length] != '.')
-        ++length;
-    if (class_name[length] == '\0')
-        return std::string_view(class_name, length);
-    const std::string_view name(class_name);
-    size_t dot = length;
-    room.clear();
-    size_t from = 0;
-    for (; dot != std::string_view::npos; from = dot + 1, dot = name.find('.', from))
-        room.append(name, from, dot - from).append("::");
-    room.append(name, from);
+    const char *dot = strchrnul(class_name, '.');
+    if (*dot == '\0')
+        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
+    room.assign(class_name, dot);
+    for (const char *p = dot; *p != '\0'; ++p) {
+        if (*p == '.')
+            room += "::";
+        else
+            room += *p;
+    }
     return room;
 }
 

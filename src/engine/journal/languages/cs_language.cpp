@@ -15,11 +15,9 @@ std::string_view kel_cs_type_name(const char *class_name, std::string &room) {
         return "";
     // One pass over the name: most names (value types among them) have no
     // dot and are answered as they are.
-    size_t length = 0;
-    while (class_name[length] != '\0' && class_name[length] != '.')
-        ++length;
-    if (class_name[length] == '\0')
-        return std::string_view(class_name, length);
+    const char *dot = strchrnul(class_name, '.');
+    if (*dot == '\0')
+        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
     room.assign("QXOpen.").append(class_name);
     return room;
 }

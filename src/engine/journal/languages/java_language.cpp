@@ -122,11 +122,9 @@ std::string_view kel_java_type_name(const char *class_name, std::string &room) {
         return "";
     // One pass over the name: most names (value types among them) have no
     // dot and are answered as they are.
-    size_t length = 0;
-    while (class_name[length] != '\0' && class_name[length] != '.')
-        ++length;
-    if (class_name[length] == '\0')
-        return std::string_view(class_name, length);
+    const char *dot = strchrnul(class_name, '.');
+    if (*dot == '\0')
+        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
     if (std::strcmp(class_name, "Session.UndoMarkId") == 0)
         return "int";
     room.assign("qxopen.").append(kel_java_package_case(class_name));
@@ -190,9 +188,7 @@ Argument *argument_at(Call &call, int index) {
 
 JavaLanguageFns::CallResult::~CallResult() { DropSynthetic(); }
 
-void JavaLanguageFns::CallResult::DropSynthetic() {
-    if (!synthetic)
-        return;
+void JavaLanguageFns::CallResult::FreeSynthetic() {
     if (chosen == synthetic.get())
         chosen = nullptr;
     // The record does not free its journal text itself.
@@ -465,13 +461,21 @@ void JavaLanguageFns::DeclareOutputs(Call &call, bool after_error) {
                         nullptr);
     }
 
+    if (!result.synthetic) {
+        // Each output has a variable of its own; most calls have one.
+        if (outputs == 1) {
+            kel_declare_output_variable(*only_output);
+            return;
+        }
+        for (Argument &argument : call.args) {
+            if (argument.mode == ARG_OUT)
+                kel_declare_output_variable(argument);
+        }
+        return;
+    }
     for (Argument &argument : call.args) {
         if (argument.mode != ARG_OUT)
             continue;
-        if (!result.synthetic) {
-            kel_declare_output_variable(argument);
-            continue;
-        }
         char *field = SM_sprintf_persistent("%s.%s", result.synthetic->text,
                                             argument.name != nullptr ? argument.name : "");
         kel_free_call_text(argument.text);

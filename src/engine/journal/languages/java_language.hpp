@@ -70,7 +70,11 @@ private:
         CallResult(const CallResult &) = delete;
         CallResult &operator=(const CallResult &) = delete;
         ~CallResult();
-        void DropSynthetic();
+        void DropSynthetic() {
+            if (synthetic)
+                FreeSynthetic();
+        }
+        void FreeSynthetic();
     };
 
     CallResult &CurrentResult();
