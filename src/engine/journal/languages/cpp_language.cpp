@@ -24,14 +24,12 @@
 #include "kelcore/registry.hpp"
 #include "kelcore/types.hpp"
 
-std::string_view kel_cpp_type_name(const char *class_name, std::string &room) {
-    if (class_name == nullptr)
-        return "";
-    // One pass over the name: most names (value types among them) have no
-    // dot and are answered as they are.
-    const char *dot = strchrnul(class_name, '.');
-    if (*dot == '\0')
-        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
+namespace {
+
+// The scoped name of a dotted class name from its first dot on, built in
+// room; kept out of the answer for a plain name, which most are.
+[[gnu::noinline]] std::string_view cpp_scoped_name(const char *class_name, const char *dot,
+                                                   std::string &room) {
     room.assign(class_name, dot);
     for (const char *p = dot; *p != '\0'; ++p) {
         if (*p == '.')
@@ -40,6 +38,19 @@ std::string_view kel_cpp_type_name(const char *class_name, std::string &room) {
             room += *p;
     }
     return room;
+}
+
+} // namespace
+
+std::string_view kel_cpp_type_name(const char *class_name, std::string &room) {
+    if (class_name == nullptr)
+        return "";
+    // One pass over the name: most names (value types among them) have no
+    // dot and are answered as they are.
+    const char *dot = strchrnul(class_name, '.');
+    if (*dot == '\0')
+        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
+    return cpp_scoped_name(class_name, dot, room);
 }
 
 const char *kel_property_setter_base(const char *property) {

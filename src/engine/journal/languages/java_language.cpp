@@ -117,6 +117,20 @@ std::string kel_java_package_case(const char *name) {
     return text;
 }
 
+namespace {
+
+// The Java name of a dotted class name, built in room; kept out of the
+// answer for a plain name, which most are.
+[[gnu::noinline]] std::string_view java_dotted_type_name(const char *class_name,
+                                                         std::string &room) {
+    if (std::strcmp(class_name, "Session.UndoMarkId") == 0)
+        return "int";
+    room.assign("qxopen.").append(kel_java_package_case(class_name));
+    return room;
+}
+
+} // namespace
+
 std::string_view kel_java_type_name(const char *class_name, std::string &room) {
     if (class_name == nullptr)
         return "";
@@ -125,10 +139,7 @@ std::string_view kel_java_type_name(const char *class_name, std::string &room) {
     const char *dot = strchrnul(class_name, '.');
     if (*dot == '\0')
         return std::string_view(class_name, static_cast<size_t>(dot - class_name));
-    if (std::strcmp(class_name, "Session.UndoMarkId") == 0)
-        return "int";
-    room.assign("qxopen.").append(kel_java_package_case(class_name));
-    return room;
+    return java_dotted_type_name(class_name, room);
 }
 
 std::string kel_java_class_name(const char *path) {
