@@ -4,7 +4,6 @@
 #include "engine/call/short_copy.hpp"
 
 #include <utility>
-#include <cctype>
 #include <cstring>
 
 #include "basalt/callback.h"
@@ -100,8 +99,10 @@ std::string Call::JavaDataClassName() const {
     if (java_attributes && !java_attributes->data_class_name.empty())
         return result + java_attributes->data_class_name;
     std::string name = JavaMethodName();
-    if (!name.empty())
-        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    // A Java name is ASCII: its case follows the ASCII rules, as the method
+    // name's does, whatever locale the host runs in.
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
     if (name.compare(0, 3, "Get") == 0)
         name.erase(0, 3);
     const std::string data = "Data";
