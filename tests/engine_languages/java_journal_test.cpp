@@ -223,5 +223,69 @@ TEST_F(JavaResults, NestedCallKeepsTheOuterResult) {
     kel_language().EndCall();
 }
 
+// The back-end keeps what it chose for a call once the call has ended, to
+// use it again for the next call at that depth: that call must not start
+// with the last one's result, whose argument is gone.
+TEST_F(JavaResults, NextCallAtTheSameDepthStartsWithoutTheLastResult) {
+    Add(ARG_OUT, "feature");
+    Add(ARG_OUT, "count");
+    DeclareOutputs();
+    Argument *outer = kel_language().ResultArgument();
+    ASSERT_NE(outer, nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        Orv::Kel::Call inner;
+        Argument output;
+        output.mode = ARG_OUT;
+        inner.args.push_back(std::move(output));
+        kel_language().BeginCall();
+        // Nothing chosen yet: the frame's own result (none here) is answered.
+        EXPECT_EQ(kel_language().ResultArgument(), nullptr) << "round " << round;
+        Captured([&] { kel_language().DeclareOutputs(inner, false); });
+        EXPECT_EQ(kel_language().ResultArgument(), &inner.args[0]) << "round " << round;
+        kel_language().EndCall();
+        SM_free(inner.args[0].text);
+    }
+    EXPECT_EQ(kel_language().ResultArgument(), outer);
+    kel_language().EndCall();
+}
+
+// The Java name of a method: the leading upper-case run lower-cased, or
+// the name the Java attributes give. Each name is right whatever the name
+// before it was (shorter, longer, unchanged).
+TEST(JavaMethodNames, EachCallGetsItsOwnName) {
+    struct Case {
+        const char *method;
+        const char *java_name; // from the Java attributes, or null
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"CompareWith", nullptr, "compareWith"},
+        {"UVParameter", nullptr, "uvparameter"},
+        {"Go", nullptr, "go"},
+        {"isOpen", nullptr, "isOpen"},
+        {"ABC", nullptr, "abc"},
+        {"CreateFeature", "makeFeature", "makeFeature"},
+        {"A_Long_Method_Name_Past_Any_Short_Buffer", nullptr,
+         "a_Long_Method_Name_Past_Any_Short_Buffer"},
+        {"CompareWith", nullptr, "compareWith"},
+        {nullptr, nullptr, ""},
+    };
+    KEL_set_journal_language(KEL_LANGUAGE_JAVA);
+    Orv::Kel::LanguageFns &language = kel_language();
+    for (const Case &c : cases) {
+        Orv::Kel::Call call;
+        call.method_name = c.method;
+        if (c.java_name != nullptr) {
+            call.java_attributes.reset(new Orv::Kel::JavaMethodAttributes);
+            call.java_attributes->java_method_name = c.java_name;
+        }
+        const char *name = nullptr;
+        EXPECT_STREQ(language.MethodName(name, call), c.expected) << c.method;
+        EXPECT_STREQ(name, c.expected) << c.method;
+        EXPECT_EQ(call.JavaMethodName(), c.expected) << c.method;
+    }
+}
+
 } // namespace
 } // namespace languages_test

@@ -1,5 +1,5 @@
 // The expressions and statements of the C++ and Java back-ends, slot by
-// slot, in tables per language.
+// slot, in tables per language; the type names of the C# back-end.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -87,12 +87,44 @@ TEST(JavaTypeNames, PackagePartIsLowerCasedUpToTheFirstClass) {
         {"Assemblies.Sub.Thing", "qxopen.assemblies.sub.Thing"},
         {"Session.MarkVisibility", "qxopen.Session.MarkVisibility"},
     };
+    std::string room;
     for (const Case &c : cases)
-        EXPECT_EQ(kel_java_type_name(c.name), c.java) << c.name;
+        EXPECT_EQ(kel_java_type_name(c.name, room), c.java) << c.name;
     EXPECT_EQ(kel_java_enum_member("FeatureType"), "FEATURE_TYPE");
     EXPECT_EQ(kel_java_enum_member("Invisible"), "INVISIBLE");
     EXPECT_EQ(kel_java_enum_member("UVGrid2D"), "UVGRID2D");
     EXPECT_EQ(kel_java_enum_member("PointOnCurve"), "POINT_ON_CURVE");
+}
+
+// C# names a dotted class in the QXOpen namespace and a plain one as it is,
+// in every slot that names a type, whatever the name before it was.
+TEST_F(JournalTest, CsTypeNamesLiveInTheQXOpenNamespace) {
+    struct Case {
+        std::function<void(LanguageFns &)> write;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {[](LanguageFns &l) { l.DeclareVariable("t", "Assemblies.Sub.Thing", nullptr); },
+         "QXOpen.Assemblies.Sub.Thing t;\n"},
+        {[](LanguageFns &l) { l.DeclareVariable("same", "bool", nullptr); }, "bool same;\n"},
+        {[](LanguageFns &l) { l.DeclareVariable("p", "Geometry.Point", "q"); },
+         "QXOpen.Geometry.Point p = q;\n"},
+        {[](LanguageFns &l) { l.DeclareArray("ids", "int", 2, 0); }, "int[] ids = new int[2];\n"},
+        {[](LanguageFns &l) { l.DeclareNewObject("p", "Geometry.Point3d"); },
+         "QXOpen.Geometry.Point3d p = new QXOpen.Geometry.Point3d"},
+        {[](LanguageFns &l) { l.EnumMemberExpression("Session.MarkVisibility", "Invisible"); },
+         "QXOpen.Session.MarkVisibility.Invisible"},
+        {[](LanguageFns &l) { l.EnumValueExpression("Features.Kind", -2); },
+         "(QXOpen.Features.Kind)(-2)"},
+        {[](LanguageFns &l) { l.EnumValueExpression("Kind", 2); }, "(Kind)2"},
+        {[](LanguageFns &l) { l.DeclareVariable("x", nullptr, nullptr); }, " x;\n"},
+    };
+    StartJournal(KEL_LANGUAGE_CS, KEL_FILE_FORMAT_ASCII, "j.cs");
+    for (const Case &c : cases)
+        EXPECT_EQ(Captured([&] { c.write(kel_language()); }), c.expected);
+    EXPECT_EQ(Answer(kel_language().CastExpression("obj", "Features.Feature")),
+              "((QXOpen.Features.Feature)obj)");
+    EXPECT_EQ(Answer(kel_language().CastExpression("obj", "Point3d")), "((Point3d)obj)");
 }
 
 // Re-creates colours: the journal calls Colors.Find on the owner.
@@ -124,6 +156,9 @@ const StatementCase kStatements[] = {
      "int n(3);\n", "int n = 3;\n"},
     {"DeclareVariable bare", [](LanguageFns &l) { l.DeclareVariable("p", "Geometry.Point", nullptr); },
      "Geometry::Point p;\n", "qxopen.geometry.Point p;\n"},
+    {"DeclareVariable nested",
+     [](LanguageFns &l) { l.DeclareVariable("t", "Assemblies.Sub.Thing", nullptr); },
+     "Assemblies::Sub::Thing t;\n", "qxopen.assemblies.sub.Thing t;\n"},
     {"DeclarePointerVariable",
      [](LanguageFns &l) { l.DeclarePointerVariable("body1", "Features.Body", "x"); },
      "Features::Body *body1(x);\n", "qxopen.features.Body body1 = x;\n"},

@@ -4,13 +4,13 @@
 #include "engine/call/short_copy.hpp"
 
 #include <utility>
-#include <cctype>
 #include <cstring>
 
 #include "basalt/callback.h"
 #include "autotest/object_printer.hpp"
 #include "basalt/error.h"
 #include "basalt/sm.h"
+#include "engine/journal/languages/java_language.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/string_substitutions.hpp"
 #include "kelcore/journal_state.h"
@@ -89,15 +89,8 @@ void Call::Reset() {
 }
 
 std::string Call::JavaMethodName() const {
-    if (java_attributes && !java_attributes->java_method_name.empty())
-        return java_attributes->java_method_name;
-    std::string name = method_name ? method_name : "";
-    for (char &c : name) {
-        if (!std::isupper(static_cast<unsigned char>(c)))
-            break;
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return name;
+    std::string room;
+    return kel_java_method_name(*this, room);
 }
 
 std::string Call::JavaDataClassName() const {
@@ -106,8 +99,10 @@ std::string Call::JavaDataClassName() const {
     if (java_attributes && !java_attributes->data_class_name.empty())
         return result + java_attributes->data_class_name;
     std::string name = JavaMethodName();
-    if (!name.empty())
-        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    // A Java name is ASCII: its case follows the ASCII rules, as the method
+    // name's does, whatever locale the host runs in.
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
     if (name.compare(0, 3, "Get") == 0)
         name.erase(0, 3);
     const std::string data = "Data";

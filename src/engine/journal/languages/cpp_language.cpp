@@ -24,17 +24,33 @@
 #include "kelcore/registry.hpp"
 #include "kelcore/types.hpp"
 
-std::string kel_cpp_type_name(const char *class_name) {
-    std::string name;
-    if (class_name == nullptr)
-        return name;
-    for (const char *p = class_name; *p != '\0'; ++p) {
+namespace {
+
+// The scoped name of a dotted class name from its first dot on, built in
+// room; kept out of the answer for a plain name, which most are.
+[[gnu::noinline]] std::string_view cpp_scoped_name(const char *class_name, const char *dot,
+                                                   std::string &room) {
+    room.assign(class_name, dot);
+    for (const char *p = dot; *p != '\0'; ++p) {
         if (*p == '.')
-            name += "::";
+            room += "::";
         else
-            name += *p;
+            room += *p;
     }
-    return name;
+    return room;
+}
+
+} // namespace
+
+std::string_view kel_cpp_type_name(const char *class_name, std::string &room) {
+    if (class_name == nullptr)
+        return "";
+    // One pass over the name: most names (value types among them) have no
+    // dot and are answered as they are.
+    const char *dot = strchrnul(class_name, '.');
+    if (*dot == '\0')
+        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
+    return cpp_scoped_name(class_name, dot, room);
 }
 
 const char *kel_property_setter_base(const char *property) {
@@ -176,7 +192,8 @@ void CppLanguageFns::DeclareSingleton(const char *variable, const char *class_na
 }
 
 char *CppLanguageFns::CastExpression(const char *expression, const char *class_name) {
-    return SM_sprintf("dynamic_cast<%s *>(%s)", kel_cpp_type_name(class_name).c_str(), expression);
+    return SM_sprintf("dynamic_cast<%s *>(%s)", kel_cpp_type_name(class_name, m_typeName).data(),
+                      expression);
 }
 
 char *CppLanguageFns::PropertyGetterName(const char *property) {
@@ -206,40 +223,40 @@ char *CppLanguageFns::PropertyChainExpression(const char *path) {
 void CppLanguageFns::DeclareVariable(const char *variable, const char *class_name,
                                      const char *initial) {
     // One piece of text each: a declaration is written with every output.
-    const std::string type = kel_cpp_type_name(class_name);
+    const std::string_view type = kel_cpp_type_name(class_name, m_typeName);
     if (initial != nullptr)
-        KEL_printf("%s %s(%s);\n", type.c_str(), variable, initial);
+        KEL_printf("%s %s(%s);\n", type.data(), variable, initial);
     else
         kel_write_journal_texts({type, " ", kel_piece(variable), ";\n"});
 }
 
 void CppLanguageFns::DeclarePointerVariable(const char *variable, const char *class_name,
                                             const char *initial) {
-    const std::string type = kel_cpp_type_name(class_name);
+    const char *type = kel_cpp_type_name(class_name, m_typeName).data();
     if (initial != nullptr)
-        KEL_printf("%s *%s(%s);\n", type.c_str(), variable, initial);
+        KEL_printf("%s *%s(%s);\n", type, variable, initial);
     else
-        KEL_printf("%s *%s;\n", type.c_str(), variable);
+        KEL_printf("%s *%s;\n", type, variable);
 }
 
 void CppLanguageFns::DeclareArray(const char *variable, const char *type_name, int count, int) {
-    const std::string type = kel_cpp_type_name(type_name);
+    const char *type = kel_cpp_type_name(type_name, m_typeName).data();
     if (count < 0)
-        KEL_printf("std::vector<%s> %s;\n", type.c_str(), variable);
+        KEL_printf("std::vector<%s> %s;\n", type, variable);
     else
-        KEL_printf("std::vector<%s> %s(%d);\n", type.c_str(), variable, count);
+        KEL_printf("std::vector<%s> %s(%d);\n", type, variable, count);
 }
 
 void CppLanguageFns::DeclarePointerArray(const char *variable, const char *class_name, int count) {
-    const std::string type = kel_cpp_type_name(class_name);
+    const char *type = kel_cpp_type_name(class_name, m_typeName).data();
     if (count < 0)
-        KEL_printf("std::vector<%s *> %s;\n", type.c_str(), variable);
+        KEL_printf("std::vector<%s *> %s;\n", type, variable);
     else
-        KEL_printf("std::vector<%s *> %s(%d);\n", type.c_str(), variable, count);
+        KEL_printf("std::vector<%s *> %s(%d);\n", type, variable, count);
 }
 
 void CppLanguageFns::DeclareNewObject(const char *variable, const char *class_name) {
-    KEL_printf("%s %s", kel_cpp_type_name(class_name).c_str(), variable);
+    KEL_printf("%s %s", kel_cpp_type_name(class_name, m_typeName).data(), variable);
 }
 
 void CppLanguageFns::AssignArrayElement(const char *array, int index, const char *value) {
@@ -247,18 +264,18 @@ void CppLanguageFns::AssignArrayElement(const char *array, int index, const char
 }
 
 void CppLanguageFns::EnumMemberExpression(const char *type_name, const char *member) {
-    const std::string type = kel_cpp_type_name(type_name);
+    const std::string_view type = kel_cpp_type_name(type_name, m_typeName);
     const char *base = type_name != nullptr ? kel_short_name(type_name) : "";
     const size_t scope = type.rfind("::");
-    if (scope != std::string::npos)
-        KEL_printf("%.*s::%s%s", static_cast<int>(scope), type.c_str(), base, member);
+    if (scope != std::string_view::npos)
+        KEL_printf("%.*s::%s%s", static_cast<int>(scope), type.data(), base, member);
     else
         KEL_printf("%s%s", base, member);
 }
 
 void CppLanguageFns::EnumValueExpression(const char *type_name, long value) {
     if (type_name != nullptr)
-        KEL_printf("%s(%ld)", kel_cpp_type_name(type_name).c_str(), value);
+        KEL_printf("%s(%ld)", kel_cpp_type_name(type_name, m_typeName).data(), value);
     else
         KEL_printf("%ld", value);
 }

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/journal/language_fns.hpp"
 
@@ -55,13 +56,17 @@ private:
 
     long m_bodyPosition = -1;
     std::set<std::string> m_extraHeaders;
+    // Holds a type name that differs from its class name.
+    std::string m_typeName;
 };
 
 } // namespace Kel
 } // namespace Orv
 
-// The C++ name of a journal class: every '.' becomes "::".
-KEL_INTERNAL std::string kel_cpp_type_name(const char *class_name);
+// The C++ name of a journal class: every '.' becomes "::". A name without a
+// dot is answered as it is; another is built in room. The text of the answer
+// ends with a NUL, and is valid while class_name and room are unchanged.
+KEL_INTERNAL std::string_view kel_cpp_type_name(const char *class_name, std::string &room);
 // A property name without a leading "Is" that is followed by an upper-case
 // letter (IsActive gives Active; Island stays).
 KEL_INTERNAL const char *kel_property_setter_base(const char *property);

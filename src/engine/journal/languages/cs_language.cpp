@@ -10,12 +10,16 @@
 #include "kelcore/autotest.hpp"
 #include "kelcore/host_hooks.hpp"
 
-std::string kel_cs_type_name(const char *class_name) {
+std::string_view kel_cs_type_name(const char *class_name, std::string &room) {
     if (class_name == nullptr)
-        return std::string();
-    if (std::strchr(class_name, '.') != nullptr)
-        return std::string("QXOpen.") + class_name;
-    return class_name;
+        return "";
+    // One pass over the name: most names (value types among them) have no
+    // dot and are answered as they are.
+    const char *dot = strchrnul(class_name, '.');
+    if (*dot == '\0')
+        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
+    room.assign("QXOpen.").append(class_name);
+    return room;
 }
 
 namespace Orv {
@@ -68,7 +72,7 @@ void CsLanguageFns::DeclareSingleton(const char *variable, const char *class_nam
 // method, a getter chain) must apply to the cast object, and "(T)x.M()"
 // would cast the result of M instead.
 char *CsLanguageFns::CastExpression(const char *expression, const char *class_name) {
-    return SM_sprintf("((%s)%s)", kel_cs_type_name(class_name).c_str(), expression);
+    return SM_sprintf("((%s)%s)", kel_cs_type_name(class_name, m_typeName).data(), expression);
 }
 
 char *CsLanguageFns::PropertyGetterName(const char *property) { return SM_string_copy(property); }
@@ -80,24 +84,24 @@ char *CsLanguageFns::PropertyChainExpression(const char *path) {
 void CsLanguageFns::DeclareVariable(const char *variable, const char *class_name,
                                     const char *initial) {
     // One piece of text each: a declaration is written with every output.
-    const std::string type = kel_cs_type_name(class_name);
+    const std::string_view type = kel_cs_type_name(class_name, m_typeName);
     if (initial != nullptr)
-        KEL_printf("%s %s = %s;\n", type.c_str(), variable, initial);
+        KEL_printf("%s %s = %s;\n", type.data(), variable, initial);
     else
         kel_write_journal_texts({type, " ", kel_piece(variable), ";\n"});
 }
 
 void CsLanguageFns::DeclareArray(const char *variable, const char *type_name, int count, int) {
-    const std::string type = kel_cs_type_name(type_name);
+    const char *type = kel_cs_type_name(type_name, m_typeName).data();
     if (count < 0)
-        KEL_printf("%s[] %s;\n", type.c_str(), variable);
+        KEL_printf("%s[] %s;\n", type, variable);
     else
-        KEL_printf("%s[] %s = new %s[%d];\n", type.c_str(), variable, type.c_str(), count);
+        KEL_printf("%s[] %s = new %s[%d];\n", type, variable, type, count);
 }
 
 void CsLanguageFns::DeclareNewObject(const char *variable, const char *class_name) {
-    const std::string type = kel_cs_type_name(class_name);
-    KEL_printf("%s %s = new %s", type.c_str(), variable, type.c_str());
+    const char *type = kel_cs_type_name(class_name, m_typeName).data();
+    KEL_printf("%s %s = new %s", type, variable, type);
 }
 
 void CsLanguageFns::AssignArrayElement(const char *array, int index, const char *value) {
@@ -105,18 +109,18 @@ void CsLanguageFns::AssignArrayElement(const char *array, int index, const char 
 }
 
 void CsLanguageFns::EnumMemberExpression(const char *type_name, const char *member) {
-    KEL_printf("%s.%s", kel_cs_type_name(type_name).c_str(), member);
+    KEL_printf("%s.%s", kel_cs_type_name(type_name, m_typeName).data(), member);
 }
 
 void CsLanguageFns::EnumValueExpression(const char *type_name, long value) {
     // A negative number goes in parentheses: C# reads "(T)-1" as the
     // subtraction T - 1, not as a cast.
     // The type is named as the enum's members are (QXOpen.Shop.Style).
-    const std::string type = kel_cs_type_name(type_name);
+    const char *type = kel_cs_type_name(type_name, m_typeName).data();
     if (type_name != nullptr && value < 0)
-        KEL_printf("(%s)(%ld)", type.c_str(), value);
+        KEL_printf("(%s)(%ld)", type, value);
     else if (type_name != nullptr)
-        KEL_printf("(%s)%ld", type.c_str(), value);
+        KEL_printf("(%s)%ld", type, value);
     else
         KEL_printf("%ld", value);
 }

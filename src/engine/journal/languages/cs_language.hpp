@@ -3,6 +3,7 @@
 #define KELCORE_ENGINE_LANGUAGES_CS_LANGUAGE_HPP
 
 #include <string>
+#include <string_view>
 
 #include "engine/journal/language_fns.hpp"
 
@@ -41,12 +42,19 @@ public:
     void WriteIdClassValue(int value, IdClassObjectCreator *creator) override;
     void WriteLogLine(const char *text) override;
     void WriteHistoryModeCheck(const void *part) override;
+
+private:
+    // Holds a type name that differs from its class name.
+    std::string m_typeName;
 };
 
 } // namespace Kel
 } // namespace Orv
 
 // The C# name of a journal class: a dotted name lives in the QXOpen namespace.
-KEL_INTERNAL std::string kel_cs_type_name(const char *class_name);
+// A name without a dot is answered as it is; another is built in room. The
+// text of the answer ends with a NUL, and is valid while class_name and room
+// are unchanged.
+KEL_INTERNAL std::string_view kel_cs_type_name(const char *class_name, std::string &room);
 
 #endif

@@ -1,12 +1,12 @@
 #include "engine/journal/languages/java_language.hpp"
 
-#include <cctype>
 #include <cstring>
 
 #include "basalt/cfi.h"
 #include "basalt/error.h"
 #include "basalt/sm.h"
 #include "engine/call/call_frames.hpp"
+#include "engine/call/short_copy.hpp"
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_file.hpp"
@@ -23,10 +23,20 @@
 
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-bool is_upper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
-bool is_lower(char c) { return std::islower(static_cast<unsigned char>(c)) != 0; }
+// Java names are ASCII: their case is changed by the ASCII rules, whatever
+// locale the host runs in (and without a call into the C library).
+bool is_upper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool is_lower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+char lower(char c) {
+    return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char upper(char c) {
+    return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 void lower_leading_run(std::string &text, size_t from) {
     for (size_t i = from; i < text.size() && is_upper(text[i]); ++i)
@@ -57,10 +67,24 @@ bool kel_is_java_reserved_word(const std::string &word) {
     return false;
 }
 
-std::string kel_java_lower_leading(const char *name) {
-    std::string text = name != nullptr ? name : "";
-    lower_leading_run(text, 0);
-    return text;
+const char *kel_java_lower_leading(const char *name, std::string &room) {
+    if (name == nullptr)
+        return "";
+    if (!is_upper(name[0]))
+        return name;
+    // Resizing keeps the room's storage, and costs nothing when the last
+    // name had the same length.
+    const size_t length = std::strlen(name);
+    room.resize(length);
+    kel_copy_short(&room[0], name, length);
+    lower_leading_run(room, 0);
+    return room.c_str();
+}
+
+const char *kel_java_method_name(const Orv::Kel::Call &call, std::string &room) {
+    if (call.java_attributes && !call.java_attributes->java_method_name.empty())
+        return call.java_attributes->java_method_name.c_str();
+    return kel_java_lower_leading(call.method_name, room);
 }
 
 std::string kel_java_enum_member(const char *member) {
@@ -101,14 +125,29 @@ std::string kel_java_package_case(const char *name) {
     return text;
 }
 
-std::string kel_java_type_name(const char *class_name) {
-    if (class_name == nullptr)
-        return std::string();
+namespace {
+
+// The Java name of a dotted class name, built in room; kept out of the
+// answer for a plain name, which most are.
+[[gnu::noinline]] std::string_view java_dotted_type_name(const char *class_name,
+                                                         std::string &room) {
     if (std::strcmp(class_name, "Session.UndoMarkId") == 0)
         return "int";
-    if (std::strchr(class_name, '.') != nullptr)
-        return "qxopen." + kel_java_package_case(class_name);
-    return class_name;
+    room.assign("qxopen.").append(kel_java_package_case(class_name));
+    return room;
+}
+
+} // namespace
+
+std::string_view kel_java_type_name(const char *class_name, std::string &room) {
+    if (class_name == nullptr)
+        return "";
+    // One pass over the name: most names (value types among them) have no
+    // dot and are answered as they are.
+    const char *dot = strchrnul(class_name, '.');
+    if (*dot == '\0')
+        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
+    return java_dotted_type_name(class_name, room);
 }
 
 std::string kel_java_class_name(const char *path) {
@@ -168,9 +207,7 @@ Argument *argument_at(Call &call, int index) {
 
 JavaLanguageFns::CallResult::~CallResult() { DropSynthetic(); }
 
-void JavaLanguageFns::CallResult::DropSynthetic() {
-    if (!synthetic)
-        return;
+void JavaLanguageFns::CallResult::FreeSynthetic() {
     if (chosen == synthetic.get())
         chosen = nullptr;
     // The record does not free its journal text itself.
@@ -185,9 +222,9 @@ JavaLanguageFns::~JavaLanguageFns() {
 }
 
 JavaLanguageFns::CallResult &JavaLanguageFns::CurrentResult() {
-    if (m_results.empty())
-        m_results.push_back(std::make_unique<CallResult>());
-    return *m_results.back();
+    if (m_depth == 0)
+        BeginCall();
+    return *m_results[m_depth - 1];
 }
 
 void JavaLanguageFns::WriteHeader() {
@@ -225,11 +262,12 @@ void JavaLanguageFns::DeclareSingleton(const char *variable, const char *class_n
 }
 
 char *JavaLanguageFns::CastExpression(const char *expression, const char *class_name) {
-    return SM_sprintf("((%s)%s)", kel_java_type_name(class_name).c_str(), expression);
+    return SM_sprintf("((%s)%s)", kel_java_type_name(class_name, m_typeName).data(), expression);
 }
 
 char *JavaLanguageFns::PropertyGetterName(const char *property) {
-    return SM_sprintf("%s()", kel_java_lower_leading(property).c_str());
+    std::string room;
+    return SM_sprintf("%s()", kel_java_lower_leading(property, room));
 }
 
 char *JavaLanguageFns::PropertyChainExpression(const char *path) {
@@ -257,28 +295,28 @@ char *JavaLanguageFns::PropertyChainExpression(const char *path) {
 void JavaLanguageFns::DeclareVariable(const char *variable, const char *class_name,
                                       const char *initial) {
     // One piece of text each: a declaration is written with every output.
-    const std::string type = kel_java_type_name(class_name);
+    const std::string_view type = kel_java_type_name(class_name, m_typeName);
     if (initial != nullptr)
-        KEL_printf("%s %s = %s;\n", type.c_str(), variable, initial);
+        KEL_printf("%s %s = %s;\n", type.data(), variable, initial);
     else
         kel_write_journal_texts({type, " ", kel_piece(variable), ";\n"});
 }
 
 void JavaLanguageFns::DeclareArray(const char *variable, const char *type_name, int count,
                                    int element_kind) {
-    const std::string type = kel_java_type_name(type_name);
-    KEL_printf("%s [] %s ", type.c_str(), variable);
+    const char *type = kel_java_type_name(type_name, m_typeName).data();
+    KEL_printf("%s [] %s ", type, variable);
     if (count >= 0)
-        KEL_printf(" = new %s[%d]", type.c_str(), count);
+        KEL_printf(" = new %s[%d]", type, count);
     KEL_printf(";\n");
     if (element_kind == 3)
         KEL_printf("for( int tmp_idx = 0; tmp_idx < %d; ++tmp_idx )\n   %s[tmp_idx] = new %s();\n",
-                   count, variable, type.c_str());
+                   count, variable, type);
 }
 
 void JavaLanguageFns::DeclareNewObject(const char *variable, const char *class_name) {
-    const std::string type = kel_java_type_name(class_name);
-    KEL_printf("%s %s = new %s", type.c_str(), variable, type.c_str());
+    const char *type = kel_java_type_name(class_name, m_typeName).data();
+    KEL_printf("%s %s = new %s", type, variable, type);
 }
 
 void JavaLanguageFns::AssignArrayElement(const char *array, int index, const char *value) {
@@ -286,16 +324,16 @@ void JavaLanguageFns::AssignArrayElement(const char *array, int index, const cha
 }
 
 void JavaLanguageFns::EnumMemberExpression(const char *type_name, const char *member) {
-    KEL_printf("%s.%s", kel_java_type_name(type_name).c_str(),
+    KEL_printf("%s.%s", kel_java_type_name(type_name, m_typeName).data(),
                kel_java_enum_member(member).c_str());
 }
 
 void JavaLanguageFns::EnumValueExpression(const char *type_name, long value) {
-    const std::string type = kel_java_type_name(type_name);
+    const std::string_view type = kel_java_type_name(type_name, m_typeName);
     if (type_name == nullptr || type == "int")
         KEL_printf("%ld", value);
     else
-        KEL_printf("%s.valueOf(%ld)", type.c_str(), value);
+        KEL_printf("%s.valueOf(%ld)", type.data(), value);
 }
 
 void JavaLanguageFns::WriteStringLiteral(const char *text, int length) {
@@ -320,8 +358,7 @@ void JavaLanguageFns::WriteDispose() {
 }
 
 const char *JavaLanguageFns::MethodName(const char *&name, const Call &call) {
-    m_methodName = call.JavaMethodName();
-    name = m_methodName.c_str();
+    name = kel_java_method_name(call, m_methodName);
     return name;
 }
 
@@ -361,24 +398,32 @@ void JavaLanguageFns::WriteUndoToMark(const char *variable, const char *mark_nam
 }
 
 char *JavaLanguageFns::MemberIdentifier(const char *name) {
-    return SM_string_copy_persistent(kel_java_lower_leading(name).c_str());
+    std::string room;
+    return SM_string_copy_persistent(kel_java_lower_leading(name, room));
 }
 
 char *JavaLanguageFns::DefaultConstructExpression(const char *class_name) {
-    return SM_sprintf("new %s()", kel_java_type_name(class_name).c_str());
+    return SM_sprintf("new %s()", kel_java_type_name(class_name, m_typeName).data());
 }
 
 char *JavaLanguageFns::Identifier(const char *name) {
     return SM_string_copy_persistent(mark_variable(name).c_str());
 }
 
-void JavaLanguageFns::BeginCall() { m_results.push_back(std::make_unique<CallResult>()); }
+void JavaLanguageFns::BeginCall() {
+    if (m_depth == m_results.size())
+        m_results.push_back(std::make_unique<CallResult>());
+    ++m_depth;
+}
 
 void JavaLanguageFns::EndCall() {
     // The back-end may have been made during the call: then it holds no
     // result of it.
-    if (!m_results.empty())
-        m_results.pop_back();
+    if (m_depth == 0)
+        return;
+    CallResult &result = *m_results[--m_depth];
+    result.DropSynthetic();
+    result.chosen = nullptr;
 }
 
 void JavaLanguageFns::DeclareOutputs(Call &call, bool after_error) {
@@ -423,8 +468,9 @@ void JavaLanguageFns::DeclareOutputs(Call &call, bool after_error) {
         synthetic->count = -1;
         synthetic->attribute = 0;
         const size_t dot = data_class.rfind('.');
-        result.parameter_name =
-            kel_java_lower_leading(data_class.c_str() + (dot == std::string::npos ? 0 : dot + 1));
+        std::string room;
+        result.parameter_name = kel_java_lower_leading(
+            data_class.c_str() + (dot == std::string::npos ? 0 : dot + 1), room);
         synthetic->name = result.parameter_name.c_str();
         result.synthetic = std::move(synthetic);
         result.chosen = result.synthetic.get();
@@ -434,13 +480,21 @@ void JavaLanguageFns::DeclareOutputs(Call &call, bool after_error) {
                         nullptr);
     }
 
+    if (!result.synthetic) {
+        // Each output has a variable of its own; most calls have one.
+        if (outputs == 1) {
+            kel_declare_output_variable(*only_output);
+            return;
+        }
+        for (Argument &argument : call.args) {
+            if (argument.mode == ARG_OUT)
+                kel_declare_output_variable(argument);
+        }
+        return;
+    }
     for (Argument &argument : call.args) {
         if (argument.mode != ARG_OUT)
             continue;
-        if (!result.synthetic) {
-            kel_declare_output_variable(argument);
-            continue;
-        }
         char *field = SM_sprintf_persistent("%s.%s", result.synthetic->text,
                                             argument.name != nullptr ? argument.name : "");
         kel_free_call_text(argument.text);
@@ -453,8 +507,8 @@ void JavaLanguageFns::DeclareOutputs(Call &call, bool after_error) {
 }
 
 Argument *JavaLanguageFns::ResultArgument() {
-    if (!m_results.empty() && m_results.back()->chosen != nullptr)
-        return m_results.back()->chosen;
+    if (m_depth > 0 && m_results[m_depth - 1]->chosen != nullptr)
+        return m_results[m_depth - 1]->chosen;
     return LanguageFns::ResultArgument();
 }
 

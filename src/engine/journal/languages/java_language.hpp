@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/journal/language_fns.hpp"
@@ -69,27 +70,45 @@ private:
         CallResult(const CallResult &) = delete;
         CallResult &operator=(const CallResult &) = delete;
         ~CallResult();
-        void DropSynthetic();
+        void DropSynthetic() {
+            if (synthetic)
+                FreeSynthetic();
+        }
+        void FreeSynthetic();
     };
 
     CallResult &CurrentResult();
 
+    // The results of the open calls, m_results[0] to m_results[m_depth - 1];
+    // the ones above stay, emptied, for the next calls, so that a call
+    // allocates none.
     std::vector<std::unique_ptr<CallResult>> m_results;
+    size_t m_depth = 0;
+    // Hold a method name or a type name that differs from its recorded name.
     std::string m_methodName;
+    std::string m_typeName;
 };
 
 } // namespace Kel
 } // namespace Orv
 
 // The Java name of a journal class: "Session.UndoMarkId" is an int, a dotted
-// name lives in the qxopen package with its package part lower-cased.
-KEL_INTERNAL std::string kel_java_type_name(const char *class_name);
+// name lives in the qxopen package with its package part lower-cased. A name
+// without a dot is answered as it is; another is built in room. The text of
+// the answer ends with a NUL, and is valid while class_name and room are
+// unchanged.
+KEL_INTERNAL std::string_view kel_java_type_name(const char *class_name, std::string &room);
 // The package part of a dotted name lower-cased: everything before the first
 // segment that names a registered class, or before the last '.' when none
 // does.
 KEL_INTERNAL std::string kel_java_package_case(const char *name);
-// The name with its leading run of upper-case letters lower-cased.
-KEL_INTERNAL std::string kel_java_lower_leading(const char *name);
+// The name with its leading run of upper-case letters lower-cased: name
+// itself when it starts with no upper-case letter, else built in room.
+KEL_INTERNAL const char *kel_java_lower_leading(const char *name, std::string &room);
+// The Java name of a call's method: the one its Java attributes give, or
+// its method name with the leading upper-case run lower-cased (built in
+// room when that changes it).
+KEL_INTERNAL const char *kel_java_method_name(const Orv::Kel::Call &call, std::string &room);
 // An enum member in upper snake case: FeatureType gives FEATURE_TYPE.
 KEL_INTERNAL std::string kel_java_enum_member(const char *member);
 // The class name of a journal file: its simple name up to the first '.',
