@@ -240,7 +240,7 @@ TEST_F(JournalTest, StatementIndentationInEveryFormat) {
                 kel_increase_indent();
             {
                 Orv::Kel::JournalStatement statement;
-                kel_write_journal_texts({"a = \xC3\xA9", "\n\n", "b", "\n"});
+                kel_write_journal_texts("a = \xC3\xA9", "\n\n", "b", "\n");
             }
             while (kel_indentation() > 0)
                 kel_decrease_indent();

@@ -203,14 +203,6 @@ void KEL_printf(const char *format, ...) {
     va_end(args);
 }
 
-void kel_write_journal_texts(std::initializer_list<std::string_view> texts) {
-    // Inside a statement the gate asked when it began decides for all of
-    // its text: a statement is written whole or not at all.
-    if (emitter().statement_depth == 0 && !kel_should_write_journal())
-        return;
-    kel_write_ungated_texts(texts);
-}
-
 void kel_write_ungated_texts(std::initializer_list<std::string_view> texts) {
     EmitterState &state = emitter();
     if (state.statement_depth > 0 && state.capture_depth == 0) {

@@ -53,15 +53,10 @@ KEL_INTERNAL void kel_flush_journal_text();
 // still open counted.
 KEL_INTERNAL int kel_journal_line();
 
-// Writes the texts one after the other as they are (nothing is read as a
-// format), as KEL_printf("%s", text) would write each: the way names,
-// tokens and expressions are written. Inside a statement they go straight
-// into its text, under the gate the statement was begun with. A literal's
-// length is known where it is written; a text held by a pointer is passed
-// through kel_piece.
-KEL_INTERNAL void kel_write_journal_texts(std::initializer_list<std::string_view> texts);
-// The same without asking the text gate, one piece at a time outside a
-// statement or into a capture.
+// The texts one after the other as they are, without asking the text gate:
+// into the open statement's text, else (outside a statement, or into a
+// capture) one piece at a time as KEL_printf("%s", text) writes each. The
+// out-of-line way of the writers below.
 KEL_INTERNAL void kel_write_ungated_texts(std::initializer_list<std::string_view> texts);
 
 namespace Orv {
@@ -100,8 +95,12 @@ template <typename... Pieces> inline void kel_write_statement_texts(const Pieces
     kel_write_ungated_texts({kel_statement_piece(pieces)...});
 }
 
-// The same for pieces that may be written outside a statement: there the
-// text gate is asked first.
+// Writes the texts one after the other as they are (nothing is read as a
+// format), as KEL_printf("%s", text) would write each: the way names,
+// tokens and expressions are written. Inside a statement they go straight
+// into its text, under the gate the statement was begun with; elsewhere the
+// text gate is asked first. A literal's length is known where it is
+// written; a text held by a pointer is passed through kel_piece.
 template <typename... Pieces> inline void kel_write_journal_texts(const Pieces &...pieces) {
     if (Orv::Kel::internal::g_statement_text == nullptr && !kel_should_write_journal())
         return;

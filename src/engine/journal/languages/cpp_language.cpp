@@ -227,7 +227,7 @@ void CppLanguageFns::DeclareVariable(const char *variable, const char *class_nam
     if (initial != nullptr)
         KEL_printf("%s %s(%s);\n", type.data(), variable, initial);
     else
-        kel_write_journal_texts({type, " ", kel_piece(variable), ";\n"});
+        kel_write_journal_texts(type, " ", kel_piece(variable), ";\n");
 }
 
 void CppLanguageFns::DeclarePointerVariable(const char *variable, const char *class_name,

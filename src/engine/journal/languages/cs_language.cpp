@@ -88,7 +88,7 @@ void CsLanguageFns::DeclareVariable(const char *variable, const char *class_name
     if (initial != nullptr)
         KEL_printf("%s %s = %s;\n", type.data(), variable, initial);
     else
-        kel_write_journal_texts({type, " ", kel_piece(variable), ";\n"});
+        kel_write_journal_texts(type, " ", kel_piece(variable), ";\n");
 }
 
 void CsLanguageFns::DeclareArray(const char *variable, const char *type_name, int count, int) {

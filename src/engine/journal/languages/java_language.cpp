@@ -299,7 +299,7 @@ void JavaLanguageFns::DeclareVariable(const char *variable, const char *class_na
     if (initial != nullptr)
         KEL_printf("%s %s = %s;\n", type.data(), variable, initial);
     else
-        kel_write_journal_texts({type, " ", kel_piece(variable), ";\n"});
+        kel_write_journal_texts(type, " ", kel_piece(variable), ";\n");
 }
 
 void JavaLanguageFns::DeclareArray(const char *variable, const char *type_name, int count,
