@@ -286,9 +286,19 @@ constexpr int kSessions = 3;
 constexpr int kParts = 4;
 constexpr int kPart = kWindow / kParts;
 
+// A fixed piece of work timed right after each part: the part is judged by
+// its time over this one's, so that a CPU that changed its speed between
+// the start and the end of a session (it may, within seconds) does not read
+// as a slower call.
+constexpr long kCalibrationCalls = 20000;
+
 struct SessionFigures {
     double start_ns = 1e300;
     double end_ns = 1e300;
+    // The growth of each session: its cheapest part at the end over its
+    // cheapest part at the start, each over the cheapest of the fixed work
+    // timed in its window. The figure is their median.
+    std::vector<double> growth;
     double heap_growth = 0;
     long peak_growth_kb = 0;
 };
@@ -299,6 +309,8 @@ SessionFigures LongSession() {
     double heap_named = 0, heap_end = 0;
     const long rss_before = PeakRssKb();
     for (int session = 0; session < kSessions; ++session) {
+        // The cheapest part and the cheapest fixed work of each window.
+        double part_ns[2] = {1e300, 1e300}, calibration_ns[2] = {1e300, 1e300};
         Recording recording(kVbUtf16, "session");
         HandOver(tags);
         bool same = false;
@@ -308,9 +320,15 @@ SessionFigures LongSession() {
             const bool in_start = i < kWindow, in_end = i >= kCalls - kWindow;
             if ((in_start || in_end) && (i + 1) % kPart == 0) {
                 const double now = ThreadCpuNs();
+                IndirectImplementation(kCalibrationCalls);
+                const double calibration = ThreadCpuNs() - now;
+                const double per_call = (now - part) / kPart;
                 double &best = in_start ? figures.start_ns : figures.end_ns;
-                best = std::min(best, (now - part) / kPart);
-                part = now;
+                best = std::min(best, per_call);
+                const int window = in_start ? 0 : 1;
+                part_ns[window] = std::min(part_ns[window], per_call);
+                calibration_ns[window] = std::min(calibration_ns[window], calibration);
+                part = ThreadCpuNs();
             }
             // Every object has been named by now: from here on the heap
             // should follow the live objects only.
@@ -320,7 +338,10 @@ SessionFigures LongSession() {
                 part = ThreadCpuNs();
         }
         heap_end = HeapInUse();
+        figures.growth.push_back((part_ns[1] / calibration_ns[1]) /
+                                 (part_ns[0] / calibration_ns[0]));
     }
+    std::sort(figures.growth.begin(), figures.growth.end());
     figures.heap_growth = heap_end - heap_named;
     figures.peak_growth_kb = PeakRssKb() - rss_before;
     return figures;
@@ -472,12 +493,13 @@ void PrintFigures() {
     recorded("2.", kVbUtf16);
 
     const SessionFigures session = LongSession();
+    const double growth = session.growth[session.growth.size() / 2];
     std::printf("  3. long session, %d calls on %d objects: time per call at the end / at the "
-                "start (the last and first %d calls, their cheapest %d in %d sessions): %.2f "
-                "(%.0f ns / %.0f ns); goal at most 1.2: %s\n",
-                kCalls, kObjects, kWindow, kPart, kSessions, session.end_ns / session.start_ns,
-                session.end_ns, session.start_ns,
-                Verdict(session.end_ns / session.start_ns <= 1.2));
+                "start (the last and first %d calls, each window's cheapest %d against the "
+                "cheapest of a fixed piece of work timed after each part; the median of %d "
+                "sessions): %.2f (%.0f ns / %.0f ns); goal at most 1.2: %s\n",
+                kCalls, kObjects, kWindow, kPart, kSessions, growth, session.end_ns,
+                session.start_ns, Verdict(growth <= 1.2));
     const int later_calls = kCalls - kObjects;
     const double per_call = session.heap_growth / later_calls;
     std::printf("     heap growth over the %d calls after every object was named: %.0f bytes "
