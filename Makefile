@@ -43,7 +43,8 @@ tsan: deps
 	cmake --build --preset tsan -j $(JOBS) --target thread_safety_tests storage_manager_thread_tests
 	ctest --preset tsan -j $(JOBS)
 
-bench: deps
+bench:
+	@scripts/install-deps bench
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target kel_benches
 	@for b in build/release/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
