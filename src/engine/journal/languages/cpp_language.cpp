@@ -16,6 +16,7 @@
 #include "engine/journal/languages/c_string_literal.hpp"
 #include "engine/journal/languages/history_messages.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/journal/languages/type_names.hpp"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/naming/property_variables.hpp"
 #include "engine/registry/class_registry_internal.hpp"
@@ -43,14 +44,7 @@ namespace {
 } // namespace
 
 std::string_view kel_cpp_type_name(const char *class_name, std::string &room) {
-    if (class_name == nullptr)
-        return "";
-    // One pass over the name: most names (value types among them) have no
-    // dot and are answered as they are.
-    const char *dot = strchrnul(class_name, '.');
-    if (*dot == '\0')
-        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
-    return cpp_scoped_name(class_name, dot, room);
+    return kel_type_name_of(class_name, room, cpp_scoped_name);
 }
 
 const char *kel_property_setter_base(const char *property) {

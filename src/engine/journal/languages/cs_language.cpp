@@ -7,19 +7,15 @@
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
+#include "engine/journal/languages/type_names.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/host_hooks.hpp"
 
 std::string_view kel_cs_type_name(const char *class_name, std::string &room) {
-    if (class_name == nullptr)
-        return "";
-    // One pass over the name: most names (value types among them) have no
-    // dot and are answered as they are.
-    const char *dot = strchrnul(class_name, '.');
-    if (*dot == '\0')
-        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
-    room.assign("QXOpen.").append(class_name);
-    return room;
+    return kel_type_name_of(class_name, room,
+                            [](const char *name, const char *, std::string &out) {
+                                return std::string_view(out.assign("QXOpen.").append(name));
+                            });
 }
 
 namespace Orv {

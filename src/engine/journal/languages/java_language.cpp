@@ -14,6 +14,7 @@
 #include "engine/journal/languages/cpp_language.hpp"
 #include "engine/journal/languages/history_messages.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/journal/languages/type_names.hpp"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/value_types.hpp"
@@ -129,7 +130,7 @@ namespace {
 
 // The Java name of a dotted class name, built in room; kept out of the
 // answer for a plain name, which most are.
-[[gnu::noinline]] std::string_view java_dotted_type_name(const char *class_name,
+[[gnu::noinline]] std::string_view java_dotted_type_name(const char *class_name, const char *,
                                                          std::string &room) {
     if (std::strcmp(class_name, "Session.UndoMarkId") == 0)
         return "int";
@@ -140,14 +141,7 @@ namespace {
 } // namespace
 
 std::string_view kel_java_type_name(const char *class_name, std::string &room) {
-    if (class_name == nullptr)
-        return "";
-    // One pass over the name: most names (value types among them) have no
-    // dot and are answered as they are.
-    const char *dot = strchrnul(class_name, '.');
-    if (*dot == '\0')
-        return std::string_view(class_name, static_cast<size_t>(dot - class_name));
-    return java_dotted_type_name(class_name, room);
+    return kel_type_name_of(class_name, room, java_dotted_type_name);
 }
 
 std::string kel_java_class_name(const char *path) {
