@@ -80,6 +80,44 @@ TEST_F(CallTexts, TextsThatDoNotFitAreBlocks) {
     EXPECT_TRUE(InternalErrors().empty());
 }
 
+// Each text takes its length, a byte before it and its zero: texts that
+// fill the room to its last byte are in it, one byte more is a block; each
+// is written whole, by the length kept before it or measured.
+TEST_F(CallTexts, TheRoomIsFilledToItsLastByte) {
+    constexpr std::size_t kRoom = Orv::Kel::internal::kCallTextRoom;
+    struct Case {
+        std::size_t subject, other; // lengths of the two names
+        bool subject_in_room, other_in_room;
+    };
+    const Case cases[] = {
+        {kRoom - 2, 0, true, false},
+        {kRoom - 1, 0, false, false},
+        {kRoom / 2 - 2, kRoom / 2 - 2, true, true},
+        {kRoom / 2 - 2, kRoom / 2 - 1, true, false},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        Record();
+        const std::string tag = "r" + std::to_string(round++);
+        const std::string subject_name = tag + std::string(c.subject - tag.size(), 's');
+        std::vector<unsigned> others;
+        std::string other_name;
+        if (c.other > 0) {
+            other_name = tag + std::string(c.other - tag.size(), 'o');
+            others.push_back(Widget(other_name));
+        }
+        StartConnect(Widget(subject_name), others);
+        const Orv::Kel::Call *call = kel_current_call();
+        EXPECT_EQ(kel_is_call_text(call->subject_expression), c.subject_in_room) << c.subject;
+        if (c.other > 0) {
+            EXPECT_EQ(kel_is_call_text(call->args[0].text), c.other_in_room) << c.other;
+        }
+        KEL_end_call(0);
+        EXPECT_EQ(Written(), subject_name + ".Connect(" + other_name + ")\n\n") << c.subject;
+    }
+    EXPECT_TRUE(InternalErrors().empty());
+}
+
 // A call made inside another has a room of its own: the outer call's texts,
 // reported before the inner call ran, are still its own at its end.
 TEST_F(CallTexts, NestedCallKeepsTheOuterTexts) {
