@@ -77,9 +77,10 @@ template <std::size_t N> constexpr std::string_view kel_statement_piece(const ch
 inline std::string_view kel_statement_piece(std::string_view text) { return text; }
 
 // The statement writer's own pieces (literals and views; never a char
-// array holding a shorter text, which would be taken whole), written without asking the text gate: the
-// statement began under it. Copied inline into the statement's text, a
-// literal by a move or two of its known size.
+// array holding a shorter text, which would be taken whole), written
+// without asking the text gate: the statement began under it. Copied
+// inline into the statement's text, a literal by a move or two of its
+// known size.
 template <typename... Pieces> inline void kel_write_statement_texts(const Pieces &...pieces) {
     if (JournalBytes *out = Orv::Kel::internal::g_statement_text) {
         const std::size_t total = (kel_statement_piece(pieces).size() + ...);

@@ -338,7 +338,8 @@ template <int Form>
 void encode_padded(JournalBytes &out, int indentation, bool *at_line_start, const unsigned char *p,
                    const unsigned char *end) {
     constexpr std::size_t unit = Form == 0 ? 1 : 2;
-    const std::size_t indent_bytes = indentation > 0 ? unit * static_cast<std::size_t>(indentation) : 0;
+    const std::size_t indent_bytes =
+        indentation > 0 ? unit * static_cast<std::size_t>(indentation) : 0;
     const __m128i spaces = Form == 0   ? _mm_set1_epi8(' ')
                            : Form == 1 ? _mm_set1_epi16(' ')
                                        : _mm_set1_epi16(static_cast<short>(' ' << 8));
