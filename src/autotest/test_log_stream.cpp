@@ -341,7 +341,7 @@ void KEL_test_print_xml_comment(const char *fmt, ...)
     va_start(args, fmt);
     va_list measure;
     va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, fmt ? fmt : "", measure);
+    const int length = fmt != nullptr ? std::vsnprintf(nullptr, 0, fmt, measure) : 0;
     va_end(measure);
     std::vector<char> text(length > 0 ? length + 1 : 1, '\0');
     if (length > 0)
