@@ -36,6 +36,18 @@ char *put_unit(char *out, bool little_endian, std::uint32_t unit) {
     return out + 2;
 }
 
+#ifdef __SSE2__
+// Sixteen ASCII bytes as sixteen UTF-16 units in the byte order, stored at
+// out (32 bytes).
+template <bool Little> void store_units(char *out, __m128i bytes) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = Little ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpacklo_epi8(zero, bytes);
+    const __m128i high = Little ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpackhi_epi8(zero, bytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), high);
+}
+#endif
+
 // Widens a run of ASCII bytes at p, sixteen at a time, into UTF-16 units
 // at out; the bytes from the first one that is not ASCII (or the last few)
 // are left to the caller. Journal text is almost all ASCII.
@@ -47,12 +59,7 @@ void widen_ascii(char *&out, const unsigned char *&p, const unsigned char *end) 
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         if (_mm_movemask_epi8(bytes) != 0)
             return;
-        const __m128i low =
-            Little ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpacklo_epi8(zero, bytes);
-        const __m128i high =
-            Little ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpackhi_epi8(zero, bytes);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), high);
+        store_units<Little>(out, bytes);
         out += 32;
         p += 16;
     }
@@ -306,7 +313,6 @@ namespace {
 // Reads up to sixteen bytes past end (the padding); writes up to 32 past the
 // run (the caller's room).
 template <int Form> void copy_run(const unsigned char *&p, const unsigned char *end, char *&o) {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i line_feed = _mm_set1_epi8('\n');
     for (;;) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
@@ -319,13 +325,7 @@ template <int Form> void copy_run(const unsigned char *&p, const unsigned char *
             _mm_storeu_si128(reinterpret_cast<__m128i *>(o), bytes);
             o += n;
         } else {
-            const bool little = Form == 1;
-            const __m128i low =
-                little ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpacklo_epi8(zero, bytes);
-            const __m128i high =
-                little ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpackhi_epi8(zero, bytes);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 16), high);
+            store_units<Form == 1>(o, bytes);
             o += 2 * n;
         }
         p += n;
