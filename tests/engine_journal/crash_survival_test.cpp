@@ -1,9 +1,6 @@
 // A host killed between two calls loses no statement: when a call returns,
 // its statement is whole in the journal file, in every encoding.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -13,6 +10,7 @@
 #include "kelcore/call.hpp"
 #include "kelcore/marshal.hpp"
 #include "kelcore/registry.hpp"
+#include "support/child_process.hpp"
 
 namespace journal_test {
 namespace {
@@ -56,31 +54,14 @@ class CrashSurvival : public JournalTest, public ::testing::WithParamInterface<C
 
 TEST_P(CrashSurvival, TheStatementOfAReturnedCallIsWholeInTheFileOfAKilledHost) {
     const CrashCase &c = GetParam();
-    int returned[2];
-    ASSERT_EQ(pipe(returned), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        // The host: records two calls, says so, and waits to be killed.
-        close(returned[0]);
-        StartJournal(c.language, c.format, "killed");
-        const unsigned subject = HandOver();
-        Call(subject, 1);
-        Call(subject, 2);
-        const char done = 'x';
-        if (write(returned[1], &done, 1) != 1)
-            _exit(2);
-        for (;;)
-            pause();
-    }
-    close(returned[1]);
-    char done = 0;
-    ASSERT_EQ(read(returned[0], &done, 1), 1) << "the host died before its calls returned";
-    close(returned[0]);
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // The host: records two calls, then is killed.
+    ASSERT_EQ(kel_test::RunThenKill([&] {
+                  StartJournal(c.language, c.format, "killed");
+                  const unsigned subject = HandOver();
+                  Call(subject, 1);
+                  Call(subject, 2);
+              }),
+              "");
 
     m_path = PathOf("killed");
     const std::string text = DecodeJournal(ReadBytes(m_path), c.format);

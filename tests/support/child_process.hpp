@@ -92,6 +92,41 @@ inline std::string RunInChild(const std::function<std::string()> &step,
     return verdict;
 }
 
+// Runs step in a child that then waits to be killed, and kills it with
+// SIGKILL once the step is done: a host that dies with nothing run at its
+// end. Answers "" when the child was killed so, otherwise what went wrong.
+inline std::string RunThenKill(const std::function<void()> &step) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return "no pipe to a child";
+    const pid_t child = fork();
+    if (child < 0)
+        return "no child process";
+    if (child == 0) {
+        close(ready[0]);
+        step();
+        const char done = 'x';
+        if (write(ready[1], &done, 1) != 1)
+            _exit(2);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char done = 0;
+    const bool stepped = read(ready[0], &done, 1) == 1;
+    close(ready[0]);
+    if (stepped && kill(child, SIGKILL) != 0)
+        return "the child could not be killed";
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return "the child was not reaped";
+    if (!stepped)
+        return "the child died before its step was done (status " + std::to_string(status) + ")";
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        return "the child ended otherwise than killed (status " + std::to_string(status) + ")";
+    return "";
+}
+
 } // namespace kel_test
 
 #endif

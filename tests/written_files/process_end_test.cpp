@@ -18,6 +18,7 @@
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
 #include "kelcore/test_print.hpp"
+#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -124,28 +125,11 @@ TEST(ProcessEnd, ExitWithATestLogOpenClosesItAtItsName) {
 TEST(ProcessEnd, KilledHostLeavesItsTestLogAtItsName) {
     TempDir folder;
     const std::string log = folder.file("killed.xml");
-    int printed[2];
-    ASSERT_EQ(pipe(printed), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        close(printed[0]);
-        KEL_test_set_output_file(log.c_str(), 2);
-        PrintCustomData();
-        const char done = 'x';
-        if (write(printed[1], &done, 1) != 1)
-            _exit(2);
-        for (;;)
-            pause();
-    }
-    close(printed[1]);
-    char done = 0;
-    ASSERT_EQ(read(printed[0], &done, 1), 1) << "the host died before it printed";
-    close(printed[0]);
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(kel_test::RunThenKill([&] {
+                  KEL_test_set_output_file(log.c_str(), 2);
+                  PrintCustomData();
+              }),
+              "");
 
     const std::string text = TempDir::read(log);
     ASSERT_EQ(text.rfind("<?xml version=\"1.0\"", 0), 0u) << text;
