@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "basalt/exception.hpp"
 #include "basalt/registry.h"
 #include "basalt/testing.h"
 #include "kelcore/emitter.h"
@@ -278,5 +279,66 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, SharedFiles, ::testing::ValuesIn(SharedCases
                              return std::string(info.param.file->kind) + "_" +
                                     SettingName(info.param.setting);
                          });
+
+// A file written in place that the disk cannot take: the earlier text is
+// gone, so the failure is told as one of writing the file, not of opening it.
+TEST_F(SharedFiles, AFailedWriteInPlaceIsAFailedWrite) {
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    const struct {
+        const char *kind;
+        // Writes the file; what the library answered and noted.
+        std::string (*write)(const std::string &path);
+        std::string (*expected)(const std::string &path);
+    } cases[] = {
+        {"journal", WriteJournal,
+         [](const std::string &path) {
+             return "reports:\n  KEL - journal file " + path +
+                    " could not be written: File too large";
+         }},
+        {"test_log",
+         [](const std::string &path) -> std::string {
+             try {
+                 KEL_test_set_output_file(path.c_str(), 2);
+             } catch (const Orv::Error::Exception &error) {
+                 return error.askMessage() + " " + NoReports();
+             }
+             return "nothing raised";
+         },
+         [](const std::string &path) {
+             return "Cannot write " + path + " reports:\n  Test log " + path +
+                    " could not be written: File too large";
+         }},
+        {"write_file",
+         [](const std::string &path) {
+             const int code =
+                 KEL_write_file(path.c_str(), "x = 1\ny = 2\nz = 3\n", KEL_FILE_FORMAT_UTF8);
+             return std::to_string(code) + " " + NoReports();
+         },
+         [](const std::string &path) {
+             return "3615002 reports:\n  KEL - file " + path +
+                    " could not be written: File too large";
+         }},
+    };
+    for (const auto &c : cases) {
+        const std::string name = std::string(c.kind) + ".txt";
+        const std::string path = PathOf(name);
+        top_.write("team/" + name, "' a stale text, longer than the disk takes\r\n");
+        ASSERT_EQ(link(path.c_str(), PathOf(name + ".second").c_str()), 0);
+        const std::string tmp = tmp_;
+        const std::string answer = kel_test::RunInChild(
+            [&]() -> std::string {
+                setenv("TMPDIR", tmp.c_str(), 1);
+                basalt_test::ReopenSyslog();
+                basalt_test::ClearReports();
+                return c.write(path);
+            },
+            16);
+        EXPECT_EQ(answer, c.expected(path)) << c.kind;
+        EXPECT_EQ(StatusOf(path).links, 2u) << c.kind;
+    }
+    EXPECT_EQ(Strangers({"journal.txt", "journal.txt.second", "test_log.txt", "test_log.txt.second",
+                         "write_file.txt", "write_file.txt.second"}),
+              std::set<std::string>{});
+}
 
 } // namespace
