@@ -199,12 +199,12 @@ private:
 // One line at the start of a log as its copy holds it.
 KEL_INTERNAL std::string kel_number_xml_line(const std::string &line, long long number);
 
-// Refuses, before anything is copied, logs that are not regular files and
-// a pair of logs where one's copy would be written over the other (raises
-// 3520033 naming both).
+// Refuses, before anything is copied, logs that are not regular files.
 void kel_check_logs_to_copy(const char *master, const char *newlog);
 
-// The copies of one comparison; every copy made is removed when this ends.
+// The copies of one comparison, made in a new folder of its own in the
+// system's temporary folder (TMPDIR, else /tmp); the copies and the folder
+// are removed when this ends. No name beside the logs is written or removed.
 class LineNumberedCopies {
 public:
     LineNumberedCopies() = default;
@@ -212,12 +212,14 @@ public:
     LineNumberedCopies &operator=(const LineNumberedCopies &) = delete;
     ~LineNumberedCopies();
 
-    // Copies the log to "<log>_xln" and answers the copy's name and the
-    // encoding its XML declaration names (empty when it names none). A log
-    // or copy that cannot be opened, read or written raises 3520033.
+    // Copies the log to "<n>-<log's file name>_xln" in the folder and
+    // answers the copy's path and the encoding its XML declaration names
+    // (empty when it names none). A log that cannot be opened or read, and
+    // a copy that cannot be made or written, raise 3520033.
     std::string make(const char *log, std::string *declared_encoding);
 
 private:
+    std::string m_folder; // empty until the first copy
     std::vector<std::string> m_made;
 };
 

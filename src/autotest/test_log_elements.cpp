@@ -82,6 +82,7 @@ void KEL_test_print_method_end(const char *)
     kel_close_element(kel_method_end);
     kel_put(kel_test_log_stream(), kel_method_end);
     kel_pop_output_counter();
+    kel_flush_at_top_level(kel_test_log_stream());
 }
 
 void KEL_test_print_error(const char *method, int code)
@@ -90,6 +91,7 @@ void KEL_test_print_error(const char *method, int code)
     kel_put(stream, "<method_error name=\"");
     kel_put_escaped(stream, method);
     std::fprintf(stream, "\" code=\"%d\" />\n", code);
+    kel_flush_at_top_level(stream);
 }
 
 void KEL_test_print_custom_data(const char *name, const char *value)
@@ -100,16 +102,19 @@ void KEL_test_print_custom_data(const char *name, const char *value)
     kel_put(stream, "\" value=\"");
     kel_put_escaped(stream, value);
     kel_put(stream, "\" />\n");
+    kel_flush_at_top_level(stream);
 }
 
 void KEL_test_print_tag_start(unsigned tag, const char *variable, int line)
 {
     kel_tag_object_start(kel_test_log_stream(), tag, variable, line);
+    kel_flush_at_top_level(kel_test_log_stream());
 }
 
 void KEL_test_print_ptr_start(void *object, const char *type, const char *variable, int line)
 {
     kel_ptr_object_start(kel_test_log_stream(), object, type, variable, line);
+    kel_flush_at_top_level(kel_test_log_stream());
 }
 
 void KEL_test_print_object_start(const char *type, const char *variable, int line)
@@ -127,6 +132,7 @@ void KEL_test_print_tag_end()
     kel_close_element(kel_object_end);
     kel_put(kel_test_log_stream(), kel_object_end);
     kel_pop_output_counter();
+    kel_flush_at_top_level(kel_test_log_stream());
 }
 
 void KEL_test_print_ptr_end() { KEL_test_print_tag_end(); }
@@ -195,4 +201,5 @@ void KEL_test_print_array_struct_end(const char *, KEL_test_print_type_t)
 {
     kel_close_element(kel_struct_end);
     kel_put(kel_test_log_stream(), kel_struct_end);
+    kel_flush_at_top_level(kel_test_log_stream());
 }

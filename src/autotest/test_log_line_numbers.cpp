@@ -16,7 +16,6 @@
 
 #include "autotest/test_log_compare.hpp"
 #include "basalt/error.h"
-#include "engine/journal/replacement_file.hpp"
 
 namespace Orv {
 namespace Kel {
@@ -260,7 +259,7 @@ FILE *kel_open_log(const std::string &name) {
     struct stat status;
     if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return nullptr;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -273,36 +272,17 @@ FILE *kel_open_log(const std::string &name) {
     return file;
 }
 
-// Whether writing a copy at the name would replace the log: the name is the
-// log's own entry (a link counts as itself) or the file the log leads to.
-bool kel_copy_replaces(const std::string &copy, const std::string &log) {
-    struct stat at_copy, entry, file;
-    if (::lstat(copy.c_str(), &at_copy) != 0)
-        return false;
-    const auto same = [&at_copy](const struct stat &other) {
-        return at_copy.st_dev == other.st_dev && at_copy.st_ino == other.st_ino;
-    };
-    return (::lstat(log.c_str(), &entry) == 0 && same(entry)) ||
-           (::stat(log.c_str(), &file) == 0 && same(file));
-}
-
-std::string kel_copy_name(const std::string &log) {
-    return log + "_xln";
+// The system's temporary folder, where the copies get a folder of their own.
+std::string kel_temporary_folder() {
+    const char *folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder == '/' ? folder : "/tmp";
 }
 
 } // namespace
 
 void kel_check_logs_to_copy(const char *master, const char *newlog) {
-    const std::string names[2] = {master ? master : "(null)", newlog ? newlog : "(null)"};
-    for (int i = 0; i < 2; ++i) {
-        const std::string &other = names[1 - i];
-        if (names[i] != other && kel_copy_replaces(kel_copy_name(names[i]), other))
-            ERROR_raise(__FILE__, __LINE__, 3520033,
-                        "Cannot compare %s with %s: the line-numbered copy of %s would be "
-                        "written over %s",
-                        names[0].c_str(), names[1].c_str(), names[i].c_str(), other.c_str());
-    }
-    for (const std::string &name : names) {
+    for (const char *log : {master, newlog}) {
+        const std::string name = log ? log : "(null)";
         struct stat status;
         if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
             kel_copy_failed("open", name);
@@ -312,22 +292,43 @@ void kel_check_logs_to_copy(const char *master, const char *newlog) {
 LineNumberedCopies::~LineNumberedCopies() {
     for (const std::string &copy : m_made)
         ::unlink(copy.c_str());
+    if (!m_folder.empty())
+        ::rmdir(m_folder.c_str());
 }
 
 std::string LineNumberedCopies::make(const char *log, std::string *declared_encoding) {
     const std::string log_name = log ? log : "(null)";
-    const std::string copy = kel_copy_name(log_name);
     declared_encoding->clear();
 
     std::unique_ptr<FILE, FileClose> in(log ? kel_open_log(log_name) : nullptr);
     if (!in)
         kel_copy_failed("open", log_name);
 
-    // The copy is written beside its name and then put in place, so that a
-    // file or link already there is replaced, never written through.
-    ReplacementFile out(copy.c_str());
-    if (out.Stream() == nullptr)
-        kel_copy_failed("open", copy, out.Failure());
+    // The copies are made in a folder of the comparison's own, where no one
+    // else's file can be and from where nothing but them is removed: no
+    // name beside the logs is written, and a log in a folder its reader may
+    // not write compares as well.
+    if (m_folder.empty()) {
+        std::string folder = kel_temporary_folder() + "/kel-compare-XXXXXX";
+        if (::mkdtemp(&folder[0]) == nullptr)
+            kel_copy_failed("make a folder for the line-numbered copies in", kel_temporary_folder(),
+                            std::strerror(errno));
+        m_folder = folder;
+    }
+    const std::string::size_type slash = log_name.rfind('/');
+    const std::string copy = m_folder + "/" + std::to_string(m_made.size() + 1) + "-" +
+                             log_name.substr(slash == std::string::npos ? 0 : slash + 1, 200) +
+                             "_xln";
+    const int fd =
+        ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        kel_copy_failed("write a line-numbered copy of", log_name, std::strerror(errno));
+    m_made.push_back(copy);
+    std::unique_ptr<FILE, FileClose> out(fdopen(fd, "w"));
+    if (!out) {
+        ::close(fd);
+        kel_copy_failed("write a line-numbered copy of", log_name, std::strerror(errno));
+    }
 
     char *buffer = nullptr;
     std::size_t capacity = 0;
@@ -335,7 +336,12 @@ std::string LineNumberedCopies::make(const char *log, std::string *declared_enco
     LineNumberer numberer;
     std::string numbered; // a line with its number, its room kept for the next
     long long number = 0;
-    bool written = true;
+    // Why the first write that failed failed: 0 while none has.
+    int write_error = 0;
+    const auto put = [&out, &write_error](std::string_view text) {
+        if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size() && write_error == 0)
+            write_error = errno != 0 ? errno : EIO;
+    };
     for (;;) {
         const ssize_t length = getline(&buffer, &capacity, in.get());
         owned.release();
@@ -347,20 +353,23 @@ std::string LineNumberedCopies::make(const char *log, std::string *declared_enco
             *declared_encoding = kel_declared_encoding(line);
         const std::string::size_type at = numberer.place(line);
         if (at == std::string::npos) {
-            written = written && out.Write(line);
+            put(line);
             continue;
         }
         char text[kel_line_number_room];
         numbered.assign(line.substr(0, at));
         numbered.append(text, kel_line_number_text(number, text));
         numbered.append(line.substr(at));
-        written = written && out.Write(numbered);
+        put(numbered);
     }
     if (std::ferror(in.get()))
         kel_copy_failed("read", log_name);
-    if (!(written && out.Commit()))
-        kel_copy_failed("write", copy, out.Failure().empty() ? "a write failed" : out.Failure());
-    m_made.push_back(copy);
+    if (std::fflush(out.get()) != 0 && write_error == 0)
+        write_error = errno;
+    if (std::fclose(out.release()) != 0 && write_error == 0)
+        write_error = errno;
+    if (write_error != 0)
+        kel_copy_failed("write a line-numbered copy of", log_name, std::strerror(write_error));
     return copy;
 }
 

@@ -2,6 +2,10 @@
 // system-log fallback, comments, escaping and the value wrappers.
 #include "autotest/test_log_stream.hpp"
 
+#include <pthread.h>
+#include <stdio_ext.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -36,6 +40,11 @@ struct TestLogState {
     std::deque<int> output_counters;
     std::vector<OpenElement> open_elements;
     std::string path; // of the open log file
+    // The process that opened the log file: a child forked from it inherits
+    // the stream but not the file, which it never writes or ends.
+    pid_t owner = 0;
+    FILE *inherited = nullptr; // the parent's stream, kept, never used
+    bool fork_handled = false;
 };
 
 // Made on first use and never destroyed: the handler that closes an open
@@ -50,6 +59,21 @@ TestLogState &kel_state()
 bool kel_is_log_file(FILE *stream)
 {
     return stream != nullptr && stream != ERROR_ask_system_log_stream();
+}
+
+// In a process that did not open the log (a forked child): the stream is
+// let go without a byte of it written, the parent's text still buffered
+// included, and no log is open here.
+void kel_let_go_of_inherited_log()
+{
+    TestLogState &state = kel_state();
+    if (!kel_is_log_file(state.stream))
+        return;
+    __fpurge(state.stream);
+    state.inherited = state.stream;
+    state.stream = nullptr;
+    state.print_version = 0;
+    state.open_elements.clear();
 }
 
 } // namespace
@@ -96,13 +120,23 @@ std::size_t kel_open_depth() { return kel_state().open_elements.size(); }
 void kel_close_elements_to(std::size_t depth)
 {
     std::vector<OpenElement> &open = kel_state().open_elements;
+    if (open.size() <= depth)
+        return;
+    FILE *const stream = kel_test_log_stream();
     while (open.size() > depth) {
         const OpenElement element = open.back();
         open.pop_back();
-        kel_put(kel_test_log_stream(), element.closing);
+        kel_put(stream, element.closing);
         if (element.output_scope)
             kel_pop_output_counter();
     }
+    kel_flush_at_top_level(stream);
+}
+
+void kel_flush_at_top_level(FILE *stream)
+{
+    if (kel_state().open_elements.empty())
+        std::fflush(stream);
 }
 
 void kel_pop_output_counter()
@@ -246,6 +280,7 @@ void kel_wrapper_end(FILE *stream, KEL_test_print_type_t type)
     case KEL_TEST_PRINT_ARRAY_ELEMENT: close(kel_elem_end); break;
     default: std::fprintf(stream, "<param_error code=\"%d\" />\n", static_cast<int>(type)); break;
     }
+    kel_flush_at_top_level(stream);
 }
 
 void kel_write_comment(FILE *stream, const char *text)
@@ -290,14 +325,20 @@ void KEL_test_set_output_file(const char *path, int version)
     if (file.Stream() != nullptr)
         kel_write_log_head(file.Stream());
     if (!file.Commit(true)) {
-        ERROR_note(__FILE__, __LINE__, "Test log %s could not be opened: %s",
-                   path ? path : "(null)", file.Failure().c_str());
-        ERROR_raise(__FILE__, __LINE__, 3520033, "Cannot open %s", path ? path : "(null)");
+        // An earlier log written in place is spoilt: a failed write.
+        const char *step = file.InPlace() ? "written" : "opened";
+        ERROR_note(__FILE__, __LINE__, "Test log %s could not be %s: %s", path ? path : "(null)",
+                   step, file.Failure().c_str());
+        ERROR_raise(__FILE__, __LINE__, 3520033, "Cannot %s %s", file.InPlace() ? "write" : "open",
+                    path ? path : "(null)");
     }
     state.stream = file.Release();
     state.path = path;
+    state.owner = getpid();
     state.print_version = version;
     state.open_elements.clear();
+    if (!state.fork_handled)
+        state.fork_handled = pthread_atfork(nullptr, nullptr, kel_let_go_of_inherited_log) == 0;
     kel_close_files_at_exit();
 }
 
@@ -307,12 +348,22 @@ void KEL_test_close_output_file(void)
         "KEL_test_close_output_file",
         [&] {
             TestLogState &state = kel_state();
+            if (kel_is_log_file(state.stream) && state.owner != getpid())
+                kel_let_go_of_inherited_log();
             if (!kel_is_log_file(state.stream))
                 return;
+            // A print cut short (a host that exits inside a print function,
+            // or closes the log after one raised) left elements open: they
+            // are closed, innermost first, so that the log stays well-formed.
+            if (!state.open_elements.empty()) {
+                ERROR_note(__FILE__, __LINE__,
+                           "Test log %s is closed with %zu elements open; they are closed first",
+                           state.path.c_str(), state.open_elements.size());
+                kel_close_elements_to(0);
+            }
             FILE *const stream = state.stream;
             state.stream = nullptr;
             state.print_version = 0;
-            state.open_elements.clear();
             // Every write of the log ends up in the stream's error flag.
             kel_put(stream, "</document>\n");
             std::string failure;
@@ -347,5 +398,7 @@ void KEL_test_print_xml_comment(const char *fmt, ...)
     if (length > 0)
         std::vsnprintf(text.data(), text.size(), fmt, args);
     va_end(args);
-    kel_write_comment(kel_test_log_stream(), text.data());
+    FILE *const stream = kel_test_log_stream();
+    kel_write_comment(stream, text.data());
+    kel_flush_at_top_level(stream);
 }

@@ -39,6 +39,10 @@ void kel_close_element(const char *closing);
 std::size_t kel_open_depth();
 // Writes the closing texts of the elements opened since the depth.
 void kel_close_elements_to(std::size_t depth);
+// Flushes the stream when no element is open: each element of the document
+// reaches the file when it is whole, so a kill loses at most the one being
+// printed.
+void kel_flush_at_top_level(FILE *stream);
 
 // Closes, when an exception leaves its scope, every element opened within.
 class OpenElementsGuard {

@@ -1,6 +1,6 @@
 // A directory of logs to compare, the outcome of one comparison (what it
 // raised and what it wrote to the system log), and a check that no
-// line-numbered copy outlives it.
+// line-numbered copy outlives it in the temporary folder.
 #ifndef KELCORE_TESTS_AUTOTEST_COMPARE_FIXTURE_HPP
 #define KELCORE_TESTS_AUTOTEST_COMPARE_FIXTURE_HPP
 
@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -31,8 +32,20 @@ protected:
         char dir_template[] = "/tmp/kel_compare_XXXXXX";
         ASSERT_NE(mkdtemp(dir_template), nullptr);
         dir_ = dir_template;
+        // The comparison makes its copies in a folder of its own in the
+        // temporary folder: here, one the test can look into.
+        ASSERT_EQ(mkdir(Path("tmp").c_str(), 0777), 0);
+        ASSERT_EQ(chmod(Path("tmp").c_str(), 01777), 0);
+        const char *tmpdir = std::getenv("TMPDIR");
+        if (tmpdir != nullptr)
+            tmpdir_ = tmpdir;
+        setenv("TMPDIR", Path("tmp").c_str(), 1);
     }
     void TearDown() override {
+        if (tmpdir_)
+            setenv("TMPDIR", tmpdir_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
         const std::string command = "rm -rf '" + dir_ + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
@@ -78,28 +91,24 @@ protected:
         return outcome;
     }
 
-    // Names of the "_xln" files in the directory and of the files a copy
-    // is written to before it is put in place, one a line (directories of
-    // such names are not copies).
+    // Names of the folders of copies left in the temporary folder, one a
+    // line.
     std::string LeftCopies() const {
         std::string names;
-        DIR *dir = opendir(dir_.c_str());
-        if (dir == nullptr)
-            return "<no directory>";
-        while (const dirent *entry = readdir(dir)) {
+        DIR *tmp = opendir(Path("tmp").c_str());
+        if (tmp == nullptr)
+            return "<no temporary folder>";
+        while (const dirent *entry = readdir(tmp)) {
             const std::string name = entry->d_name;
-            struct stat status;
-            if (lstat(Path(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-                continue;
-            if ((name.size() >= 4 && name.compare(name.size() - 4, 4, "_xln") == 0) ||
-                name.find("_xln.") != std::string::npos)
-                names += name + "\n";
+            if (name.compare(0, 12, "kel-compare-") == 0)
+                names += "tmp/" + name + "\n";
         }
-        closedir(dir);
+        closedir(tmp);
         return names;
     }
 
     std::string dir_;
+    std::optional<std::string> tmpdir_;
 };
 
 #endif

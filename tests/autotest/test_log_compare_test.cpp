@@ -514,39 +514,35 @@ TEST_F(CompareOutput, LogsThatCannotBeOpened) {
     EXPECT_EQ(thrown.code, basalt_test::kInternalErrorCode);
     EXPECT_EQ(thrown.message, "could not open " + Path("none.xml"));
 
-    // Nor is a copy that cannot be made.
-    ASSERT_EQ(mkdir(Path("m.xml_xln").c_str(), 0700), 0);
+    // Nor does a comparison whose copies have nowhere to go.
+    setenv("TMPDIR", Path("none").c_str(), 1);
     const CompareOutcome outcome = Compare("m.xml", "m.xml");
-    EXPECT_EQ(outcome.message, "could not open " + Path("m.xml_xln"));
-    EXPECT_EQ(rmdir(Path("m.xml_xln").c_str()), 0);
+    EXPECT_EQ(outcome.message,
+              "could not make a folder for the line-numbered copies in " + Path("none"));
 }
 
-TEST_F(CompareOutput, ACopyIsMadeAfreshNeverThroughALink) {
-    const std::string body = TopObject("int", "1", "a", 1);
-    Write("m.xml", Log(body));
-    Write("n.xml", Log(body));
-    Write("victim", "keep me");
-    ASSERT_EQ(symlink(Path("victim").c_str(), Path("n.xml_xln").c_str()), 0);
-    const CompareOutcome outcome = Compare("m.xml", "n.xml");
-    EXPECT_FALSE(outcome.raised) << outcome.message;
-    EXPECT_EQ(Read(Path("victim")), "keep me");
-}
-
-TEST_F(CompareOutput, ALogNamedLikeTheOthersCopyIsRefusedAndKept) {
+// The copies are the comparison's own: whatever lies at "<log>_xln" beside
+// a log (a tester's file, a link, a log of that name) is neither written
+// nor removed.
+TEST_F(CompareOutput, NamesBesideTheLogsAreLeftAlone) {
     const std::string master = Log(TopObject("int", "1", "a", 1));
     const std::string fresh = Log(TopObject("int", "2", "a", 1));
+    const std::string own = "a tester's own file";
     const struct {
         const char *what;
         const char *master;
         const char *fresh;
-        const char *link; // when set, the new log is a link of this name to it
+        const char *link;   // when set, the new log is a link of this name to it
+        const char *beside; // when set, a file of this name beside the logs...
+        bool beside_link;   // ... or a link of that name to a neighbour's file
     } cases[] = {
-        {"the new log named like the master's copy", "a.xml", "a.xml_xln", nullptr},
-        {"the master named like the new log's copy", "a.xml_xln", "a.xml", nullptr},
-        {"a link named like the master's copy", "a.xml", "real.xml", "a.xml_xln"},
-        // The new log is a link to a file named like the master's copy.
-        {"a link to the master's copy name", "a.xml", "a.xml_xln", "link.xml"},
+        {"a tester's file named like a copy", "a.xml", "b.xml", nullptr, "a.xml_xln", false},
+        {"a link named like a copy", "a.xml", "b.xml", nullptr, "b.xml_xln", true},
+        {"the new log named like the master's copy", "a.xml", "a.xml_xln", nullptr, nullptr, false},
+        {"the master named like the new log's copy", "a.xml_xln", "a.xml", nullptr, nullptr, false},
+        {"a link named like the master's copy", "a.xml", "real.xml", "a.xml_xln", nullptr, false},
     };
+    Write("victim", "a neighbour's file");
     for (const auto &c : cases) {
         Write(c.master, master);
         Write(c.fresh, fresh);
@@ -555,27 +551,49 @@ TEST_F(CompareOutput, ALogNamedLikeTheOthersCopyIsRefusedAndKept) {
             ASSERT_EQ(symlink(Path(c.fresh).c_str(), Path(c.link).c_str()), 0);
             fresh_name = c.link;
         }
-        basalt_test::ClearSyslog();
-        std::string message;
-        int code = 0;
-        try {
-            KEL_test_compare_output(Path(c.master).c_str(), Path(fresh_name).c_str());
-        } catch (const Orv::Error::Exception &error) {
-            code = error.askCode();
-            message = error.askMessage();
-        }
-        EXPECT_EQ(code, 3520033) << c.what;
-        EXPECT_NE(message.find(Path(c.master) + " with " + Path(fresh_name)), std::string::npos)
-            << c.what << ": " << message;
+        if (c.beside != nullptr && c.beside_link)
+            ASSERT_EQ(symlink(Path("victim").c_str(), Path(c.beside).c_str()), 0) << c.what;
+        else if (c.beside != nullptr)
+            Write(c.beside, own);
+        const CompareOutcome outcome = Compare(Path(c.master), Path(fresh_name));
+        EXPECT_EQ(outcome.message, "XML comparison failed") << c.what;
         EXPECT_EQ(Read(Path(c.master)), master) << c.what;
         EXPECT_EQ(Read(Path(fresh_name)), fresh) << c.what;
         EXPECT_EQ(Read(Path(c.fresh)), fresh) << c.what;
-        for (const char *name : {c.master, c.fresh, c.link}) {
+        EXPECT_EQ(Read(Path("victim")), "a neighbour's file") << c.what;
+        if (c.beside != nullptr && !c.beside_link) {
+            EXPECT_EQ(Read(Path(c.beside)), own) << c.what;
+        }
+        for (const char *name : {c.master, c.fresh, c.link, c.beside}) {
             if (name != nullptr) {
                 EXPECT_EQ(unlink(Path(name).c_str()), 0) << c.what << ": " << name;
             }
         }
     }
+}
+
+// A master log kept where its tester may read but not write (an installed
+// or shared reference set) compares with a new log.
+TEST_F(CompareOutput, AMasterInAReadOnlyFolderCompares) {
+    const std::string body = TopObject("int", "1", "a", 1);
+    ASSERT_EQ(mkdir(Path("reference").c_str(), 0755), 0);
+    Write("reference/m.xml", Log(body));
+    Write("n.xml", Log(body));
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Path("reference").c_str(), 0555), 0);
+    const std::string verdict = kel_test::RunInChild([&]() -> std::string {
+        if (!kel_test::BecomeNobody())
+            return "could not become nobody";
+        try {
+            KEL_test_compare_output(Path("reference/m.xml").c_str(), Path("n.xml").c_str());
+        } catch (const Orv::Error::Exception &error) {
+            return error.askMessage();
+        }
+        return "";
+    });
+    EXPECT_EQ(verdict, "");
+    EXPECT_EQ(LeftCopies(), "");
+    EXPECT_EQ(chmod(Path("reference").c_str(), 0755), 0);
 }
 
 // Logs a hand may write: every well-formed log compares equal with itself,
@@ -623,13 +641,14 @@ TEST_F(CompareOutput, ACopyOnAFullDiskIsAFailure) {
         body += TopObject("int", "1", "a", i);
     Write("m.xml", Log(body));
     const std::string log = Read(Path("m.xml"));
-    const std::string copy = Path("m.xml_xln");
     const std::string verdict = kel_test::RunInChild(
         [&]() -> std::string {
             try {
                 KEL_test_compare_output(Path("m.xml").c_str(), Path("m.xml").c_str());
             } catch (const Orv::Error::Exception &error) {
-                return error.askMessage() == "could not write " + copy ? "" : error.askMessage();
+                const std::string expected =
+                    "could not write a line-numbered copy of " + Path("m.xml");
+                return error.askMessage() == expected ? "" : error.askMessage();
             }
             return "no error";
         },

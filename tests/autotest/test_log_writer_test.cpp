@@ -511,6 +511,42 @@ TEST_F(TestLog, ALogThatCannotBeCreatedRaisesAndLeavesNoStream)
     }
 }
 
+// A log closed while a print left elements open (a host closes it after a
+// print was cut short): they are closed, innermost first, before the end,
+// and the system log says so.
+TEST_F(TestLog, ClosingALogClosesTheElementsLeftOpen)
+{
+    KEL_test_set_output_file(path_.c_str(), 2);
+    KEL_test_print_object_start("Widget", "w", 3);
+    KEL_test_print_method_start("Points");
+    KEL_test_print_array_start("points", "double", KEL_TEST_PRINT_OUTPUT);
+    basalt_test::ClearReports();
+    const std::string body = CloseAndReadBody();
+    EXPECT_EQ(body, "<object type=\"Widget\" value=\"\" >\n"
+                    "  <context variable_name=\"w\" line_number=\"3\" />\n"
+                    "<method name=\"Points\">\n"
+                    "  <output name=\"points\" number=\"1\">\n"
+                    "   <array type=\"double\">\n"
+                    "   </array>\n"
+                    "  </output>\n"
+                    "</method>\n"
+                    "</object>\n\n");
+    EXPECT_TRUE(IsWellFormed(ReadFile(path_)));
+    EXPECT_EQ(kel_test::ReportTexts(basalt_test::ReportKind::Note),
+              std::vector<std::string>{"Test log " + path_ +
+                                       " is closed with 4 elements open; they are closed first"});
+    // The next log starts with none open and its outputs numbered afresh.
+    KEL_test_set_output_file(path_.c_str(), 2);
+    KEL_test_print_method_start("Next");
+    KEL_test_print_param_int(1, "n", KEL_TEST_PRINT_OUTPUT);
+    KEL_test_print_method_end("Next");
+    EXPECT_EQ(CloseAndReadBody(), "<method name=\"Next\">\n"
+                                  "  <output name=\"n\" number=\"1\">\n"
+                                  "    <object type=\"int\" value = \"1\" />\n"
+                                  "  </output>\n"
+                                  "</method>\n");
+}
+
 // A log is written beside its name and put in place once its head is
 // written: a link planted at the name is replaced, never written through.
 TEST_F(TestLog, ALinkPlantedAtTheNameIsReplacedNotFollowed)

@@ -1,5 +1,5 @@
 // The permissions of a file put in place of another: its owner's choice is
-// kept, a neighbour's earlier file lends none of its own.
+// kept; a neighbour's earlier file is written in place, keeping its owner's.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,7 +14,7 @@ namespace {
 
 using Orv::Kel::internal::ReplacementFile;
 
-TEST(ReplacementFilePermissions, OnlyTheOwnersEarlierFileLendsItsPermissions) {
+TEST(ReplacementFilePermissions, TheEarlierFilesPermissionsAreKept) {
     if (geteuid() != 0)
         GTEST_SKIP() << "an earlier file of another user needs root to make";
     const mode_t mask = umask(022);
@@ -24,11 +24,12 @@ TEST(ReplacementFilePermissions, OnlyTheOwnersEarlierFileLendsItsPermissions) {
         mode_t earlier_mode;
         uid_t earlier_owner;
         mode_t expected;
+        bool in_place;
     } cases[] = {
-        {"a new file", false, 0, 0, 0644},
-        {"the owner's restricted file", true, 0600, 0, 0600},
-        {"the owner's set-user-id file", true, 04755, 0, 0755},
-        {"a neighbour's world-writable file", true, 0666, 65534, 0644},
+        {"a new file", false, 0, 0, 0644, false},
+        {"the owner's restricted file", true, 0600, 0, 0600, false},
+        {"the owner's set-user-id file", true, 04755, 0, 0755, false},
+        {"a neighbour's world-writable file", true, 0666, 65534, 0666, true},
     };
     for (const auto &c : cases) {
         TempDir folder;
@@ -40,12 +41,13 @@ TEST(ReplacementFilePermissions, OnlyTheOwnersEarlierFileLendsItsPermissions) {
         }
         {
             ReplacementFile file(path.c_str());
+            EXPECT_EQ(file.InPlace(), c.in_place) << c.what;
             ASSERT_TRUE(file.Write("new\n") && file.Commit()) << c.what << ": " << file.Failure();
         }
         struct stat status;
         ASSERT_EQ(stat(path.c_str(), &status), 0) << c.what;
         EXPECT_EQ(status.st_mode & 07777, c.expected) << c.what;
-        EXPECT_EQ(status.st_uid, 0u) << c.what;
+        EXPECT_EQ(status.st_uid, c.earlier ? c.earlier_owner : 0u) << c.what;
         EXPECT_EQ(TempDir::read(path), "new\n") << c.what;
     }
     umask(mask);

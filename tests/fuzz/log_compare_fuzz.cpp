@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include <dirent.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "basalt/exception.hpp"
@@ -12,6 +14,19 @@
 #include "kelcore/test_compare.hpp"
 
 namespace {
+
+// Whether a folder of copies is left in the temporary folder, which is the
+// scratch folder (set on the first input).
+bool CopiesLeft() {
+    DIR *dir = opendir(getenv("TMPDIR"));
+    if (dir == nullptr)
+        return true;
+    bool left = false;
+    while (const dirent *entry = readdir(dir))
+        left = left || std::string(entry->d_name).compare(0, 12, "kel-compare-") == 0;
+    closedir(dir);
+    return left;
+}
 
 // The message the comparison raised, or "" when it agreed.
 std::string Compare(const std::string &master, const std::string &newlog) {
@@ -23,7 +38,7 @@ std::string Compare(const std::string &master, const std::string &newlog) {
         fuzz::Check(!message.empty(), "a comparison raised without a message");
     }
     fuzz::Check(access((master + "_xln").c_str(), F_OK) != 0 &&
-                    access((newlog + "_xln").c_str(), F_OK) != 0,
+                    access((newlog + "_xln").c_str(), F_OK) != 0 && !CopiesLeft(),
                 "a line-numbered copy outlived the comparison");
     basalt_test::ClearSyslog();
     return message;
@@ -35,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const std::string master = fuzz::ScratchPath("case--master.xml");
     static const std::string newlog = fuzz::ScratchPath("case--new.xml");
     static const std::string same = fuzz::ScratchPath("same--new.xml");
+    static const bool scratch_tmp = setenv("TMPDIR", fuzz::ScratchPath("").c_str(), 1) == 0;
+    fuzz::Check(scratch_tmp, "no temporary folder");
     // The two logs: the input cut at its first zero byte.
     const std::string input(reinterpret_cast<const char *>(data), size);
     const std::size_t cut = input.find('\0');

@@ -1,6 +1,7 @@
 // What a host leaves behind when it ends with a journal or a test log open:
 // returning from main closes both whole at their names; a kill leaves the
-// log at its name with everything that had reached the file.
+// log at its name with every element printed whole before it; a helper the
+// host forks leaves both alone.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
@@ -17,6 +18,7 @@
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
+#include "kelcore/test_compare.hpp"
 #include "kelcore/test_print.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
@@ -64,6 +66,14 @@ bool ParsesAsXml(const std::string &path) {
         return false;
     xmlFreeDoc(document);
     return true;
+}
+
+int Occurrences(const std::string &text, const std::string &part) {
+    int count = 0;
+    for (std::string::size_type at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size()))
+        ++count;
+    return count;
 }
 
 bool EndsWith(const std::string &text, const std::string &end) {
@@ -149,6 +159,109 @@ TEST(ProcessEnd, KilledHostLeavesItsTestLogAtItsName) {
         EXPECT_EQ(CustomDataLine(whole).compare(0, rest.size(), rest), 0) << "cut: " << rest;
     else
         EXPECT_EQ(rest, "");
+}
+
+// A host with a journal and a test log open forks a helper that ends with
+// exit() (after an exec that failed, say), while an object is half printed:
+// the helper writes nothing into either file, and what the host writes
+// afterwards follows what it wrote before.
+TEST(ProcessEnd, ForkedHelperThatExitsLeavesTheParentsFilesAlone) {
+    TempDir folder;
+    const std::string journal = folder.file("host.vb");
+    const std::string log = folder.file("host.xml");
+    const int status = ExitingHost([&] {
+        KEL_set_journal_language(KEL_LANGUAGE_VB);
+        KEL_set_file_format(KEL_FILE_FORMAT_ASCII);
+        Record(journal);
+        KEL_test_set_output_file(log.c_str(), 2);
+        KEL_test_print_object_start("Host", "host", 1);
+        KEL_test_print_custom_data("before", "the fork");
+        const pid_t helper = fork();
+        if (helper == 0)
+            std::exit(1);
+        waitpid(helper, nullptr, 0);
+        KEL_test_print_custom_data("after", "the fork");
+        KEL_test_print_tag_end();
+        KEL_comment("after the helper");
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        KEL_test_close_output_file();
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "the host ended with status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string text = TempDir::read(journal);
+    EXPECT_EQ(Occurrences(text, "End Module"), 1) << text;
+    EXPECT_LT(text.find("' after the helper"), text.find("End Sub")) << text;
+    EXPECT_TRUE(EndsWith(text, "End Module")) << text;
+    const std::string printed = TempDir::read(log);
+    EXPECT_EQ(Occurrences(printed, "<object type=\"Host\""), 1) << printed;
+    EXPECT_EQ(Occurrences(printed, "</document>"), 1) << printed;
+    EXPECT_NE(printed.find("<custom_data name=\"before\" value=\"the fork\" />\n"
+                           "<custom_data name=\"after\" value=\"the fork\" />\n"
+                           "</object>\n\n</document>\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_TRUE(ParsesAsXml(log)) << printed;
+}
+
+// A host killed after printing objects, each beside a statement of its
+// journal: the log holds every object whole, as the journal holds every
+// statement.
+TEST(ProcessEnd, KilledHostLeavesEveryPrintedObjectInItsLog) {
+    TempDir folder;
+    const std::string journal = folder.file("killed.vb");
+    const std::string log = folder.file("killed.xml");
+    constexpr int kObjects = 20;
+    ASSERT_EQ(kel_test::RunThenKill([&] {
+                  KEL_set_journal_language(KEL_LANGUAGE_VB);
+                  KEL_set_file_format(KEL_FILE_FORMAT_ASCII);
+                  Record(journal);
+                  KEL_test_set_output_file(log.c_str(), 2);
+                  for (int i = 0; i < kObjects; ++i) {
+                      KEL_comment("statement %d", i);
+                      KEL_test_print_object_start("Widget", "widget", i + 1);
+                      KEL_test_print_method_start("Number");
+                      KEL_test_print_param_int(i, "number", KEL_TEST_PRINT_RESULT);
+                      KEL_test_print_method_end("Number");
+                      KEL_test_print_tag_end();
+                  }
+              }),
+              "");
+    EXPECT_EQ(Occurrences(TempDir::read(journal), "' statement "), kObjects);
+    const std::string text = TempDir::read(log);
+    EXPECT_EQ(Occurrences(text, "<object type=\"Widget\""), kObjects) << text;
+    EXPECT_TRUE(EndsWith(text, "</method>\n</object>\n\n")) << text;
+}
+
+// A host that exits while an object is being printed (a getter or a print
+// function calls exit()): the elements left open are closed before the
+// log's end, which the system log notes, and the log compares with itself.
+TEST(ProcessEnd, ExitInsideAPrintLeavesAWellFormedLog) {
+    TempDir folder;
+    const std::string log = folder.file("cut.xml");
+    const std::string syslog = folder.file("system.log");
+    const int status = ExitingHost([&] {
+        setenv("BASALT_SYSLOG_FILE", syslog.c_str(), 1);
+        basalt_test::ReopenSyslog();
+        KEL_test_set_output_file(log.c_str(), 2);
+        KEL_test_print_object_start("Widget", "widget", 1);
+        KEL_test_print_method_start("Number");
+        KEL_test_print_param_int(1, "number", KEL_TEST_PRINT_RESULT);
+        KEL_test_print_method_end("Number");
+        KEL_test_print_method_start("Name");
+        KEL_test_print_struct_start("Name", KEL_TEST_PRINT_OUTPUT);
+        std::exit(0);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "the host ended with status " << status;
+    const std::string text = TempDir::read(log);
+    EXPECT_TRUE(EndsWith(text, "   </struct>\n  </output>\n</method>\n</object>\n\n</document>\n"))
+        << text;
+    EXPECT_TRUE(ParsesAsXml(log)) << text;
+    EXPECT_NE(TempDir::read(syslog).find("Test log " + log +
+                                         " is closed with 4 elements open; they are closed first"),
+              std::string::npos)
+        << TempDir::read(syslog);
+    EXPECT_NO_THROW(KEL_test_compare_output(log.c_str(), log.c_str()));
 }
 
 } // namespace

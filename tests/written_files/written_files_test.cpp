@@ -224,8 +224,9 @@ std::string WriteTestLog(const std::string &path, Trouble trouble) {
     return Expect(basalt_test::ReportKind::Internal, {});
 }
 
-// A log compared with itself: its line-numbered copy is written at the name
-// and removed when the comparison ends.
+// A log compared with itself: its line-numbered copy is made in a folder of
+// the comparison's own, so the file at "<log>_xln" is never touched; only a
+// full disk stops the comparison.
 std::string WriteLineNumberedCopy(const std::string &path, Trouble trouble) {
     const std::string log = path.substr(0, path.size() - std::string("_xln").size());
     basalt_test::ClearReports();
@@ -235,17 +236,14 @@ std::string WriteLineNumberedCopy(const std::string &path, Trouble trouble) {
     } catch (const Orv::Error::Exception &error) {
         raised = std::to_string(error.askCode()) + ": " + error.askMessage();
     }
-    if (Refused(trouble)) {
-        const std::string step = trouble == Trouble::FullDisk ? "write " : "open ";
-        if (raised != "3520033: could not " + step + path)
+    if (trouble == Trouble::FullDisk) {
+        const std::string failure = "could not write a line-numbered copy of " + log;
+        if (raised != "3520033: " + failure)
             return raised;
-        return Expect(basalt_test::ReportKind::Internal,
-                      {"could not " + step + path + ": " + Why(trouble)});
+        return Expect(basalt_test::ReportKind::Internal, {failure + ": " + Why(trouble)});
     }
     if (raised != "nothing raised")
         return raised;
-    if (access(path.c_str(), F_OK) == 0 || errno != ENOENT)
-        return "the copy " + path + " was left";
     return Expect(basalt_test::ReportKind::Internal, {});
 }
 
@@ -336,8 +334,8 @@ const WrittenFile kWrittenFiles[] = {
      {},
      WriteTestLog,
      kOwnersWishes},
-    // The line-numbered copy of a log the comparison reads; it is removed
-    // once the comparison ends, so only its refusals and its name are seen.
+    // A file named like the line-numbered copy of a log the comparison
+    // reads: the copy is made elsewhere, so whatever holds the name stays.
     {"line_numbered_copy",
      "log.xml_xln",
      nullptr,

@@ -11,7 +11,8 @@
 // rewritten (a store into it fails): it may be no registry at all, and
 // nothing a user wrote by hand is changed; comment lines keep their bytes. A
 // store through a symbolic link writes the link's target. The store is
-// written to a file made exclusively beside it and renamed over it; the lock
+// written to a file made exclusively beside it and renamed over it, or in
+// place where a new file would change who may read or write it; the lock
 // file beside it is never opened through a link, since anyone who can write
 // the folder could plant one there.
 #include "basalt/registry.h"
@@ -186,9 +187,14 @@ void make_parent_dirs(const std::string &path) {
 bool read_store(const std::string &path, Store *store, bool *all_read = nullptr) {
     if (all_read != nullptr)
         *all_read = true;
-    FILE *f = fopen(path.c_str(), "r");
-    if (!f)
-        return errno == ENOENT;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    FILE *f = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (!f) {
+        const int error = errno;
+        if (fd >= 0)
+            close(fd);
+        return error == ENOENT;
+    }
     std::string line;
     const std::string *key = nullptr;
     int number = 0;
@@ -278,8 +284,43 @@ bool write_all(int fd, const std::string &text) {
     return true;
 }
 
+// Writes the store into the earlier file itself, which keeps its owner,
+// group, mode and other names; it is opened without following a link.
+bool write_in_place(const std::string &path, const struct stat &earlier, const Store &store) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat now;
+    const char *failure = nullptr;
+    if (fd < 0)
+        failure = strerror(errno);
+    else if (fstat(fd, &now) != 0 || now.st_dev != earlier.st_dev || now.st_ino != earlier.st_ino)
+        failure = "the file was replaced while it was opened";
+    else if (ftruncate(fd, 0) != 0)
+        failure = strerror(errno);
+    if (failure != nullptr) {
+        ERROR_note(__FILE__, __LINE__,
+                   "registry file %s could not be opened (%s); nothing is stored", path.c_str(),
+                   failure);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    bool ok = write_all(fd, render(store)) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+        ERROR_note(__FILE__, __LINE__, "registry file %s could not be written (%s)", path.c_str(),
+                   strerror(error));
+    return ok;
+}
+
 // Writes the whole store to a new file beside it and renames that over it;
-// a failure is noted with its reason and leaves the store as it was.
+// a failure is noted with its reason and leaves the store as it was. Where
+// a new file would change who may read or write the store (another user's
+// store, as in a folder a team shares, or one with other names), or the
+// folder takes no new file, the store is written in place instead.
 bool write_store(const std::string &path, const Store &store) {
     struct stat earlier;
     const bool exists = lstat(path.c_str(), &earlier) == 0;
@@ -303,7 +344,11 @@ bool write_store(const std::string &path, const Store &store) {
     const size_t slash = path.rfind('/');
     std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
                        ".registry-XXXXXX";
-    int fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (exists && (earlier.st_uid != geteuid() || earlier.st_nlink > 1))
+        return write_in_place(path, earlier, store);
+    int fd = mkostemp(&temp[0], O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && exists && (errno == EACCES || errno == EPERM))
+        return write_in_place(path, earlier, store);
     // The new store keeps the group of the old one where it can; it is the
     // user's alone (0600) either way.
     if (fd >= 0 && exists && fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
@@ -334,7 +379,16 @@ class FileLock {
 public:
     explicit FileLock(const std::string &path) {
         const std::string name = path + ".lock";
-        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Its group may open it too (a team sharing a store in its folder);
+        // it holds nothing.
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0660);
+        // Another user's lock file (a team member stored before) is locked
+        // as well through a descriptor that only reads it.
+        if (fd_ < 0 && errno == EACCES) {
+            fd_ = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+            if (fd_ < 0)
+                errno = EACCES;
+        }
         if (fd_ < 0)
             ERROR_note(__FILE__, __LINE__, "registry lock file %s could not be opened (%s); "
                        "nothing is stored", name.c_str(), strerror(errno));

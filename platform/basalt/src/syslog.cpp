@@ -86,8 +86,8 @@ bool write_all(int fd, const std::string &text) {
 // to wait on or written to, and a file another user planted in a shared
 // folder is not handed the log. -1 with why in reason otherwise.
 int open_chosen(const char *path, std::string *reason) {
-    const int fd =
-        open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd = open(
+        path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         *reason = strerror(errno);
         return -1;
@@ -119,7 +119,7 @@ int open_in_temporary_folder(std::string *path, std::string *folder_used) {
     if (name.size() + rest.size() > NAME_MAX)
         name.resize(NAME_MAX - rest.size());
     *path = std::string(folder) + "/" + name + rest;
-    int fd = mkostemps(&(*path)[0], 7, O_APPEND | O_CLOEXEC);
+    int fd = mkostemps(&(*path)[0], 7, O_APPEND | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         path->clear();
     return fd;

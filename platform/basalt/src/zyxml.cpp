@@ -11,9 +11,11 @@
 // or entities and without expanding entity references.
 #include "basalt/zyxml.h"
 
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <climits>
@@ -199,8 +201,11 @@ int zyxml_parse_file(ZYXML_parser_t *parser, const char *path, int, int) {
     // The file is opened here, not by libxml2, so that a path never reaches
     // libxml2's loaders (which would take a URL as one); libxml2 reads it
     // in blocks as it parses, as it reads a file of its own.
-    FILE *in = std::fopen(path, "rb");
+    const int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    FILE *in = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!in) {
+        if (fd >= 0)
+            close(fd);
         parser->last_error = std::string("could not read ") + path;
         return XML_IO_LOAD_ERROR;
     }

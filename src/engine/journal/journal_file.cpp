@@ -1,6 +1,8 @@
 #include "engine/journal/journal_file.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,11 @@ struct JournalFile {
     KEL_file_format_t current_format = KEL_FILE_FORMAT_UTF16LE;
     char *path = nullptr; // persistent
     FILE *file = nullptr;
+    // The process that opened the file: a child forked from it inherits the
+    // stream but not the file, which it never writes or ends.
+    pid_t owner = 0;
+    FILE *inherited = nullptr; // the parent's stream, kept, never used
+    bool fork_handled = false;
     bool close_at_exit = false;
     bool write_failure_noted = false;
     // While the journal opens, a failed write fails the open: the reason is
@@ -55,6 +62,18 @@ void close_at_exit() {
     // The journal's close has closed its log; one opened without a journal
     // is closed here.
     KEL_test_close_output_file();
+}
+
+// In a process that did not open the journal (a forked child): the stream
+// is let go without a byte of it written, the parent's text still buffered
+// included, and the journal is no longer open here.
+void let_go_of_inherited_journal() {
+    JournalFile &state = journal();
+    if (state.file == nullptr)
+        return;
+    __fpurge(state.file);
+    state.inherited = state.file;
+    state.file = nullptr;
 }
 
 void write_header_comment() {
@@ -91,7 +110,7 @@ FILE *open_to_read(const char *path, std::string &reason) {
         return nullptr;
     }
     // Opened without waiting, so that a FIFO is refused rather than waited on.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         reason = std::strerror(errno);
         return nullptr;
@@ -150,9 +169,11 @@ bool kel_open_journal() {
         return false;
     }
     Orv::Kel::internal::ReplacementFile replacement(state.path);
-    auto fail = [&state](const std::string &reason) {
-        ERROR_note(__FILE__, __LINE__, "KEL - journal file %s could not be opened: %s",
-                   state.path, reason.c_str());
+    // An earlier journal written in place is spoilt by a failure: that is
+    // said as a failed write.
+    auto fail = [&state, &replacement](const std::string &reason) {
+        ERROR_note(__FILE__, __LINE__, "KEL - journal file %s could not be %s: %s", state.path,
+                   replacement.InPlace() ? "written" : "opened", reason.c_str());
         return false;
     };
     if (replacement.Stream() == nullptr)
@@ -186,6 +207,9 @@ bool kel_open_journal() {
         return fail(!state.open_failure.empty() ? state.open_failure : replacement.Failure());
     }
     state.file = replacement.Release();
+    state.owner = getpid();
+    if (!state.fork_handled)
+        state.fork_handled = pthread_atfork(nullptr, nullptr, let_go_of_inherited_journal) == 0;
     kel_close_files_at_exit();
     return true;
 }
@@ -209,6 +233,8 @@ void kel_close_journal() {
                 first_error = std::current_exception();
         }
     };
+    if (state.file != nullptr && state.owner != getpid())
+        let_go_of_inherited_journal();
     if (state.file != nullptr) {
         kel_flush_journal_text();
         run([] { kel_autotest_print_at_close(); });
@@ -398,13 +424,15 @@ int KEL_write_file(const char *path, const char *text, KEL_file_format_t format)
                 return code;
             };
             if (file.Stream() == nullptr)
-                return fail(file.Failure(), KEL_ERR_OPEN_FOR_WRITE);
+                return fail(file.Failure(),
+                            file.InPlace() ? KEL_ERR_JOURNAL_IO : KEL_ERR_OPEN_FOR_WRITE);
             bool at_line_start = true;
             bool ok = kel_write_bom(file.Stream(), format, true);
             ok = kel_write_text(file.Stream(), format, 0, &at_line_start, text, nullptr) && ok;
             if (!ok)
                 return fail(std::strerror(errno), KEL_ERR_JOURNAL_IO);
-            // The file was made: a failure now is one of writing it.
+            // The file was made (or the earlier one emptied): a failure now is
+            // one of writing it.
             return file.Commit() ? 0 : fail(file.Failure(), KEL_ERR_JOURNAL_IO);
         },
         [](int code) -> int { return code; });

@@ -56,42 +56,41 @@ ReplacementFile::ReplacementFile(const char *target) : target_(target != nullptr
                 return;
             }
             earlier_file = true;
-            // An earlier file of the process's own user keeps its permissions;
-            // one a neighbour left gets none of its (a world-writable file
-            // planted at the name would otherwise let the neighbour rewrite
-            // the new one).
-            if (earlier.st_uid == geteuid())
-                mode = earlier.st_mode & 0777;
+            mode = earlier.st_mode & 0777;
         } else if (!S_ISLNK(earlier.st_mode)) {
             Fail("the name is held by something that is not a file");
             return;
         }
     }
-    int fd = MakeTemporary();
+    // A new file would be the writer's own: another user's file (a team
+    // member's, in the team's folder) is written where it is, as is a file
+    // with other names, which a new file would part from.
+    if (earlier_file && (earlier.st_uid != geteuid() || earlier.st_nlink > 1)) {
+        OpenInPlace(earlier);
+        return;
+    }
+    const int fd = MakeTemporary();
     if (fd < 0) {
         const int error = errno;
         // A folder shared by several users may hold one writable file for
         // each and take no new ones: such a file is written where it is.
-        if (earlier_file && (error == EACCES || error == EPERM)) {
-            fd = OpenInPlace(earlier);
-            if (fd < 0)
-                return;
-        } else {
+        if (earlier_file && (error == EACCES || error == EPERM))
+            OpenInPlace(earlier);
+        else
             Fail(std::strerror(error));
-            return;
-        }
-    } else if (earlier_file && fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
-        // The group that could read or write the earlier file cannot be
-        // given to the new one: no group gains what it did not have.
-        mode &= 0700;
+        return;
     }
+    // The group that could read or write the earlier file cannot be given
+    // to the new one: no group gains what it did not have.
+    if (earlier_file && fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0)
+        mode &= 0700;
     stream_ = fdopen(fd, "w+b");
     if (stream_ == nullptr) {
         Fail(std::strerror(errno));
         close(fd);
         return;
     }
-    if (!temporary_.empty() && fchmod(fd, mode) != 0)
+    if (fchmod(fd, mode) != 0)
         Fail(std::strerror(errno));
 }
 
@@ -101,30 +100,35 @@ int ReplacementFile::MakeTemporary() {
     const std::string::size_type slash = target_.rfind('/');
     temporary_ =
         (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + ".kel-XXXXXX";
-    const int fd = mkostemp(&temporary_[0], O_CLOEXEC);
+    const int fd = mkostemp(&temporary_[0], O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         temporary_.clear();
     return fd;
 }
 
-int ReplacementFile::OpenInPlace(const struct stat &earlier) {
-    const int fd = open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+void ReplacementFile::OpenInPlace(const struct stat &earlier) {
+    const int fd = open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         Fail(std::strerror(errno));
-        return -1;
+        return;
     }
     struct stat now;
     if (fstat(fd, &now) != 0 || now.st_dev != earlier.st_dev || now.st_ino != earlier.st_ino) {
         Fail("the file was replaced while it was opened");
         close(fd);
-        return -1;
+        return;
     }
     if (ftruncate(fd, 0) != 0) {
         Fail(std::strerror(errno));
         close(fd);
-        return -1;
+        return;
     }
-    return fd;
+    in_place_ = true;
+    stream_ = fdopen(fd, "w+b");
+    if (stream_ == nullptr) {
+        Fail(std::strerror(errno));
+        close(fd);
+    }
 }
 
 ReplacementFile::~ReplacementFile() {

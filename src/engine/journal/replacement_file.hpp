@@ -2,7 +2,9 @@
 // over the target once it is complete. Until then an earlier file of that
 // name stays whole; a link planted at the name is replaced, never followed
 // into another file; a file that fails half-way is removed, not left at the
-// name. A file its user could not write in place is never replaced.
+// name. A file its user could not write in place is never replaced. Where a
+// new file would change who may read or write the file, the earlier file is
+// written in place instead, as editors do.
 #ifndef KELCORE_ENGINE_JOURNAL_REPLACEMENT_FILE_HPP
 #define KELCORE_ENGINE_JOURNAL_REPLACEMENT_FILE_HPP
 
@@ -21,14 +23,15 @@ namespace internal {
 class KEL_INTERNAL ReplacementFile {
 public:
     // Makes a new file exclusively in the target's folder, open for reading
-    // and writing. It has the permissions the earlier file had when that is
-    // the process user's own, otherwise a new file's (0666 less the
-    // file-creation mask), and the earlier file's group; where that group
-    // cannot be given, no permission for group or others. Refused: a name
-    // held by anything but a file or a link (a folder, a device), and an
-    // earlier file without write permission for the process's user. When
-    // the folder takes no new file, an earlier file the user may write is
-    // written in place instead (emptied first; a link is not followed).
+    // and writing, with the permissions and the group of the earlier file
+    // (a new file's permissions, 0666 less the file-creation mask, when
+    // there is none); where that group cannot be given, no permission for
+    // group or others. Refused: a name held by anything but a file or a
+    // link (a folder, a device), and an earlier file without write
+    // permission for the process's user. The earlier file is written in
+    // place instead (emptied first; a link is not followed), keeping its
+    // owner, group, mode and other names, when it is another user's, when
+    // it has more than one name, or when the folder takes no new file.
     explicit ReplacementFile(const char *target);
     // Closes the file and, unless it was put in place, removes it.
     ~ReplacementFile();
@@ -45,18 +48,22 @@ public:
     bool Commit(bool keep_open = false);
     // After Commit(true): the stream, now the caller's to close.
     FILE *Release();
+    // Whether the earlier file itself is written: once it is, a failure
+    // has spoilt it rather than left it whole.
+    bool InPlace() const { return in_place_; }
     // Why the first step that failed failed ("" while none has).
     const std::string &Failure() const { return failure_; }
 
 private:
     bool Fail(const char *reason);
     int MakeTemporary();
-    int OpenInPlace(const struct ::stat &earlier);
+    void OpenInPlace(const struct ::stat &earlier);
 
     std::string target_;
     std::string temporary_; // empty while the target itself is written
     FILE *stream_ = nullptr;
     bool placed_ = false;
+    bool in_place_ = false;
     std::string failure_;
 };
 
