@@ -247,11 +247,11 @@ TEST_F(PrintedValues, AValueOfTwelveMegabytesComparesWithItself) {
     value.replace(0, 5, "start");
     const auto print = [&] { KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT); };
     EXPECT_TRUE(Match(print, print));
-    std::string changed = value;
-    changed.back() = 'y';
-    EXPECT_FALSE(Match(print, [&] {
-        KEL_test_print_param_string(changed.c_str(), "s", KEL_TEST_PRINT_RESULT);
-    }));
+    // Read to its end: a change in its last character is one.
+    value.back() = 'y';
+    WriteLog("n.xml", print);
+    const CompareOutcome outcome = Compare("m.xml", "n.xml");
+    EXPECT_EQ(outcome.message, "XML comparison failed");
 }
 
 // A chain of objects, each printing the next one in full inside its own
