@@ -241,6 +241,15 @@ TEST_F(PrintedValues, LongDigitRunsInStringsAreComparedAsText) {
             << c.master << " / " << c.fresh;
 }
 
+// The parser's bound on entity references counts no escaped markup.
+TEST_F(PrintedValues, EscapedMarkupInQuantityIsNoEntityReference) {
+    std::string value;
+    for (int i = 0; i < 60000; ++i)
+        value += "a<b&\"c\">";
+    const auto print = [&] { KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT); };
+    EXPECT_TRUE(Match(print, print));
+}
+
 // A value as long as a log may hold is read back whole, and compared.
 TEST_F(PrintedValues, AValueOfTwelveMegabytesComparesWithItself) {
     std::string value(12 * 1024 * 1024, 'x');
