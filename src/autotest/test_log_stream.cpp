@@ -140,6 +140,7 @@ void escape_utf8(std::string &out, const char *text, bool markup = true)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     const unsigned char *end = p + std::strlen(text);
+    const unsigned char *const first = p;
     const std::size_t base = out.size();
     char buffer[16];
     while (p < end) {
@@ -147,8 +148,7 @@ void escape_utf8(std::string &out, const char *text, bool markup = true)
             ERROR_note(__FILE__, __LINE__,
                        "A value of %zu bytes is cut to the first %zu bytes of its text in the "
                        "test log, which holds values up to %d bytes\n",
-                       static_cast<std::size_t>(end - reinterpret_cast<const unsigned char *>(text)),
-                       static_cast<std::size_t>(p - reinterpret_cast<const unsigned char *>(text)),
+                       static_cast<std::size_t>(end - first), static_cast<std::size_t>(p - first),
                        static_cast<int>(ZYXML_MAX_VALUE_BYTES));
             break;
         }

@@ -176,11 +176,14 @@ bool kel_elements_match(VariantKind kind, std::string_view a, std::string_view b
                         const NumberRule &rule) {
     switch (kind) {
     case VariantKind::Int:
-    case VariantKind::Double: return kel_number_texts_match(a, b, rule);
+    case VariantKind::Double:
+        return kel_number_texts_match(a, b, rule);
     case VariantKind::String:
         return kel_string_values_match(std::string(a).c_str(), std::string(b).c_str());
-    case VariantKind::Tag: return kel_tag_class(a) == kel_tag_class(b);
-    default: return a == b;
+    case VariantKind::Tag:
+        return kel_tag_class(a) == kel_tag_class(b);
+    default:
+        return a == b;
     }
 }
 
@@ -236,7 +239,8 @@ bool kel_pieces_match(const VariantPiece &a, const VariantPiece &b, const Number
 bool kel_variant_values_match(const char *vm, const char *vn, double tolerance, bool absolute) {
     if (vm == nullptr || vn == nullptr)
         return vm == vn;
-    return kel_pieces_match(kel_read_piece(vm), kel_read_piece(vn), NumberRule{tolerance, absolute});
+    return kel_pieces_match(kel_read_piece(vm), kel_read_piece(vn),
+                            NumberRule{tolerance, absolute});
 }
 
 } // namespace internal

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "compare_fixture.hpp"
 #include "basalt/zyxml.h"
+#include "compare_fixture.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/test_print.hpp"
@@ -71,7 +71,9 @@ KEL_variant_s Tag(unsigned tag) {
     v.value.tag_value = tag;
     return v;
 }
-KEL_variant_s Null() { return KEL_variant_s{KEL_variant_null, 0, {}}; }
+KEL_variant_s Null() {
+    return KEL_variant_s{KEL_variant_null, 0, {}};
+}
 template <typename T> KEL_variant_s Array(int type, std::vector<T> &values) {
     KEL_variant_s v{type | KEL_variant_array, static_cast<int>(values.size()), {}};
     v.value.array = values.data();
@@ -125,8 +127,8 @@ TEST_F(PrintedValues, VariantsAreComparedByWhatTheyHold) {
         {"null and null", Null(), Null(), true},
         {"null and a value", Null(), Int(0), false},
         {"the same int array", Array(KEL_variant_int, ints), Array(KEL_variant_int, ints), true},
-        {"an int array element", Array(KEL_variant_int, ints),
-         Array(KEL_variant_int, other_ints), false},
+        {"an int array element", Array(KEL_variant_int, ints), Array(KEL_variant_int, other_ints),
+         false},
         {"an int array count", Array(KEL_variant_int, ints), Array(KEL_variant_int, fewer_ints),
          false},
         {"a double array within the tolerance", Array(KEL_variant_double, doubles),
@@ -172,9 +174,8 @@ TEST_F(PrintedValues, AnEnumValueOutsideItsEnumIsComparedAsItsNumber) {
     };
     EXPECT_TRUE(Match(invalid(3), invalid(3)));
     EXPECT_FALSE(Match(invalid(3), invalid(4)));
-    EXPECT_FALSE(Match(invalid(3), [] {
-        KEL_test_print_param_enum("Mode.On", "mode", KEL_TEST_PRINT_RESULT);
-    }));
+    EXPECT_FALSE(Match(
+        invalid(3), [] { KEL_test_print_param_enum("Mode.On", "mode", KEL_TEST_PRINT_RESULT); }));
 }
 
 // Line breaks and tabs are part of the value: a parser reads them raw in an
@@ -205,8 +206,7 @@ TEST_F(PrintedValues, WhiteSpaceInValuesReadsBackAsWritten) {
                 KEL_test_print_tag_end();
             };
         };
-        EXPECT_EQ(Match(datum(c.master), datum(c.fresh)),
-                  c.match)
+        EXPECT_EQ(Match(datum(c.master), datum(c.fresh)), c.match)
             << "custom data " << c.master << " / " << c.fresh;
     }
     WriteLog("w.xml", [] { KEL_test_print_param_string("a\tb\r\nc", "s", KEL_TEST_PRINT_RESULT); });
@@ -226,7 +226,7 @@ TEST_F(PrintedValues, LongDigitRunsInStringsAreComparedAsText) {
         {"ID 12345678901234567", "ID 12345678901234567", true},
         {"ID 12345678901234567", "ID 12345678901234568", false},
         {"ID 1234567890123456789", "ID 1234567890123455789", false},
-        {"ID 9007199254740993", "ID 9007199254740992", false}, // one past what a double holds
+        {"ID 9007199254740993", "ID 9007199254740992", false},    // one past what a double holds
         {"ID 0012345678901234567", "ID 12345678901234567", true}, // leading zeros
         {"ID -12345678901234567", "ID 12345678901234567", false},
         {"t=12345678901234567.5 s", "t=12345678901234567.5 s", true},
@@ -246,7 +246,9 @@ TEST_F(PrintedValues, EscapedMarkupInQuantityIsNoEntityReference) {
     std::string value;
     for (int i = 0; i < 60000; ++i)
         value += "a<b&\"c\">";
-    const auto print = [&] { KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT); };
+    const auto print = [&] {
+        KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT);
+    };
     EXPECT_TRUE(Match(print, print));
 }
 
@@ -254,7 +256,9 @@ TEST_F(PrintedValues, EscapedMarkupInQuantityIsNoEntityReference) {
 TEST_F(PrintedValues, AValueOfTwelveMegabytesComparesWithItself) {
     std::string value(12 * 1024 * 1024, 'x');
     value.replace(0, 5, "start");
-    const auto print = [&] { KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT); };
+    const auto print = [&] {
+        KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT);
+    };
     EXPECT_TRUE(Match(print, print));
     // Read to its end: a change in its last character is one.
     value.back() = 'y';

@@ -8,10 +8,11 @@
 
 namespace {
 
-template <class Element, class Source> int hand_out(const Source &source, int *count,
-                                                   Element **values) {
+template <class Element, class Source>
+int hand_out(const Source &source, int *count, Element **values) {
     *count = static_cast<int>(source.size());
-    *values = static_cast<Element *>(SM_alloc(static_cast<int>(sizeof(Element) * (source.size() + 1))));
+    *values =
+        static_cast<Element *>(SM_alloc(static_cast<int>(sizeof(Element) * (source.size() + 1))));
     for (std::size_t i = 0; i < source.size(); ++i)
         (*values)[i] = source[i];
     return 0;
@@ -53,7 +54,8 @@ int WJX_BGGAUGE_get_flags(BgGauge *subject, int *flags_count, bool **flags) {
 
 int WJX_BGGAUGE_get_labels(BgGauge *subject, int *labels_count, char ***labels) {
     *labels_count = static_cast<int>(subject->labels.size());
-    *labels = static_cast<char **>(SM_alloc(static_cast<int>(sizeof(char *) * (subject->labels.size() + 1))));
+    *labels = static_cast<char **>(
+        SM_alloc(static_cast<int>(sizeof(char *) * (subject->labels.size() + 1))));
     for (std::size_t i = 0; i < subject->labels.size(); ++i)
         (*labels)[i] = SM_string_copy(subject->labels[i].c_str());
     return 0;

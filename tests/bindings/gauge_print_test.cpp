@@ -106,9 +106,9 @@ TEST_F(GaugePrint, EveryPropertyIsPrintedAndEachChangeIsReportedAtItsGetter) {
             EXPECT_EQ(report, "") << c.getter;
             continue;
         }
-        EXPECT_NE(report.find("<method name=\"" + std::string(c.getter) + "\""),
-                  std::string::npos)
-            << c.getter << "\n" << report;
+        EXPECT_NE(report.find("<method name=\"" + std::string(c.getter) + "\""), std::string::npos)
+            << c.getter << "\n"
+            << report;
     }
 }
 
