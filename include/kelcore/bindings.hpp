@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <exception>
+#include <type_traits>
 
 #include "basalt/seh.hpp"
+#include "basalt/sm.h"
 #include "kelcore/autotest.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/exception_filters.h"
@@ -154,6 +156,28 @@ void PrintGetter(const char *getter, const char *file, int line, Read read, Writ
 KEL_API void PrintEnumValue(KEL_type_enum_s *type, int value, const char *name);
 KEL_API void PrintTagValue(unsigned tag, const char *name, const char *class_name);
 KEL_API void PrintPtrValue(void *object, const char *name, const char *class_name);
+// Arrays of objects: references (type and sid, or null or not), or each
+// object printed in full when the options ask for objects' details.
+KEL_API void PrintTagArray(const unsigned *tags, int count, const char *name);
+KEL_API void PrintPtrArray(void *const *objects, int count, const char *name,
+                           const char *class_name);
+
+// The array a getter hands out: its count and its storage-manager block
+// (the strings of a string array are blocks of their own). Free() gives
+// back what the getter handed out, also after a failure.
+template <class Element> struct PrintedArray {
+    int count = 0;
+    Element *values = nullptr;
+
+    void Free() const {
+        if (values == nullptr)
+            return;
+        if constexpr (std::is_same_v<Element, char *>)
+            for (int i = 0; i < count; ++i)
+                SM_free(values[i]);
+        SM_free(values);
+    }
+};
 
 } // namespace Bind
 } // namespace Kel

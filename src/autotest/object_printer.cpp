@@ -16,6 +16,7 @@
 #include "basalt/seh.hpp"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "basalt/zyxml.h"
 #include "engine/call/call_frames.hpp"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/registry/class_registry_internal.hpp"
@@ -33,6 +34,12 @@ constexpr int kFaultStatus = 65;
 // chain too long to print: the rest is left out rather than overflowing the
 // stack.
 constexpr std::size_t kMaxPrintDepth = 1000;
+// An object whose element would start this many elements deep in the test
+// log is written as its start element alone (its type and sid), with a
+// note: the comparison reads logs only so deep (ZYXML_MAX_DEPTH), and the
+// margin holds what a print function nests below an object's element
+// (methods, outputs, structs and their elements, the value).
+constexpr std::size_t kMaxObjectElementDepth = ZYXML_MAX_DEPTH - 64;
 
 // The tags of the objects being printed right now, outermost first. A
 // sub-object already on the way is not printed again, so a property graph
@@ -238,6 +245,18 @@ void kel_print_object_of_class(void *slot, bool is_tag, const char *class_name,
     }
     if (klass->test_print_fn == nullptr)
         return;
+    if (variable != nullptr && Orv::Kel::internal::kel_open_depth() >= kMaxObjectElementDepth) {
+        ERROR_note(__FILE__, __LINE__,
+                   "Object %s not printed in full: objects nested in the test log deeper than "
+                   "%zu elements\n",
+                   variable, kMaxObjectElementDepth);
+        FILE *stream = Orv::Kel::internal::kel_test_log_stream();
+        if (by_tag)
+            Orv::Kel::internal::kel_tag_object_start(stream, tag, nullptr, -1);
+        else
+            Orv::Kel::internal::kel_ptr_object_start(stream, object, class_name, nullptr, -1);
+        return;
+    }
     // Objects of sub-object classes are printed from their pointer.
     if (is_tag && kel_class_has_subobject_attribute(klass)) {
         pointer_slot = object;

@@ -163,11 +163,21 @@ bool kel_test_values_match(const char *type, LogNode master, const char *vm, con
 // A number read like "%lf" (leading white space skipped); false when nothing
 // converts.
 bool kel_scan_double(const char *text, double *value, const char **end = nullptr);
+// A decimal number after leading white space: optional sign, digits with an
+// optional point and fraction, an optional exponent; no hexadecimal,
+// infinity or NaN forms, and the value must be finite. *end is where it
+// stops.
+bool kel_read_decimal(const char *text, double *value, const char **end);
 // Six numbers read like "%lf %lf %lf %lf %lf %lf".
 bool kel_scan_six_numbers(const char *text, double values[6]);
 KEL_INTERNAL double kel_tolerance_floor(double value, double tolerance);
 KEL_INTERNAL bool kel_numbers_match(double a, double b, double tolerance, bool absolute);
 KEL_INTERNAL bool kel_string_values_match(const char *vm, const char *vn);
+// Two variant values by what they hold: numbers by the number match with
+// the tolerance, strings by the string rule, logicals exactly, arrays
+// element by element, objects by their class.
+KEL_INTERNAL bool kel_variant_values_match(const char *vm, const char *vn, double tolerance,
+                                           bool absolute);
 KEL_INTERNAL bool kel_is_parameter_text(const char *text);
 KEL_INTERNAL bool kel_is_sys_field_text(const char *text);
 KEL_INTERNAL bool kel_is_measurement_text(const char *text);

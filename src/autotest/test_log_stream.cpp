@@ -16,6 +16,7 @@
 
 #include "basalt/error.h"
 #include "basalt/text.h"
+#include "basalt/zyxml.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/journal/journal_encoding.hpp"
 #include "engine/journal/journal_file.hpp"
@@ -166,13 +167,25 @@ bool xml_carries(std::uint32_t c)
 }
 
 // Markup characters become entities in names and values; a comment keeps
-// them as they are (an entity there would be read as its letters).
+// them as they are (an entity there would be read as its letters). A value
+// longer than the comparison reads (ZYXML_MAX_VALUE_BYTES once escaped) is
+// cut after its last whole character that fits, with a note.
 void escape_utf8(std::string &out, const char *text, bool markup = true)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     const unsigned char *end = p + std::strlen(text);
+    const unsigned char *const first = p;
+    const std::size_t base = out.size();
     char buffer[16];
     while (p < end) {
+        if (markup && out.size() - base > ZYXML_MAX_VALUE_BYTES - 16) {
+            ERROR_note(__FILE__, __LINE__,
+                       "A value of %zu bytes is cut to the first %zu bytes of its text in the "
+                       "test log, which holds values up to %d bytes\n",
+                       static_cast<std::size_t>(end - first), static_cast<std::size_t>(p - first),
+                       static_cast<int>(ZYXML_MAX_VALUE_BYTES));
+            break;
+        }
         const unsigned char *start = p;
         const std::uint32_t c = kel_utf8_next(p, end);
         if (*start >= 0x80 && p - start == 1) {
@@ -186,6 +199,12 @@ void escape_utf8(std::string &out, const char *text, bool markup = true)
         case '"': out += "&quot;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        // A parser reads a raw tab, line feed or carriage return inside an
+        // attribute value as a blank: as references they read back as
+        // written, so a changed line break is a changed value.
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
         default:
             if (xml_carries(c)) {
                 out.append(reinterpret_cast<const char *>(start), static_cast<size_t>(p - start));

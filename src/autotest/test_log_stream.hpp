@@ -62,8 +62,10 @@ private:
 
 // A locale string made safe for an attribute value or element of the log,
 // which is UTF-8: the string is converted, &, <, > and the double quote
-// become entities, a character XML 1.0 cannot carry is written \uXXXX and a
-// byte that cannot be decoded \xNN. A null string gives an empty one.
+// become entities, tab, line feed and carriage return character references
+// (read back as written, not as blanks), a character XML 1.0 cannot carry is
+// written \uXXXX and a byte that cannot be decoded \xNN. A null string gives
+// an empty one.
 std::string kel_xml_escape(const char *text);
 // The same for UTF-8 text (a text's contents).
 std::string kel_xml_escape_utf8(const char *text);

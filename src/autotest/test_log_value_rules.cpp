@@ -175,18 +175,26 @@ bool kel_same_handle_kind(const char *vm, const char *vn) {
     return false;
 }
 
-// Six numbers each, matched with the master's tolerance and its type.
-bool kel_six_numbers_match(LogNode master, const double a[6], const double b[6]) {
-    double tolerance = kel_default_tolerance;
+// The tolerance of numbers inside a value (six-number values, variants):
+// the master's tolerance and its type, 1e-6 absolute when it has none.
+void kel_master_number_tolerance(LogNode master, double *tolerance, bool *absolute) {
+    *tolerance = kel_default_tolerance;
     const char *tolerance_text = kel_attribute(master, "tolerance", false);
-    if (tolerance_text && !kel_scan_double(tolerance_text, &tolerance))
+    if (tolerance_text && !kel_scan_double(tolerance_text, tolerance))
         kel_report_parse_error(master, kel_format("Cannot parse tolerance %s\n", tolerance_text));
-    bool absolute = true;
+    *absolute = true;
     const char *type = kel_attribute(master, "tolerance_type", false);
     if (type && kel_is(type, "relative"))
-        absolute = false;
+        *absolute = false;
     else if (type && !kel_is(type, "absolute"))
         kel_report_parse_error(master, kel_format("Invalid tolerance type %s\n", type));
+}
+
+// Six numbers each, matched with the master's tolerance and its type.
+bool kel_six_numbers_match(LogNode master, const double a[6], const double b[6]) {
+    double tolerance = 0;
+    bool absolute = true;
+    kel_master_number_tolerance(master, &tolerance, &absolute);
     for (int i = 0; i < 6; ++i)
         if (!kel_numbers_match(a[i], b[i], tolerance, absolute))
             return false;
@@ -243,8 +251,16 @@ LogNode kel_only_child(LogNode node) {
 } // namespace
 
 bool kel_test_values_match(const char *type, LogNode master, const char *vm, const char *vn) {
-    if (kel_is(type, "int") || kel_is(type, "bool") || kel_is(type, "enum") || kel_is(type, "Part"))
+    // An enum value that is no member of its enum is written as its number.
+    if (kel_is(type, "int") || kel_is(type, "bool") || kel_is(type, "enum") ||
+        kel_is(type, "invalid_enum") || kel_is(type, "Part"))
         return kel_texts_equal(vm, vn);
+    if (kel_is(type, "variant")) {
+        double tolerance = 0;
+        bool absolute = true;
+        kel_master_number_tolerance(master, &tolerance, &absolute);
+        return kel_variant_values_match(vm, vn, tolerance, absolute);
+    }
     if (kel_is(type, "string"))
         return kel_string_values_match(vm, vn);
     if (kel_is(type, "Expression"))

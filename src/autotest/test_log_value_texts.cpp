@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "autotest/test_log_compare.hpp"
 
@@ -40,9 +41,100 @@ const char *kel_skip_digits(const char *p) {
     return p;
 }
 
-// A decimal number at text, after leading white space: optional sign,
-// digits with an optional point and fraction, an optional exponent. No
-// hexadecimal, infinity or NaN forms; a value must be finite.
+std::string kel_without_apostrophes(const char *text) {
+    std::string out;
+    for (const char *p = text; *p; ++p)
+        if (*p != '\'')
+            out += *p;
+    return out;
+}
+
+// A number as written (sign, digits, fraction, exponent), without the
+// white space its reading skipped.
+std::string_view kel_number_text(const char *from, const char *end) {
+    while (from < end && kel_is_space(*from))
+        ++from;
+    return std::string_view(from, static_cast<std::size_t>(end - from));
+}
+
+// Whether the digits before a number's point make an integer a double
+// cannot hold exactly (above 2^53); digits says where they begin once the
+// sign and leading zeros are left out.
+bool kel_beyond_double(std::string_view number, std::string_view *digits) {
+    std::size_t i = 0;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+        ++i;
+    while (i + 1 < number.size() && number[i] == '0' && kel_is_digit(number[i + 1]))
+        ++i;
+    *digits = number.substr(i);
+    std::size_t run = 0;
+    while (run < digits->size() && kel_is_digit((*digits)[run]))
+        ++run;
+    static const std::string_view largest_exact = "9007199254740992";
+    return run > largest_exact.size() ||
+           (run == largest_exact.size() && digits->substr(0, run) > largest_exact);
+}
+
+// Two numbers read in two strings: an integer part too long for a double
+// (ids, serial numbers, nanosecond times) is compared as the text it is,
+// with its sign; any other number by the number match.
+bool kel_read_numbers_match(const char *from_a, const char *end_a, const char *from_b,
+                            const char *end_b, double x, double y) {
+    const std::string_view text_a = kel_number_text(from_a, end_a);
+    const std::string_view text_b = kel_number_text(from_b, end_b);
+    std::string_view digits_a, digits_b;
+    const bool long_a = kel_beyond_double(text_a, &digits_a);
+    const bool long_b = kel_beyond_double(text_b, &digits_b);
+    if (long_a || long_b)
+        return digits_a == digits_b && (text_a.front() == '-') == (text_b.front() == '-');
+    return kel_numbers_match(x, y, kel_string_number_tolerance, true);
+}
+
+// Equal text between the numbers, and numbers that match.
+bool kel_walk_strings(const std::string &a, const std::string &b) {
+    std::size_t pa = 0, pb = 0, i = 0;
+    // Positions of a before this one hold no number: a failed reading also
+    // answers for every later start inside the white space it skipped, so
+    // long runs of blanks are read once.
+    std::size_t no_number_before = 0;
+    for (;;) {
+        double x = 0, y = 0;
+        const char *end_a = nullptr, *end_b = nullptr;
+        const std::size_t at = pa + i;
+        bool number = false;
+        if (at >= no_number_before) {
+            number = kel_read_decimal(a.c_str() + at, &x, &end_a);
+            if (!number) {
+                std::size_t text = at;
+                while (text < a.size() && kel_is_space(a[text]))
+                    ++text;
+                no_number_before = text + 1;
+            }
+        }
+        if (number) {
+            if (!kel_read_decimal(b.c_str() + pb + i, &y, &end_b))
+                return false;
+            if (i > 0 && a.compare(pa, i, b, pb, i) != 0)
+                return false;
+            if (!kel_read_numbers_match(a.c_str() + at, end_a, b.c_str() + pb + i, end_b, x, y))
+                return false;
+            pa = static_cast<std::size_t>(end_a - a.c_str());
+            pb = static_cast<std::size_t>(end_b - b.c_str());
+            i = 0;
+        } else {
+            ++i;
+        }
+        const std::size_t left_a = a.size() - pa, left_b = b.size() - pb;
+        if (i >= left_a || i >= left_b) {
+            if (i > 0)
+                return a.compare(pa, std::string::npos, b, pb, std::string::npos) == 0;
+            return left_a == 0 && left_b == 0;
+        }
+    }
+}
+
+} // namespace
+
 bool kel_read_decimal(const char *text, double *value, const char **end) {
     const char *p = text;
     while (kel_is_space(*p))
@@ -78,59 +170,6 @@ bool kel_read_decimal(const char *text, double *value, const char **end) {
     *end = p;
     return true;
 }
-
-std::string kel_without_apostrophes(const char *text) {
-    std::string out;
-    for (const char *p = text; *p; ++p)
-        if (*p != '\'')
-            out += *p;
-    return out;
-}
-
-// Equal text between the numbers, and numbers that match.
-bool kel_walk_strings(const std::string &a, const std::string &b) {
-    std::size_t pa = 0, pb = 0, i = 0;
-    // Positions of a before this one hold no number: a failed reading also
-    // answers for every later start inside the white space it skipped, so
-    // long runs of blanks are read once.
-    std::size_t no_number_before = 0;
-    for (;;) {
-        double x = 0, y = 0;
-        const char *end_a = nullptr, *end_b = nullptr;
-        const std::size_t at = pa + i;
-        bool number = false;
-        if (at >= no_number_before) {
-            number = kel_read_decimal(a.c_str() + at, &x, &end_a);
-            if (!number) {
-                std::size_t text = at;
-                while (text < a.size() && kel_is_space(a[text]))
-                    ++text;
-                no_number_before = text + 1;
-            }
-        }
-        if (number) {
-            if (!kel_read_decimal(b.c_str() + pb + i, &y, &end_b))
-                return false;
-            if (i > 0 && a.compare(pa, i, b, pb, i) != 0)
-                return false;
-            if (!kel_numbers_match(x, y, kel_string_number_tolerance, true))
-                return false;
-            pa = static_cast<std::size_t>(end_a - a.c_str());
-            pb = static_cast<std::size_t>(end_b - b.c_str());
-            i = 0;
-        } else {
-            ++i;
-        }
-        const std::size_t left_a = a.size() - pa, left_b = b.size() - pb;
-        if (i >= left_a || i >= left_b) {
-            if (i > 0)
-                return a.compare(pa, std::string::npos, b, pb, std::string::npos) == 0;
-            return left_a == 0 && left_b == 0;
-        }
-    }
-}
-
-} // namespace
 
 bool kel_scan_double(const char *text, double *value, const char **end) {
     if (text == nullptr)

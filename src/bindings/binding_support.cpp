@@ -120,6 +120,21 @@ void PrintPtrValue(void *object, const char *name, const char *class_name) {
         KEL_test_print_param_ptr(object, name, class_name, KEL_TEST_PRINT_RESULT);
 }
 
+void PrintTagArray(const unsigned *tags, int count, const char *name) {
+    if (Autotest::m_objectDetails == PrintTestDataOptions::InFull)
+        KEL_test_print_param_object_array(tags, count, name, 0, KEL_TEST_PRINT_RESULT);
+    else
+        KEL_test_print_param_tag_array(tags, count, name, KEL_TEST_PRINT_RESULT);
+}
+
+void PrintPtrArray(void *const *objects, int count, const char *name, const char *class_name) {
+    if (Autotest::m_objectDetails == PrintTestDataOptions::InFull)
+        KEL_test_print_param_object_ptr_array(objects, count, name, class_name, 0,
+                                              KEL_TEST_PRINT_RESULT);
+    else
+        KEL_test_print_param_ptr_array(objects, count, name, class_name, KEL_TEST_PRINT_RESULT);
+}
+
 void CheckCallbackException() {
     if (KEL_check_for_exception)
         KEL_check_for_exception();

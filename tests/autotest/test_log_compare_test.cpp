@@ -12,6 +12,7 @@
 
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
+#include "basalt/zyxml.h"
 #include "compare_fixture.hpp"
 #include "kelcore/file_initializer.hpp"
 #include "kelcore/keltest_classes.hpp"
@@ -681,7 +682,9 @@ TEST_F(CompareOutput, MalformedAndHostileLogsAreParseErrors) {
          "\n]>\n<document>\n<object type=\"int\" value=\"&x;\" >\n</object>\n</document>\n",
          "external entity"},
         {"a huge value",
-         Log("<object type=\"int\" value=\"" + std::string(11000000, '7') + "\" />\n"), ""},
+         Log("<object type=\"int\" value=\"" + std::string(ZYXML_MAX_VALUE_BYTES + 1, '7') +
+             "\" />\n"),
+         "AttValue length too long"},
         {"a lying declaration", Log(TopObject("string", "caf\xE9", "a", 1), "UTF-8"), "UTF-8"},
         {"no document element", "<?xml version=\"1.0\"?>\n", ""},
     };

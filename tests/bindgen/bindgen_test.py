@@ -181,6 +181,69 @@ class Generated(unittest.TestCase):
             "KEL_test_print_subobjects_of_object(slot, variable, 0);")
 
 
+class PrintedGetters(unittest.TestCase):
+    """Getters of doubles, logicals and arrays are printed with the writer of
+    their kind; a tolerance goes only with doubles."""
+
+    HEAD = '[class]\nname="A"\ntoken="A"\nparent="TaggedObject"\n'
+
+    def generate_one(self, methods):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "a.toml")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(self.HEAD + methods)
+            result = generate([path], os.path.join(tmp, "out"))
+            text = ""
+            if result.returncode == 0:
+                with open(os.path.join(tmp, "out", "a.cpp"), encoding="utf-8") as f:
+                    text = f.read()
+            return result, text
+
+    def test_tolerances_reach_the_writers(self):
+        result, text = self.generate_one(
+            '[[method]]\njournal="L"\nstem="get_l"\nkind="get"\ntolerance=0.5\n'
+            'params=[{dir="result", kind="double", name="l"}]\n'
+            '[[method]]\njournal="R"\nstem="get_r"\nkind="get"\ntolerance=1e-3\n'
+            'tolerance_type="relative"\n'
+            'params=[{dir="result", kind="double", array=true, name="r"}]\n')
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn('KEL_test_print_param_double(value, "l", KEL_TEST_PRINT_RESULT, 0.5, true)',
+                      text)
+        self.assertIn('KEL_test_print_param_double_array(value.values, value.count, "r", '
+                      'KEL_TEST_PRINT_RESULT, 0.001, false)', text)
+
+    def test_refused(self):
+        getter = '[[method]]\njournal="L"\nstem="get_l"\nkind="get"\n'
+        cases = {
+            "tolerance of an int": (
+                getter + 'tolerance=0.5\nparams=[{dir="result", kind="int", name="l"}]\n',
+                "get_l): a 'tolerance' is for getters of doubles"),
+            "negative tolerance": (
+                getter + 'tolerance=-1\nparams=[{dir="result", kind="double", name="l"}]\n',
+                "'tolerance' is a number, 0 or more"),
+            "text tolerance": (
+                getter + 'tolerance="1"\nparams=[{dir="result", kind="double", name="l"}]\n',
+                "'tolerance' is a number, 0 or more"),
+            "unknown tolerance type": (
+                getter + 'tolerance=1\ntolerance_type="rel"\n'
+                'params=[{dir="result", kind="double", name="l"}]\n',
+                "'tolerance_type' is absolute or relative"),
+            "tolerance type alone": (
+                getter + 'tolerance_type="relative"\n'
+                'params=[{dir="result", kind="double", name="l"}]\n',
+                "'tolerance_type' needs a 'tolerance'"),
+            "array of enums": (
+                '[[enum]]\nname="A.E"\nc_name="A_E"\nmembers=[["X", 0]]\n' + getter +
+                'params=[{dir="result", kind="enum", type="A.E", array=true, name="l"}]\n',
+                "a printed getter returns one int"),
+        }
+        for name, (methods, message) in cases.items():
+            with self.subTest(name):
+                result, _ = self.generate_one(methods)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
+
+
 class Refused(unittest.TestCase):
     CASES = {
         "unknown_kind": ('[class]\nname="A"\ntoken="A"\nparent="TaggedObject"\n'

@@ -2,12 +2,29 @@
 #ifndef KELCORE_TESTS_BINDINGS_BG_TYPES_HPP
 #define KELCORE_TESTS_BINDINGS_BG_TYPES_HPP
 
+#include <string>
+#include <vector>
+
 #include "kelcore/types.hpp"
 
 // A handle of the transient test class "BgFixture".
 struct BgHandle {
     int level = 0;
     bool disposed = false;
+};
+
+// An object of the transient test class "BgGauge": what its getters answer.
+struct BgGauge {
+    double length = 12.5;
+    double ratio = 0.5;
+    double width = 3.25;
+    bool visible = true;
+    std::vector<int> counts{1, 2, 3};
+    std::vector<double> lengths{1.5, 2.5};
+    std::vector<bool> flags{true, false};
+    std::vector<std::string> labels{"left", "right"};
+    std::vector<unsigned> owners;
+    std::vector<BgHandle *> parts;
 };
 
 // The creator of "BgColor" values.

@@ -69,7 +69,10 @@ MARSHAL = {"int": "int", "double": "double", "logical": "logical", "string": "st
            "text": "utf8_string", "enum": "enum", "idclass": "idclass", "struct": "struct",
            "tag": "tag", "ptr": "ptr", "variant": "variant"}
 BY_VALUE = {"int", "double", "logical", "enum", "idclass", "tag", "ptr", "variant"}
-GETTER_KINDS = {"int", "idclass", "string", "enum", "tag", "ptr"}
+GETTER_KINDS = {"int", "idclass", "double", "logical", "string", "enum", "tag", "ptr"}
+# Getters of arrays the print function prints: the print API's array writers.
+ARRAY_GETTER_KINDS = {"int", "double", "logical", "string", "tag", "ptr"}
+TOLERANCE_TYPES = {"absolute", "relative"}
 # Classes a description may name without describing them: the base classes
 # every journal language knows.
 BASE_CLASSES = {"Object", "TaggedObject", "TransientObject"}
@@ -173,10 +176,13 @@ class Method:
         self.dispose = bool(raw.get("dispose", False))
         self.print_name = raw.get("print_name")
         self.printed = bool(raw.get("print", True))
+        self.tolerance = raw.get("tolerance")
+        self.tolerance_type = raw.get("tolerance_type", "absolute")
+        self.raw_keys = set(raw)
         self.params = [Param(p, f"{where} parameter {i + 1}")
                        for i, p in enumerate(raw.get("params", []))]
         known = {"journal", "stem", "kind", "subject", "subject_type", "entry_number", "dispose",
-                 "print_name", "print", "params"}
+                 "print_name", "print", "tolerance", "tolerance_type", "params"}
         extra = set(raw) - known
         if extra:
             raise DescriptionError(f"{where}: unknown keys {sorted(extra)}")
@@ -185,6 +191,21 @@ class Method:
         self.where = where
         self.index = 0
         self.link_counts()
+        self.check_tolerance()
+
+    def check_tolerance(self):
+        if self.tolerance is None:
+            if "tolerance_type" in self.raw_keys:
+                raise DescriptionError(f"{self.where}: 'tolerance_type' needs a 'tolerance'")
+            return
+        result = self.result_param()
+        if self.kind != "get" or result is None or result.kind != "double":
+            raise DescriptionError(f"{self.where}: a 'tolerance' is for getters of doubles")
+        if isinstance(self.tolerance, bool) or not isinstance(self.tolerance, (int, float)) \
+                or not self.tolerance >= 0:
+            raise DescriptionError(f"{self.where}: 'tolerance' is a number, 0 or more")
+        if self.tolerance_type not in TOLERANCE_TYPES:
+            raise DescriptionError(f"{self.where}: 'tolerance_type' is absolute or relative")
 
     def link_counts(self):
         by_name = {p.name: p for p in self.params}
@@ -787,9 +808,12 @@ class Writer:
             if m.kind != "get" or not m.printed:
                 continue
             p = m.result_param()
-            if p is None or p.array or p.kind not in GETTER_KINDS:
-                raise DescriptionError(f"{m.where}: a printed getter returns one int, id, "
-                                       "string, enum, tag or pointer (or give print = false)")
+            if p is None or (p.array and (p.kind not in ARRAY_GETTER_KINDS or not p.owns_count)) \
+                    or (not p.array and p.kind not in GETTER_KINDS):
+                raise DescriptionError(
+                    f"{m.where}: a printed getter returns one int, id, double, logical, string, "
+                    "enum, tag or pointer, or an array of its own count of ints, doubles, "
+                    "logicals, strings, tags or pointers (or give print = false)")
             result.append((m, p))
         return result
 
@@ -831,13 +855,22 @@ class Writer:
         out += ["    KEL_test_print_fn_t custom = nullptr;",
                 f"    if (Bind::PrintStandardPart({cstr(d.name)}, &custom)) {{"]
         for m, p in self.getters():
+            if p.array:
+                out += self.print_array_getter(m, p)
+                continue
             getter = "Get" + m.journal
             pname = m.print_name or p.name
             value_type = self.element_type(p)
             args = comma([self.getter_subject(m), "value"])
             read = f"[&]({value_type} *value) {{ return {self.impl(m)}({args}); }}"
             release = None
-            if p.kind in ("int", "idclass"):
+            if p.kind == "double":
+                write = (f"KEL_test_print_param_double(value, {cstr(pname)}, "
+                         f"KEL_TEST_PRINT_RESULT{self.tolerance_args(m)})")
+            elif p.kind == "logical":
+                write = (f"KEL_test_print_param_logical(value, {cstr(pname)}, "
+                         "KEL_TEST_PRINT_RESULT)")
+            elif p.kind in ("int", "idclass"):
                 write = f"KEL_test_print_param_int(value, {cstr(pname)}, KEL_TEST_PRINT_RESULT)"
             elif p.kind == "string":
                 write = (f"KEL_test_print_param_string(value, {cstr(pname)}, "
@@ -879,6 +912,46 @@ class Writer:
                 "        KEL_test_print_tag_end();",
                 "}", ""]
         return out
+
+    @staticmethod
+    def tolerance_args(m):
+        """The tolerance arguments of a double's writer, or none."""
+        if m.tolerance is None:
+            return ""
+        absolute = "true" if m.tolerance_type == "absolute" else "false"
+        return f", {float(m.tolerance)!r}, {absolute}"
+
+    def print_array_getter(self, m, p):
+        """A getter of an array: its elements with the array writer of their kind."""
+        getter = "Get" + m.journal
+        pname = cstr(m.print_name or p.name)
+        element = self.element_type(p)
+        array = f"Bind::PrintedArray<{element}>"
+        args = comma([self.getter_subject(m), "&value->count", "&value->values"])
+        read = f"[&]({array} *value) {{ return {self.impl(m)}({args}); }}"
+        values = "value.values"
+        if p.kind == "int":
+            write = f"KEL_test_print_param_int_array({values}, value.count, {pname}, " \
+                    "KEL_TEST_PRINT_RESULT)"
+        elif p.kind == "double":
+            write = f"KEL_test_print_param_double_array({values}, value.count, {pname}, " \
+                    f"KEL_TEST_PRINT_RESULT{self.tolerance_args(m)})"
+        elif p.kind == "logical":
+            write = f"KEL_test_print_param_logical_array({values}, value.count, {pname}, " \
+                    "KEL_TEST_PRINT_RESULT)"
+        elif p.kind == "string":
+            write = f"KEL_test_print_param_string_array({values}, value.count, {pname}, " \
+                    "KEL_TEST_PRINT_RESULT)"
+        elif p.kind == "tag":
+            write = f"Bind::PrintTagArray({values}, value.count, {pname})"
+        else:
+            write = (f"Bind::PrintPtrArray(reinterpret_cast<void *const *>({values}), "
+                     f"value.count, {pname}, {cstr(p.ref)})")
+        return [f"        Bind::PrintGetter<{array}>(",
+                f"            {cstr(getter)}, __FILE__, __LINE__,",
+                f"            {read},",
+                f"            [](const {array} &value) {{ {write}; }},",
+                f"            [](const {array} &value) {{ value.Free(); }});"]
 
     def term_function(self):
         d = self.d

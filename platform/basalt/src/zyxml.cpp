@@ -156,6 +156,72 @@ xmlParserInputPtr refuse_entity(void *, const xmlChar *, const xmlChar *) {
 
 void skip_external_subset(void *, const xmlChar *, const xmlChar *, const xmlChar *) {}
 
+// libxml2 reads deep documents and long values only with its "huge"
+// option, which also drops its bound on entity expansion: the parse keeps
+// bounds of its own (zyxml.h), checked as elements start and as entities are
+// looked up. The first bound crossed stops the parse and is its message.
+struct ParseBounds {
+    startElementNsSAX2Func start_element = nullptr;
+    getEntitySAXFunc get_entity = nullptr;
+    long entity_lookups = 0;
+    std::string refused;
+};
+
+thread_local ParseBounds *current_bounds = nullptr;
+
+void refuse(void *ctx, std::string why) {
+    if (current_bounds->refused.empty())
+        current_bounds->refused = std::move(why);
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
+
+void bounded_start_element(void *ctx, const xmlChar *localname, const xmlChar *prefix,
+                           const xmlChar *uri, int nb_namespaces, const xmlChar **namespaces,
+                           int nb_attributes, int nb_defaulted, const xmlChar **attributes) {
+    auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (ctxt->nodeNr >= ZYXML_MAX_DEPTH) {
+        refuse(ctx, "Excessive depth in document: elements nested deeper than " +
+                        std::to_string(ZYXML_MAX_DEPTH));
+        return;
+    }
+    // Five pointers per attribute: name, prefix, URI, value and its end.
+    for (int i = 0; i < nb_attributes; ++i) {
+        if (attributes[5 * i + 4] - attributes[5 * i + 3] > ZYXML_MAX_VALUE_BYTES) {
+            refuse(ctx, "AttValue length too long: an attribute value over " +
+                            std::to_string(ZYXML_MAX_VALUE_BYTES) + " bytes");
+            return;
+        }
+    }
+    current_bounds->start_element(ctx, localname, prefix, uri, nb_namespaces, namespaces,
+                                  nb_attributes, nb_defaulted, attributes);
+}
+
+xmlEntityPtr bounded_get_entity(void *ctx, const xmlChar *name) {
+    if (++current_bounds->entity_lookups > ZYXML_MAX_ENTITY_LOOKUPS) {
+        refuse(ctx, "Maximum entity amplification: more than " +
+                        std::to_string(ZYXML_MAX_ENTITY_LOOKUPS) + " entity references");
+        return nullptr;
+    }
+    return current_bounds->get_entity(ctx, name);
+}
+
+class BoundsInForce {
+public:
+    BoundsInForce(xmlParserCtxtPtr ctxt, ParseBounds *bounds) : m_saved(current_bounds) {
+        bounds->start_element = ctxt->sax->startElementNs;
+        bounds->get_entity = ctxt->sax->getEntity;
+        ctxt->sax->startElementNs = bounded_start_element;
+        ctxt->sax->getEntity = bounded_get_entity;
+        current_bounds = bounds;
+    }
+    ~BoundsInForce() { current_bounds = m_saved; }
+    BoundsInForce(const BoundsInForce &) = delete;
+    BoundsInForce &operator=(const BoundsInForce &) = delete;
+
+private:
+    ParseBounds *m_saved;
+};
+
 // The reader and closer of a file libxml2 parses: a failed read is -1.
 int read_block(void *file, char *buffer, int length) {
     FILE *in = static_cast<FILE *>(file);
@@ -218,11 +284,22 @@ int zyxml_parse_file(ZYXML_parser_t *parser, const char *path, int, int) {
     }
     ctxt->sax->resolveEntity = refuse_entity;
     ctxt->sax->externalSubset = skip_external_subset;
-    // The parser closes the file when it is done with it, or at once when
-    // it cannot take it.
-    xmlDocPtr doc = xmlCtxtReadIO(ctxt.get(), read_block, close_file, in, path, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                                      XML_PARSE_COMPACT);
+    ParseBounds bounds;
+    xmlDocPtr doc = nullptr;
+    {
+        const BoundsInForce in_force(ctxt.get(), &bounds);
+        // The parser closes the file when it is done with it, or at once
+        // when it cannot take it.
+        doc = xmlCtxtReadIO(ctxt.get(), read_block, close_file, in, path, nullptr,
+                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                XML_PARSE_COMPACT | XML_PARSE_HUGE);
+    }
+    if (!bounds.refused.empty()) {
+        if (doc)
+            xmlFreeDoc(doc);
+        parser->last_error = bounds.refused;
+        return XML_ERR_INTERNAL_ERROR;
+    }
     if (doc && ctxt->wellFormed && xmlDocGetRootElement(doc)) {
         doc->_private = parser; // where its nodes keep the texts made for them
         parser->documents.push_back(doc);

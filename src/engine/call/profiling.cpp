@@ -17,6 +17,8 @@
 #include "engine/journal/replacement_file.hpp"
 #include "kelcore/call.hpp"
 
+using Orv::Kel::internal::kel_xml_escape;
+
 namespace {
 
 // The figures of one class, method and method type. Kept in a persistent
@@ -161,25 +163,6 @@ void profile_end(int, const void *data, void *) {
     entry->timer_going = 0;
 }
 
-// A text as the value of an XML attribute in double quotes, escaped as the
-// test log escapes its values (so that one reader reads both): the profile
-// is UTF-8 whatever the bytes. Tab and line ends are kept as character
-// references, which an attribute value does not fold into spaces.
-std::string xml_attribute(const char *text) {
-    const std::string escaped = Orv::Kel::internal::kel_xml_escape(text);
-    std::string out;
-    out.reserve(escaped.size());
-    for (char c : escaped) {
-        switch (c) {
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
 const char *type_name(KEL_method_type_t type) {
     switch (type) {
     case KEL_METHOD_CALL: return "method";
@@ -199,17 +182,17 @@ std::string seconds(double value) {
 std::string profile_text(const double total[3]) {
     ENV_version_t version = {};
     ENV_ask_version(&version);
-    std::string text = "<JournalProfile version=\"" + xml_attribute(version.text) + "\" user=\"" +
-                       xml_attribute(MACH_ask_username()) + "\" time=\"" +
-                       xml_attribute(ERROR_timestamp()) + "\">\n";
+    std::string text = "<JournalProfile version=\"" + kel_xml_escape(version.text) + "\" user=\"" +
+                       kel_xml_escape(MACH_ask_username()) + "\" time=\"" +
+                       kel_xml_escape(ERROR_timestamp()) + "\">\n";
     text += "<TotalTime cpu_time=\"" + seconds(total[0]) + "\" elapsed_time=\"" +
             seconds(total[2]) + "\"/>\n";
     for (const kel_call_stats_s *head : g_profiler.buckets) {
         for (const kel_call_stats_s *entry = head; entry != nullptr; entry = entry->next) {
             if (entry->timer_going)
                 ERROR_internal(__FILE__, __LINE__, "timer should not still be going");
-            text += "<Method class=\"" + xml_attribute(entry->klass) + "\" name=\"" +
-                    xml_attribute(entry->method) + "\" type=\"" + type_name(entry->type) +
+            text += "<Method class=\"" + kel_xml_escape(entry->klass) + "\" name=\"" +
+                    kel_xml_escape(entry->method) + "\" type=\"" + type_name(entry->type) +
                     "\" call_count=\"" + std::to_string(entry->calls) + "\" fail_count=\"" +
                     std::to_string(entry->fails) + "\" exception_count=\"" +
                     std::to_string(entry->exceptions) + "\"\n";

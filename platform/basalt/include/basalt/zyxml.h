@@ -45,6 +45,19 @@ enum {
     ZYXML_TABLE_SIZE = 146
 };
 
+/* The bounds of what the parser reads: elements nested at most
+ * ZYXML_MAX_DEPTH deep (the document element is at depth 1), attribute
+ * values of at most ZYXML_MAX_VALUE_BYTES bytes, and at most
+ * ZYXML_MAX_ENTITY_LOOKUPS entity references looked up in one document
+ * (entities within entities included). A file beyond one of them is refused
+ * with a message that names the bound. Writers of files this parser reads
+ * stay within them. */
+enum {
+    ZYXML_MAX_DEPTH = 1024,
+    ZYXML_MAX_VALUE_BYTES = 32 * 1024 * 1024,
+    ZYXML_MAX_ENTITY_LOOKUPS = 100000
+};
+
 /* Node types answered by entry 30 (the DOM numbering). */
 enum { ZYXML_ELEMENT_NODE = 1, ZYXML_ATTRIBUTE_NODE = 2, ZYXML_TEXT_NODE = 3 };
 
