@@ -191,10 +191,8 @@ class ColourJournalCompile : public JournalCompile {};
 TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
     const Case &c = GetParam();
     std::unique_ptr<Toolchain> toolchain = MakeToolchain(c.language->language);
-    if (toolchain) {
-        const std::string problem = toolchain->Prepare(m_dir);
-        ASSERT_EQ(problem, "") << "the stubs could not be compiled";
-    }
+    const std::string problem = toolchain->Prepare(m_dir);
+    ASSERT_EQ(problem, "") << "the stubs could not be compiled";
     for (const Format &format : c.language->formats) {
         // With autotest on, a journal is written in ASCII whatever was set.
         if (c.session->autotest && format.format != KEL_FILE_FORMAT_ASCII)
@@ -206,7 +204,7 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
         std::string fault;
         EXPECT_TRUE(DecodeJournal(ReadAll(path), format.format, text, fault))
             << path << ": " << fault;
-        if (!toolchain) {
+        if (c.language->language == KEL_LANGUAGE_VB) {
             const VbReading reading = CheckVisualBasicJournal(path);
             EXPECT_EQ(reading.faults, std::vector<std::string>()) << path;
             if (c.session->own_strings) {
@@ -217,7 +215,6 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
             } else {
                 EXPECT_EQ(StubStrings(reading.strings), StubStrings(m_log.Strings())) << path;
             }
-            continue;
         }
         const JournalRun run = toolchain->Run(path, format.format);
         EXPECT_TRUE(run.ok) << path << "\n" << run.failure;
