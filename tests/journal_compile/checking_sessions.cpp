@@ -6,6 +6,7 @@
 #include "basalt/testing_om.h"
 #include "bindings/wj_iomname_kel.hpp"
 #include "bindings/wj_kel_session_kel.hpp"
+#include "bindings/wj_kel_test_kel.hpp"
 #include "bindings/wj_omschema_kel.hpp"
 #include "demo_classes.hpp"
 #include "fake_host/fake_host.hpp"
@@ -50,4 +51,24 @@ void RecordLongArray() {
         SM_free(name);
     }
     SM_free(classes);
+}
+
+void RecordEnums() {
+    WJ_KELTEST_s *fixture = nullptr;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&fixture), 0);
+    WJ_KELTEST_ENUM2 answer{};
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_ret_enum(fixture, WJ_KELTEST_ENUM1_Val2, &answer), 0);
+    bool flag = false;
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_out_enum_2(fixture, WJ_KELTEST_ENUM1_Val1, &flag, &answer), 0);
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_ret_enum(fixture, static_cast<WJ_KELTEST_ENUM1>(7), &answer), 0);
+    // The fixture refuses this array: the journal expects the failure.
+    const WJ_KELTEST_ENUM1 values[] = {WJ_KELTEST_ENUM1_Val2, static_cast<WJ_KELTEST_ENUM1>(7)};
+    KEL_start_wrapped_call();
+    EXPECT_NE(XWJ_KELTEST_in_enum_array(fixture, 2, values), 0);
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_dispose(fixture), 0);
 }

@@ -189,6 +189,11 @@ class Expression:
                 self.i += 1
                 variable.assigned = True
                 return "out " + variable.name
+        return self.value()
+
+    def value(self):
+        """An expression whose value goes to a variable, element or
+        parameter of a type it does not name."""
         value = self.expression()
         if re.fullmatch(r"-?[0-9]+", value):
             return self.tr.whole_number_marker(value)
@@ -526,7 +531,7 @@ class Translation:
             return f"{declared} {name} = new {type_name}[({self.plain(bound)}) + 1];"
         if e.punct() == "=":
             e.i += 1
-            value = e.expression()
+            value = e.value()
             self.finish(e)
             self.declare(name, array, True)
             return f"{declared} {name} = {value};"
@@ -605,7 +610,7 @@ class Translation:
             self.assigning = False
         self.finish(target)
         e.i = split + 1
-        rhs = e.expression()
+        rhs = e.value()
         self.finish(e)
         if variable is not None:
             variable.assigned = True

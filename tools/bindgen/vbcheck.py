@@ -285,7 +285,8 @@ def stub_string(units):
 # A compiler message at a place: "file(line,column): error CSnnnn: text".
 COMPILER_MESSAGE = re.compile(r"^(.*)\(([0-9]+),([0-9]+)\): error (CS[0-9]+): (.*)$")
 # A whole number where the parameter takes another type (an enum).
-NUMBER_CONVERSION = re.compile(r"cannot convert `int' expression to type `([A-Za-z0-9_.]+)'")
+NUMBER_CONVERSION = re.compile(r"(?:cannot convert `int' expression to type|"
+                               r"Cannot implicitly convert type `int' to) `([A-Za-z0-9_.]+)'")
 
 
 def compile_journal(translation, stubs, work):
