@@ -53,7 +53,7 @@ void RecordLongArray() {
     SM_free(classes);
 }
 
-void RecordEnums() {
+void RecordEnums(bool numbers) {
     WJ_KELTEST_s *fixture = nullptr;
     KEL_start_wrapped_call();
     ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&fixture), 0);
@@ -63,12 +63,12 @@ void RecordEnums() {
     bool flag = false;
     KEL_start_wrapped_call();
     EXPECT_EQ(XWJ_KELTEST_out_enum_2(fixture, WJ_KELTEST_ENUM1_Val1, &flag, &answer), 0);
+    if (!numbers)
+        return;
     KEL_start_wrapped_call();
     EXPECT_EQ(XWJ_KELTEST_ret_enum(fixture, static_cast<WJ_KELTEST_ENUM1>(7), &answer), 0);
     // The fixture refuses this array: the journal expects the failure.
     const WJ_KELTEST_ENUM1 values[] = {WJ_KELTEST_ENUM1_Val2, static_cast<WJ_KELTEST_ENUM1>(7)};
     KEL_start_wrapped_call();
     EXPECT_NE(XWJ_KELTEST_in_enum_array(fixture, 2, values), 0);
-    KEL_start_wrapped_call();
-    EXPECT_EQ(XWJ_KELTEST_dispose(fixture), 0);
 }

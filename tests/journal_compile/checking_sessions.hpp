@@ -20,10 +20,10 @@ void RecordExistingWidget();
 // the eighth place of the array.
 void RecordLongArray();
 
-// Enums in and out of a fixture's members: a member given by name, one
-// received through an output argument with a logical beside it, a value
-// that is no member of its enum (written as a number) alone and in an
-// array the fixture refuses.
-void RecordEnums();
+// Enums in and out of a fixture's members: a member given by name, and one
+// received through an output argument with a logical beside it. With
+// numbers, also a value that is no member of its enum (written as a
+// number), alone and in an array the fixture refuses.
+void RecordEnums(bool numbers);
 
 #endif

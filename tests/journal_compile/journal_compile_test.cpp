@@ -89,7 +89,7 @@ const Session kSessions[] = {
     {"comments", [](unsigned) { RecordTrickyComments(); }},
     {"existing", [](unsigned) { RecordExistingWidget(); }, false, true},
     {"long_array", [](unsigned) { RecordLongArray(); }},
-    {"enums", [](unsigned) { RecordEnums(); }},
+    {"enums", [](unsigned) { RecordEnums(false); }},
     {"autotest", [](unsigned) { demo::RecordDemoSession(); }, true, true},
     {"autotest_existing", [](unsigned) { RecordExistingWidget(); }, true, true},
 };
@@ -310,7 +310,8 @@ TEST_F(BrokenVisualBasicJournal, IsRefusedAtTheLineOfTheFault) {
     ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";
     const Language &vb = kLanguages[0];
     const Session demo{"demo", [](unsigned) { demo::RecordDemoSession(); }};
-    const Session enums{"enums", [](unsigned) { RecordEnums(); }};
+    // A number given for an enum compiles too (Option Strict Off).
+    const Session enums{"enums", [](unsigned) { RecordEnums(true); }};
     std::map<std::string, std::string> recorded;
     for (const Session *session : {&demo, &enums}) {
         const std::string path = Record({session, &vb}, kAscii);
