@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 #include "basalt/sm.h"
 #include "basalt/testing_om.h"
 #include "bindings/wj_iomname_kel.hpp"
@@ -71,4 +75,19 @@ void RecordEnums(bool numbers) {
     const WJ_KELTEST_ENUM1 values[] = {WJ_KELTEST_ENUM1_Val2, static_cast<WJ_KELTEST_ENUM1>(7)};
     KEL_start_wrapped_call();
     EXPECT_NE(XWJ_KELTEST_in_enum_array(fixture, 2, values), 0);
+}
+
+void RecordNonFinite() {
+    WJ_KELTEST_s *fixture = nullptr;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&fixture), 0);
+    const std::uint64_t nan_bits = 0xfff8000000000001ull;
+    double nan = 0;
+    std::memcpy(&nan, &nan_bits, sizeof nan);
+    for (double value : {nan, std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity()}) {
+        double answer = 0;
+        KEL_start_wrapped_call();
+        EXPECT_EQ(XWJ_KELTEST_ret_double(fixture, value, &answer), 0);
+    }
 }

@@ -26,4 +26,8 @@ void RecordLongArray();
 // number), alone and in an array the fixture refuses.
 void RecordEnums(bool numbers);
 
+// Doubles no number literal spells: a NaN with a sign and a payload, and
+// both infinities.
+void RecordNonFinite();
+
 #endif

@@ -166,10 +166,12 @@ namespace QXOpen
         public static string Int(int v) { return v.ToString(); }
         public static string Bool(bool v) { return v ? "T" : "F"; }
 
+        // A double's 64 bits; every NaN as the quiet NaN, since a journal
+        // writes a NaN without its sign and payload.
         public static string Dbl(double v)
         {
             if (double.IsNaN(v))
-                return "dnan";
+                return "d7ff8000000000000";
             return "d" + BitConverter.DoubleToInt64Bits(v).ToString("x16");
         }
 

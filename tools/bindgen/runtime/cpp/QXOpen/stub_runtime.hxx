@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -133,10 +134,12 @@ inline std::string Obj(std::nullptr_t) { return "-"; }
 inline std::string Int(int v) { return std::to_string(v); }
 inline std::string Bool(bool v) { return v ? "T" : "F"; }
 
+// A double's 64 bits; every NaN as the quiet NaN, since a journal writes a
+// NaN without its sign and payload.
 inline std::string Dbl(double v)
 {
     if (v != v)
-        return "dnan";
+        return "d7ff8000000000000";
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     char text[24];

@@ -129,10 +129,12 @@ public final class Stub
     public static String Int(int v) { return Integer.toString(v); }
     public static String Bool(boolean v) { return v ? "T" : "F"; }
 
+    // A double's 64 bits; every NaN as the quiet NaN, since a journal writes
+    // a NaN without its sign and payload.
     public static String Dbl(double v)
     {
         if (Double.isNaN(v))
-            return "dnan";
+            return "d7ff8000000000000";
         return "d" + String.format("%016x", Double.doubleToRawLongBits(v));
     }
 
