@@ -19,7 +19,9 @@
 const char *const kExistingWidgetSid = "WIDGET 7";
 
 std::string ExistingObjectsTable() {
-    return std::string("# journal class, sid\nDemo.Widget ") + kExistingWidgetSid + "\n";
+    // Any white space parts the class from the sid; the sid keeps its own.
+    return std::string("# journal class, sid\n\n  Demo.Widget\t  ") + kExistingWidgetSid +
+           " \r\n";
 }
 
 void RecordExistingWidget() {

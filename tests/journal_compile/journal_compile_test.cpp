@@ -265,6 +265,46 @@ TEST_F(ColourJournalCompile, ACppJournalWithColoursCompilesAndRuns) {
         EXPECT_NE(report.kind, basalt_test::ReportKind::Assertion) << report.text;
 }
 
+// The table of the objects a journal finds by sid, mistaken: a sid listed
+// twice, and a sid given another class than the one the journal casts the
+// object to. Each language's run stops with a message naming the sid (and
+// both classes).
+struct TableMistake {
+    const char *label;
+    std::string table;
+    std::vector<std::string> says;
+};
+
+class ExistingObjectsTableMistake : public JournalCompile {};
+
+TEST_F(ExistingObjectsTableMistake, StopsTheJournalNamingTheSidAndClasses) {
+    const Session existing{"existing", [](unsigned) { RecordExistingWidget(); }};
+    const std::string sid = kExistingWidgetSid;
+    const TableMistake mistakes[] = {
+        {"a sid listed twice",
+         "Demo.Widget " + sid + "\nKelTestNamespace.Tagged  " + sid + "\n",
+         {"\"" + sid + "\" twice (lines 1 and 2)"}},
+        {"another class", "KelTestNamespace.Tagged\t" + sid + "\n",
+         {"\"" + sid + "\") answered a KelTestNamespace.Tagged", "Widget"}},
+    };
+    const std::string table = m_dir + "/existing_objects";
+    for (const Language &language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const std::unique_ptr<Toolchain> toolchain = MakeToolchain(language.language);
+        ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";
+        std::ofstream(table) << ExistingObjectsTable();
+        const std::string path = Record({&existing, &language}, kAscii);
+        for (const TableMistake &mistake : mistakes) {
+            SCOPED_TRACE(mistake.label);
+            std::ofstream(table) << mistake.table;
+            const JournalRun run = toolchain->Run(path, KEL_FILE_FORMAT_ASCII);
+            EXPECT_FALSE(run.ok) << run.log;
+            for (const std::string &text : mistake.says)
+                EXPECT_NE(run.failure.find(text), std::string::npos) << run.failure;
+        }
+    }
+}
+
 // Visual Basic journals broken by hand as a kill, an edit or a changed
 // description breaks them: the checker refuses each at the line of the
 // fault.
