@@ -1,21 +1,29 @@
 #!/usr/bin/env python3
 """Checks a Visual Basic journal without a Visual Basic compiler.
 
-    vbcheck.py JOURNAL.vb            faults, one a line, to standard error
-    vbcheck.py --strings JOURNAL.vb  also the string values to standard output
+    vbcheck.py JOURNAL.vb                  faults, one a line, to standard error
+    vbcheck.py --stubs STUBS.dll JOURNAL.vb  also compiled and run against the
+                                           C# stubs: the calls to standard output
+    vbcheck.py --strings JOURNAL.vb        the string values to standard output
 
 A lexical reader of the language's rules reads what the journal's text means
 to the compiler: string literals with every character the language reads as
 a quote, ChrW pieces and the vb* constants joined by "&", comments (' and
-Rem), line ends (CR, LF, CR LF, U+2028, U+2029) and " _" continuations. It
-reports every place the text would not compile or would mean something else
-than a journal writes ("line N: what"), and exits with status 1 when there
-is one (2 when the file cannot be read).
+Rem), line ends (CR, LF, CR LF, U+2028, U+2029) and " _" continuations.
+Its statements are then read into C# (vb_translate.py): every block opened
+and closed in order, nothing after End Module but blank lines and comments,
+every variable declared once. With --stubs, the C# is compiled against the
+C# journal stubs of the bound classes (bindgen.py --stubs cs, compiled with
+runtime/cs; Mono's mcs and mono), so that every member, argument count,
+enum member and variable is checked as a compiler checks it, and run: the
+stubs print the calls the journal makes, one a line, to compare with the
+calls the host made. Each fault names the journal's line ("line N: what");
+the exit status is 1 when there is one, 2 when the file or a compiler cannot
+be read or run.
 
 With --strings it prints each string expression of the code, in order, as
-the journal stubs of the other languages log a string: "s" and its UTF-16
-code units in hex, four digits each. The strings the host passed to the
-calls it recorded, in the same form and order, must match them.
+the journal stubs log a string: "s" and its UTF-16 code units in hex, four
+digits each.
 
 The file's encoding is taken from its byte-order mark (UTF-8, UTF-16 little
 or big endian); a file without one is read as UTF-8, which ASCII is.
