@@ -80,9 +80,19 @@ def cs_number(text):
     return digits
 
 
+# Words C# keeps that Visual Basic lets a variable be named (a journal
+# names arrays after parameters): written @word.
+CS_ONLY_KEYWORDS = frozenset("""
+abstract as base bool break case checked const continue decimal default delegate do double
+event explicit extern fixed float foreach goto implicit in int internal is lock long namespace
+null object operator out override params private protected public readonly ref return sbyte
+sealed short sizeof stackalloc static string struct switch this throw try typeof uint ulong
+unchecked unsafe ushort using virtual void volatile while""".split())
+
+
 class Variable:
     def __init__(self, name, is_array, assigned, line):
-        self.name = name
+        self.name = "@" + name if name in CS_ONLY_KEYWORDS else name
         self.is_array = is_array
         self.assigned = assigned
         self.line = line
@@ -320,8 +330,9 @@ class Translation:
         if previous is not None:
             raise TranslationFault(
                 f"'{name}' is declared again (it was declared at line {previous.line})")
-        self.blocks[-1].variables[name.lower()] = Variable(name, is_array, assigned,
-                                                           self.current_line)
+        variable = Variable(name, is_array, assigned, self.current_line)
+        self.blocks[-1].variables[name.lower()] = variable
+        return variable.name
 
     def cs_type(self, name):
         return TYPES.get(name.lower(), name)
@@ -518,7 +529,7 @@ class Translation:
                 e.i += 1
                 args = e.arguments(False)
             self.finish(e)
-            self.declare(name, False, True)
+            name = self.declare(name, False, True)
             return f"{type_name} {name} = new {type_name}({', '.join(args)});"
         type_name = e.type_name()
         if type_name.endswith("[]"):
@@ -527,16 +538,16 @@ class Translation:
         declared = type_name + ("[]" if array else "")
         if bound is not None:
             self.finish(e)
-            self.declare(name, True, True)
+            name = self.declare(name, True, True)
             return f"{declared} {name} = new {type_name}[({self.plain(bound)}) + 1];"
         if e.punct() == "=":
             e.i += 1
             value = e.value()
             self.finish(e)
-            self.declare(name, array, True)
+            name = self.declare(name, array, True)
             return f"{declared} {name} = {value};"
         self.finish(e)
-        self.declare(name, array, False)
+        name = self.declare(name, array, False)
         return f"{declared} {name};"
 
     def catch(self, e):
@@ -548,8 +559,9 @@ class Translation:
         type_name = e.type_name()
         self.finish(e)
         self.reopen("try", "Catch")
-        self.blocks[-1].variables[name.lower()] = Variable(name, False, True, self.current_line)
-        return f"}} catch ({type_name} {name}) {{"
+        variable = Variable(name, False, True, self.current_line)
+        self.blocks[-1].variables[name.lower()] = variable
+        return f"}} catch ({type_name} {variable.name}) {{"
 
     def for_loop(self, e):
         e.i += 1
@@ -575,10 +587,12 @@ class Translation:
             raise TranslationFault(f"'{name}' is not declared")
         self.open_block("for")
         if type_name is not None:
-            self.declare(name, False, True)
+            name = self.declare(name, False, True)
             head = f"{type_name} {name} = {start}"
         else:
-            self.lookup(name).assigned = True
+            variable = self.lookup(name)
+            variable.assigned = True
+            name = variable.name
             head = f"{name} = {start}"
         return f"for ({head}; ({step}) >= 0 ? {name} <= {end} : {name} >= {end}; {name} += {step}) {{"
 
