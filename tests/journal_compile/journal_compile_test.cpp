@@ -333,8 +333,8 @@ const Breakage kBreakages[] = {
      "widget2 = ", "widget2"},
     {"a variable declared twice", "demo", "Dim widget3 As", "Dim widget1 As", nullptr,
      "declared again"},
-    {"a statement after End Module", "demo", "End Module", "End Module\ntheSession.Duplicate(widget4)",
-     "Duplicate(widget4)", "after End Module"},
+    {"a statement after End Module", "demo", "End Module",
+     "End Module\ntheSession.Duplicate(widget4)", "Duplicate(widget4)", "after End Module"},
     {"cut short by a kill", "demo", "\nEnd Sub\nEnd Module", "", "", "End Sub missing"},
     {"cut short inside Try", "demo", "\nCatch ex", nullptr, "", "End Try missing"},
 };
@@ -385,7 +385,8 @@ TEST_F(BrokenVisualBasicJournal, IsRefusedAtTheLineOfTheFault) {
         const size_t named = run.failure.find(fault);
         EXPECT_NE(named, std::string::npos) << "no fault at line " << line << ":\n" << run.failure;
         if (named != std::string::npos) {
-            const std::string rest = run.failure.substr(named, run.failure.find('\n', named) - named);
+            const size_t end = run.failure.find('\n', named);
+            const std::string rest = run.failure.substr(named, end - named);
             EXPECT_NE(rest.find(b.says), std::string::npos) << rest;
         }
     }

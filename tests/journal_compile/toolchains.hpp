@@ -1,6 +1,7 @@
 // The real compilers a journal is proved with: javac and java, Mono's mcs
-// and mono (also for Visual Basic, read into C#), g++. Each compiles the stubs of the bound classes once, then
-// compiles and runs journals against them. A compiler that is missing is a
+// and mono (also for Visual Basic, read into C#), g++. Each compiles the
+// stubs of the bound classes once, then compiles and runs journals against
+// them. A compiler that is missing is a
 // failure that names the command installing it.
 #ifndef KELCORE_TESTS_JOURNAL_COMPILE_TOOLCHAINS_HPP
 #define KELCORE_TESTS_JOURNAL_COMPILE_TOOLCHAINS_HPP

@@ -500,7 +500,9 @@ class Translation:
     def reopen(self, kind, words):
         if not self.blocks or self.blocks[-1].kind != kind:
             inner = self.blocks[-1] if self.blocks else None
-            where = f" (the {inner.kind.capitalize()} of line {inner.line} is open)" if inner else ""
+            where = ""
+            if inner:
+                where = f" (the {inner.kind.capitalize()} of line {inner.line} is open)"
             raise TranslationFault(f"'{words}' outside {kind.capitalize()}{where}")
         # A new part of the block has its own variables.
         self.blocks[-1].variables = {}
@@ -594,7 +596,8 @@ class Translation:
             variable.assigned = True
             name = variable.name
             head = f"{name} = {start}"
-        return f"for ({head}; ({step}) >= 0 ? {name} <= {end} : {name} >= {end}; {name} += {step}) {{"
+        condition = f"({step}) >= 0 ? {name} <= {end} : {name} >= {end}"
+        return f"for ({head}; {condition}; {name} += {step}) {{"
 
     def simple(self, e):
         """A call, or an assignment to a variable, property or element."""
