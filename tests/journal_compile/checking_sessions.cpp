@@ -93,3 +93,18 @@ void RecordNonFinite() {
         EXPECT_EQ(XWJ_KELTEST_ret_double(fixture, value, &answer), 0);
     }
 }
+
+void RecordStructs() {
+    WJ_KELTEST_s *fixture = nullptr;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&fixture), 0);
+    char quack[] = "Quack";
+    WJ_KELTEST_struct1 first{99, 12.34, quack, nullptr};
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_in_struct1(fixture, &first), 0);
+    WJ_KELTEST_struct2 second{1.5, 2.5};
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_in_struct2(fixture, &second), 0);
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_out_struct2(fixture, &second), 0);
+}

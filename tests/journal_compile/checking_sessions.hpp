@@ -26,6 +26,10 @@ void RecordLongArray();
 // number), alone and in an array the fixture refuses.
 void RecordEnums(bool numbers);
 
+// Structures in and out of a fixture's members: one written field by
+// field (it has four), one made by its constructor, one received.
+void RecordStructs();
+
 // Doubles no number literal spells: a NaN with a sign and a payload, and
 // both infinities.
 void RecordNonFinite();

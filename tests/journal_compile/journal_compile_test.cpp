@@ -91,6 +91,7 @@ const Session kSessions[] = {
     {"long_array", [](unsigned) { RecordLongArray(); }},
     {"enums", [](unsigned) { RecordEnums(false); }},
     {"non_finite", [](unsigned) { RecordNonFinite(); }},
+    {"structs", [](unsigned) { RecordStructs(); }},
     {"autotest", [](unsigned) { demo::RecordDemoSession(); }, true, true},
     {"autotest_existing", [](unsigned) { RecordExistingWidget(); }, true, true},
 };

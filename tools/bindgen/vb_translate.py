@@ -617,8 +617,10 @@ class Translation:
             self.finish(e)
             return value + ";"
         target = Expression(self, e.t[:split], e.i)
+        # A variable given a value, or one whose fields are given theirs (a
+        # structure declared without a value is filled field by field).
         variable = None
-        if target.peek()[0] == WORD and split == e.i + 1:
+        if target.peek()[0] == WORD:
             variable = self.lookup(target.peek()[1])
         self.assigning = True
         try:
