@@ -192,7 +192,10 @@ protected:
     CallLog m_log;
 };
 
-class ColourJournalCompile : public JournalCompile {};
+class ColourJournalCompile : public JournalCompile {
+protected:
+    void CheckColours(const Language &language);
+};
 
 TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
     const Case &c = GetParam();
@@ -246,24 +249,33 @@ void RecordColours(unsigned) {
     EXPECT_EQ(XWJ_KELTEST_dispose(h), 0);
 }
 
-// A C++ journal names the class of each colour's creator, so that its
-// header is included: with colours, it compiles and runs, and no assertion
-// of a missing creator class is reported (the stubs' colour manager logs
-// its own calls, so the log is not compared).
-TEST_F(ColourJournalCompile, ACppJournalWithColoursCompilesAndRuns) {
-    const std::unique_ptr<Toolchain> toolchain = MakeToolchain(KEL_LANGUAGE_CPP);
-    ASSERT_NE(toolchain, nullptr);
+// Records the colours in the language, then compiles and runs the journal:
+// no assertion of a missing creator class may be reported (the stubs'
+// colour manager logs its own calls, so the log is not compared).
+void ColourJournalCompile::CheckColours(const Language &language) {
+    const std::unique_ptr<Toolchain> toolchain = MakeToolchain(language.language);
     ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";
     basalt_test::ScopedCheckingLevel level(1);
     basalt_test::ClearReports();
     const Session colours{"colours", RecordColours};
-    const Case c{&colours, &kLanguages[3]};
+    const Case c{&colours, &language};
     const std::string path = Record(c, kAscii);
     const JournalRun run = toolchain->Run(path, KEL_FILE_FORMAT_ASCII);
     EXPECT_TRUE(run.ok) << path << "\n" << run.failure;
     EXPECT_NE(run.log.find("KelTest.PrimeColor:set"), std::string::npos) << run.log;
     for (const basalt_test::Report &report : basalt_test::Reports())
         EXPECT_NE(report.kind, basalt_test::ReportKind::Assertion) << report.text;
+}
+
+// A C++ journal names the class of each colour's creator, so that its
+// header is included.
+TEST_F(ColourJournalCompile, ACppJournalWithColoursCompilesAndRuns) {
+    CheckColours(kLanguages[3]);
+}
+
+// A Visual Basic journal's colours run against the C# stubs.
+TEST_F(ColourJournalCompile, AVisualBasicJournalWithColoursCompilesAndRuns) {
+    CheckColours(kLanguages[0]);
 }
 
 // The table of the objects a journal finds by sid, mistaken: a sid listed

@@ -378,6 +378,10 @@ def main(argv=None):
     except (OSError, ValueError) as error:
         print(f"{args.journal}: {error}", file=sys.stderr)
         return 2
+    if args.stubs and not os.path.isfile(args.stubs):
+        print(f"{args.stubs}: no such file (the C# stubs, compiled with runtime/cs)",
+              file=sys.stderr)
+        return 2
     path = os.path.abspath(args.journal)
     faults, strings, translation = check_text(text, path)
     if args.cs:
