@@ -79,15 +79,17 @@ void RecordEnums(bool numbers) {
     EXPECT_NE(XWJ_KELTEST_in_enum_array(fixture, 2, values), 0);
 }
 
-void RecordNonFinite() {
+void RecordDoubles() {
     WJ_KELTEST_s *fixture = nullptr;
     KEL_start_wrapped_call();
     ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&fixture), 0);
     const std::uint64_t nan_bits = 0xfff8000000000001ull;
     double nan = 0;
     std::memcpy(&nan, &nan_bits, sizeof nan);
-    for (double value : {nan, std::numeric_limits<double>::infinity(),
-                         -std::numeric_limits<double>::infinity()}) {
+    for (double value :
+         {nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          -0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+          0.1 + 0.2, 1e22}) {
         double answer = 0;
         KEL_start_wrapped_call();
         EXPECT_EQ(XWJ_KELTEST_ret_double(fixture, value, &answer), 0);

@@ -30,8 +30,9 @@ void RecordEnums(bool numbers);
 // field (it has four), one made by its constructor, one received.
 void RecordStructs();
 
-// Doubles no number literal spells: a NaN with a sign and a payload, and
-// both infinities.
-void RecordNonFinite();
+// Doubles a journal must spell exactly: those no number literal spells (a
+// NaN with a sign and a payload, both infinities), negative zero, the
+// smallest and largest, and one whose shortest text has 17 digits.
+void RecordDoubles();
 
 #endif

@@ -90,7 +90,7 @@ const Session kSessions[] = {
     {"existing", [](unsigned) { RecordExistingWidget(); }, false, true},
     {"long_array", [](unsigned) { RecordLongArray(); }},
     {"enums", [](unsigned) { RecordEnums(false); }},
-    {"non_finite", [](unsigned) { RecordNonFinite(); }},
+    {"doubles", [](unsigned) { RecordDoubles(); }},
     {"structs", [](unsigned) { RecordStructs(); }},
     {"autotest", [](unsigned) { demo::RecordDemoSession(); }, true, true},
     {"autotest_existing", [](unsigned) { RecordExistingWidget(); }, true, true},
