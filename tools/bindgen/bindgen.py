@@ -17,7 +17,10 @@ instead of running this script.
 All descriptions are read together, so that one may use the enums, structs
 and classes of another. Every class a description names as a parent or as
 the type of a parameter or field must be described too, or be one of the
-base classes Object, TaggedObject and TransientObject.
+base classes Object, TaggedObject and TransientObject; a `depends` entry
+names a described class by its full name, or by its short name when no
+other described class shares it. Each mistake in a description is one line
+naming the file, the table and the key (schema.py).
 
     bindgen.py [--export-macro M --export-header H] --out DIR/bindings DESCRIPTION.toml...
     bindgen.py --stubs cs|java|cpp --out DIR DESCRIPTION.toml...
