@@ -32,6 +32,8 @@ install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/bindgen/bindgen.py
                  ${PROJECT_SOURCE_DIR}/tools/bindgen/vbcheck.py
         DESTINATION ${KEL_BINDGEN_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/tools/bindgen/stubs.py
+              ${PROJECT_SOURCE_DIR}/tools/bindgen/schema.py
+              ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_translate.py
               ${PROJECT_SOURCE_DIR}/tools/bindgen/README.md
         DESTINATION ${KEL_BINDGEN_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/bindgen/runtime DESTINATION ${KEL_BINDGEN_DIR})

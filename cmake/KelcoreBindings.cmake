@@ -53,7 +53,7 @@ function(kelcore_add_bindings target)
     add_custom_command(
         OUTPUT ${outputs}
         COMMAND ${python} ${bindgen} ${options} --out ${root}/bindings ${descriptions}
-        DEPENDS ${bindgen} ${bindgen_dir}/stubs.py ${descriptions}
+        DEPENDS ${bindgen} ${bindgen_dir}/stubs.py ${bindgen_dir}/schema.py ${descriptions}
         COMMENT "Generating the binding files of ${target}"
         VERBATIM)
     target_sources(${target} PRIVATE ${outputs})

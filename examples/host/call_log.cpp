@@ -33,7 +33,11 @@ std::string CallLog::Object(unsigned tag) {
 
 std::string CallLog::Int(int value) { return std::to_string(value); }
 
+// Every NaN as the quiet NaN: a journal writes a NaN without its sign and
+// payload.
 std::string CallLog::Double(double value) {
+    if (value != value)
+        return "d7ff8000000000000";
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     char text[24];

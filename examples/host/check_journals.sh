@@ -1,10 +1,10 @@
 #!/bin/sh
 # Checks the journals example_host recorded: the C#, Java and C++ journals
-# are compiled against the stubs of the bound classes (bindgen --stubs) and
-# their runtime, run, and the calls the stubs print are compared with the
+# are compiled against the stubs of the bound classes (bindgen.py --stubs)
+# and their runtime, run, and the calls the stubs print are compared with the
 # calls the host made; the Visual Basic journal, which has no compiler here,
-# is read by the checker installed beside bindgen, and the strings it spells
-# must be those the host passed, in order. The objects the journals find by
+# is read into C# by the checker installed beside bindgen.py (vbcheck.py) and
+# run against the C# stubs the same way. The objects the journals find by
 # sid are listed for the stubs in JOURNAL_DIR/existing_objects.
 #
 #     check_journals.sh STUBS_DIR RUNTIME_DIR VBCHECK JOURNAL_DIR
@@ -25,20 +25,6 @@ compare() { # journal, calls printed by the stubs
     fi
 }
 
-# Visual Basic: no faults, and the strings of the calls (the inputs written
-# "s..." in the calls file) among those the journal spells, in order (the
-# journal also spells the sid it finds an object by).
-"$vbcheck" --strings "$journals/gauge_session.vb" >"$work/vb.strings"
-tr ' ' '\n' <"$journals/gauge_session.vb.calls" | grep '^s' >"$work/vb.wanted" || true
-if awk 'BEGIN { n = 0; i = 0 } NR == FNR { want[n++] = $0; next } i < n && $0 == want[i] { i++ }
-        END { if (i == n) exit 0; exit 1 }' "$work/vb.wanted" "$work/vb.strings"; then
-    echo "  $journals/gauge_session.vb: the strings match"
-else
-    echo "  $journals/gauge_session.vb: the strings of the calls are not all spelled" >&2
-    diff -u "$work/vb.wanted" "$work/vb.strings" >&2 || true
-    exit 1
-fi
-
 # C#: Mono's compiler reads the journal's byte-order mark.
 mcs -nowarn:108,219,168 -target:library -out:"$work/stubs.dll" \
     "$runtime/cs/StubRuntime.cs" "$stubs/cs/stubs.cs"
@@ -46,6 +32,12 @@ mcs -nowarn:219,168 -r:"$work/stubs.dll" -out:"$work/gauge_session.exe" \
     "$journals/gauge_session.cs"
 MONO_PATH="$work" mono "$work/gauge_session.exe" >"$work/cs.calls"
 compare "$journals/gauge_session.cs" "$work/cs.calls"
+
+# Visual Basic, which has no compiler here: the checker reads the journal by
+# the language's rules, its statements into C# at the journal's own lines,
+# compiles them against the C# stubs and runs them; it prints the calls.
+"$vbcheck" --stubs "$work/stubs.dll" "$journals/gauge_session.vb" >"$work/vb.calls"
+compare "$journals/gauge_session.vb" "$work/vb.calls"
 
 # Java: the stubs are UTF-8, the journal UTF-16 with a byte-order mark (the
 # library's default format), which javac reads only when told.

@@ -8,7 +8,8 @@
 // written beside a list of the calls made while it recorded
 // (<journal>.calls), which check_journals.sh compares with what the journal
 // does when compiled against the stubs of the same classes and run (Visual
-// Basic: read by the installed checker); the file existing_objects tells the
+// Basic: read into C# by the installed checker and run against the C#
+// stubs); the file existing_objects tells the
 // stubs the class of each object the journals find.
 //
 //     example_host [FOLDER]     (default: journals)

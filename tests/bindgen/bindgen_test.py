@@ -279,6 +279,119 @@ class Refused(unittest.TestCase):
                              "m: parameter 'b' names class 'Body'"),
     }
 
+    # Mistakes that must each be one line naming the file, the table and
+    # the key, never a traceback.
+    HEAD = '[class]\nname="A"\ntoken="A"\nparent="TaggedObject"\n'
+    TABLES = {
+        "enum_without_c_name": (HEAD + '[[enum]]\nname="A.E"\nmembers=[["X", 0]]\n',
+                                "a.toml [[enum]] 1 (A.E): 'c_name' is missing"),
+        "enum_text_value": (HEAD + '[[enum]]\nname="A.E"\nc_name="A_E"\nmembers=[["X", "0"]]\n',
+                            "a.toml [[enum]] 1 (A.E): 'members' entry 1 must be a pair"),
+        "field_without_name": (HEAD + '[[struct]]\nname="A.S"\nc_name="A_S"\n'
+                               'fields=[{kind="int"}]\n',
+                               "a.toml [[struct]] 1 (A.S) 'fields' 1: 'name' is missing"),
+        "text_attribute": (HEAD + 'attribute="1"\n',
+                           "a.toml [class]: 'attribute' must be a whole number"),
+        "owns_without_member": (HEAD + 'owns=[{class="A"}]\n',
+                                "a.toml [class] 'owns' 1 (A): 'member' is missing"),
+        "number_as_parameter_name": (HEAD + '[[method]]\njournal="M"\nstem="m"\n'
+                                     'params=[{kind="int", name=3}]\n',
+                                     "a.toml [[method]] 1 (m) 'params' 1: 'name' must be a text"),
+        "token_not_an_identifier": ('[class]\nname="A"\ntoken="WID-GET"\nparent="TaggedObject"\n',
+                                    "a.toml [class]: 'token' must be an identifier"),
+        "class_name_not_dotted_identifiers": (
+            '[class]\nname="A..B"\ntoken="A"\nparent="TaggedObject"\n',
+            "a.toml [class]: 'name' must be identifiers joined by '.'"),
+        "stem_not_an_identifier": (HEAD + '[[method]]\njournal="M"\nstem="get name"\n',
+                                   "a.toml [[method]] 1 (get name): 'stem' must be an identifier"),
+        "c_name_a_keyword": (HEAD + '[[enum]]\nname="A.E"\nc_name="int"\nmembers=[]\n',
+                             "a.toml [[enum]] 1 (A.E): 'c_name' may not be the C++ keyword"),
+        "member_not_an_identifier": (HEAD + '[[enum]]\nname="A.E"\nc_name="A_E"\n'
+                                     'members=[["Light Blue", 1]]\n',
+                                     "a.toml [[enum]] 1 (A.E): 'members' entry 1"),
+        "unknown_table": (HEAD + '[[methods]]\njournal="M"\n',
+                          "a.toml: unknown table [methods]"),
+        "class_table_as_list": ('[[class]]\nname="A"\n', "a.toml [class]: must be a table"),
+        "params_not_a_list": (HEAD + '[[method]]\njournal="M"\nstem="m"\nparams=1\n',
+                              "a.toml [[method]] 1 (m): 'params' must be a list of tables"),
+        "direct_entry_without_impl": (HEAD + '[[direct_entry]]\nname="X"\nsubject_type="T"\n',
+                                      "a.toml [[direct_entry]] 1 (X): 'impl' is missing"),
+        "depends_unknown": (HEAD + 'depends=["Atelier.Layer"]\n',
+                            "a.toml [class]: 'depends' names 'Atelier.Layer', which is no class"),
+    }
+
+    def refused(self, text, others=()):
+        with tempfile.TemporaryDirectory() as tmp:
+            paths = []
+            for name, body in [("a.toml", text)] + list(others):
+                paths.append(os.path.join(tmp, name))
+                with open(paths[-1], "w", encoding="utf-8") as f:
+                    f.write(body)
+            result = generate(paths, os.path.join(tmp, "out"))
+            written = os.path.exists(os.path.join(tmp, "out"))
+        return result, written
+
+    def test_each_mistake_is_one_line_naming_the_table_and_key(self):
+        for name, (text, message) in self.TABLES.items():
+            with self.subTest(name):
+                result, written = self.refused(text)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertNotIn("Traceback", result.stderr)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertFalse(written)
+
+    def test_depends_names_a_described_class_by_full_or_short_name(self):
+        layer = ('[class]\nname="Atelier.Layer"\ntoken="LAYER"\nparent="TaggedObject"\n'
+                 '[[enum]]\nname="Atelier.Colour"\nc_name="COLOUR"\nmembers=[["Red", 3]]\n')
+        with tempfile.TemporaryDirectory() as tmp:
+            for depends in ('"Atelier.Layer"', '"Layer"'):
+                with self.subTest(depends):
+                    paths = []
+                    for name, body in (("a.toml", self.HEAD + f"depends=[{depends}]\n"),
+                                       ("layer.toml", layer)):
+                        paths.append(os.path.join(tmp, name))
+                        with open(paths[-1], "w", encoding="utf-8") as f:
+                            f.write(body)
+                    out = os.path.join(tmp, "bindings")
+                    result = generate(paths, out)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    with open(os.path.join(out, "a.cpp"), encoding="utf-8") as f:
+                        self.assertIn('FileInitializer::Initialize("Layer");', f.read())
+        # A short name two described classes share names neither.
+        result, _ = self.refused(self.HEAD + 'depends=["Layer"]\n', [
+            ("l1.toml", '[class]\nname="X.Layer"\ntoken="L1"\nparent="TaggedObject"\n'),
+            ("l2.toml", '[class]\nname="Y.Layer"\ntoken="L2"\nparent="TaggedObject"\n')])
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("the short name of X.Layer, Y.Layer: give the full name", result.stderr)
+
+    def test_a_foreign_enum_is_complete_before_it_is_used(self):
+        # The file of the enum is initialised first, even when the two files
+        # use each other's enums: each adds its own members before it
+        # initialises another.
+        a = self.HEAD + ('[[enum]]\nname="A.Shade"\nc_name="SHADE"\nmembers=[["Dark", 1]]\n'
+                         '[[method]]\njournal="Paint"\nstem="paint"\n'
+                         'params=[{kind="enum", type="B.Colour", name="c"}]\n')
+        b = ('[class]\nname="B"\ntoken="B"\nparent="TaggedObject"\n'
+             '[[enum]]\nname="B.Colour"\nc_name="COLOUR"\nmembers=[["Red", 3]]\n'
+             '[[method]]\njournal="Shade"\nstem="shade"\n'
+             'params=[{kind="enum", type="A.Shade", name="s"}]\n')
+        with tempfile.TemporaryDirectory() as tmp:
+            paths = []
+            for name, body in (("a.toml", a), ("b.toml", b)):
+                paths.append(os.path.join(tmp, name))
+                with open(paths[-1], "w", encoding="utf-8") as f:
+                    f.write(body)
+            out = os.path.join(tmp, "bindings")
+            result = generate(paths, out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            for name, own, other in (("a.cpp", "Dark", "B"), ("b.cpp", "Red", "A")):
+                with open(os.path.join(out, name), encoding="utf-8") as f:
+                    source = f.read()
+                member = source.index(f'"{own}"')
+                initialise = source.index(f'FileInitializer::Initialize("{other}");')
+                self.assertLess(member, initialise, name)
+
     def test_errors_name_the_description_and_the_fault(self):
         for name, (text, message) in self.CASES.items():
             with self.subTest(name), tempfile.TemporaryDirectory() as tmp:

@@ -8,9 +8,11 @@
 #include "bindings/bg_color.hpp"
 #include "bindings/bg_fixture.hpp"
 #include "bindings/bg_name.hpp"
+#include "bindings/bg_painter.hpp"
 #include "bindings/bg_session.hpp"
 #include "bindings/bg_tagged.hpp"
 #include "engine/call/call_frames.hpp"
+#include "fake_host/fake_host.hpp"
 
 namespace {
 
@@ -30,6 +32,13 @@ Orv::Kel::IdClassObjectCreator *bg_color_creator() {
 }
 
 unsigned bg_session_tag() { return 0; }
+
+unsigned bg_painter_tag() {
+    static unsigned painter = 0;
+    if (painter == 0)
+        painter = fake_host::NewObject("BgPainter");
+    return painter;
+}
 
 BgSeen &bg_seen() {
     static BgSeen seen;
@@ -179,6 +188,8 @@ int WJX_BG_make(BgHandle **made) {
     *made = nullptr;
     return 0;
 }
+
+int WJX_BGPAINTER_paint(WJ_BG_MODE) { return 0; }
 
 int WJX_BG_get_kind(BgHandle *subject, char **kind) {
     *kind = SM_string_copy(subject->disposed ? "disposed" : "live");

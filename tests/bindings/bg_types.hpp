@@ -31,6 +31,8 @@ struct BgGauge {
 Orv::Kel::IdClassObjectCreator *bg_color_creator();
 // The tag of the test session (0: none).
 unsigned bg_session_tag();
+// The host's one painter, made at its first call.
+unsigned bg_painter_tag();
 
 // What the test implementations saw last.
 struct BgSeen {

@@ -34,9 +34,11 @@ std::string Join(const std::vector<std::string> &items, const char *open, const 
     return out + close;
 }
 
+// Every NaN as the quiet NaN: a journal writes a NaN without its sign and
+// payload.
 std::string Double(double v) {
     if (v != v)
-        return "dnan";
+        return "d7ff8000000000000";
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     char text[24];

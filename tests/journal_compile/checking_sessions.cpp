@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 #include "basalt/sm.h"
 #include "basalt/testing_om.h"
 #include "bindings/wj_iomname_kel.hpp"
 #include "bindings/wj_kel_session_kel.hpp"
+#include "bindings/wj_kel_test_kel.hpp"
 #include "bindings/wj_omschema_kel.hpp"
 #include "demo_classes.hpp"
 #include "fake_host/fake_host.hpp"
@@ -14,7 +19,9 @@
 const char *const kExistingWidgetSid = "WIDGET 7";
 
 std::string ExistingObjectsTable() {
-    return std::string("# journal class, sid\nDemo.Widget ") + kExistingWidgetSid + "\n";
+    // Any white space parts the class from the sid; the sid keeps its own.
+    return std::string("# journal class, sid\n\n  Demo.Widget\t  ") + kExistingWidgetSid +
+           " \r\n";
 }
 
 void RecordExistingWidget() {
@@ -50,4 +57,56 @@ void RecordLongArray() {
         SM_free(name);
     }
     SM_free(classes);
+}
+
+void RecordEnums(bool numbers) {
+    WJ_KELTEST_s *fixture = nullptr;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&fixture), 0);
+    WJ_KELTEST_ENUM2 answer{};
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_ret_enum(fixture, WJ_KELTEST_ENUM1_Val2, &answer), 0);
+    bool flag = false;
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_out_enum_2(fixture, WJ_KELTEST_ENUM1_Val1, &flag, &answer), 0);
+    if (!numbers)
+        return;
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_ret_enum(fixture, static_cast<WJ_KELTEST_ENUM1>(7), &answer), 0);
+    // The fixture refuses this array: the journal expects the failure.
+    const WJ_KELTEST_ENUM1 values[] = {WJ_KELTEST_ENUM1_Val2, static_cast<WJ_KELTEST_ENUM1>(7)};
+    KEL_start_wrapped_call();
+    EXPECT_NE(XWJ_KELTEST_in_enum_array(fixture, 2, values), 0);
+}
+
+void RecordDoubles() {
+    WJ_KELTEST_s *fixture = nullptr;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&fixture), 0);
+    const std::uint64_t nan_bits = 0xfff8000000000001ull;
+    double nan = 0;
+    std::memcpy(&nan, &nan_bits, sizeof nan);
+    for (double value :
+         {nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          -0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+          0.1 + 0.2, 1e22}) {
+        double answer = 0;
+        KEL_start_wrapped_call();
+        EXPECT_EQ(XWJ_KELTEST_ret_double(fixture, value, &answer), 0);
+    }
+}
+
+void RecordStructs() {
+    WJ_KELTEST_s *fixture = nullptr;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&fixture), 0);
+    char quack[] = "Quack";
+    WJ_KELTEST_struct1 first{99, 12.34, quack, nullptr};
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_in_struct1(fixture, &first), 0);
+    WJ_KELTEST_struct2 second{1.5, 2.5};
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_in_struct2(fixture, &second), 0);
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_out_struct2(fixture, &second), 0);
 }

@@ -20,4 +20,19 @@ void RecordExistingWidget();
 // the eighth place of the array.
 void RecordLongArray();
 
+// Enums in and out of a fixture's members: a member given by name, and one
+// received through an output argument with a logical beside it. With
+// numbers, also a value that is no member of its enum (written as a
+// number), alone and in an array the fixture refuses.
+void RecordEnums(bool numbers);
+
+// Structures in and out of a fixture's members: one written field by
+// field (it has four), one made by its constructor, one received.
+void RecordStructs();
+
+// Doubles a journal must spell exactly: those no number literal spells (a
+// NaN with a sign and a payload, both infinities), negative zero, the
+// smallest and largest, and one whose shortest text has 17 digits.
+void RecordDoubles();
+
 #endif

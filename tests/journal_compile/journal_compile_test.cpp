@@ -10,7 +10,10 @@
 // exactly the strings that were recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -86,6 +89,9 @@ const Session kSessions[] = {
     {"comments", [](unsigned) { RecordTrickyComments(); }},
     {"existing", [](unsigned) { RecordExistingWidget(); }, false, true},
     {"long_array", [](unsigned) { RecordLongArray(); }},
+    {"enums", [](unsigned) { RecordEnums(false); }},
+    {"doubles", [](unsigned) { RecordDoubles(); }},
+    {"structs", [](unsigned) { RecordStructs(); }},
     {"autotest", [](unsigned) { demo::RecordDemoSession(); }, true, true},
     {"autotest_existing", [](unsigned) { RecordExistingWidget(); }, true, true},
 };
@@ -186,15 +192,16 @@ protected:
     CallLog m_log;
 };
 
-class ColourJournalCompile : public JournalCompile {};
+class ColourJournalCompile : public JournalCompile {
+protected:
+    void CheckColours(const Language &language);
+};
 
 TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
     const Case &c = GetParam();
     std::unique_ptr<Toolchain> toolchain = MakeToolchain(c.language->language);
-    if (toolchain) {
-        const std::string problem = toolchain->Prepare(m_dir);
-        ASSERT_EQ(problem, "") << "the stubs could not be compiled";
-    }
+    const std::string problem = toolchain->Prepare(m_dir);
+    ASSERT_EQ(problem, "") << "the stubs could not be compiled";
     for (const Format &format : c.language->formats) {
         // With autotest on, a journal is written in ASCII whatever was set.
         if (c.session->autotest && format.format != KEL_FILE_FORMAT_ASCII)
@@ -206,7 +213,7 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
         std::string fault;
         EXPECT_TRUE(DecodeJournal(ReadAll(path), format.format, text, fault))
             << path << ": " << fault;
-        if (!toolchain) {
+        if (c.language->language == KEL_LANGUAGE_VB) {
             const VbReading reading = CheckVisualBasicJournal(path);
             EXPECT_EQ(reading.faults, std::vector<std::string>()) << path;
             if (c.session->own_strings) {
@@ -217,7 +224,6 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
             } else {
                 EXPECT_EQ(StubStrings(reading.strings), StubStrings(m_log.Strings())) << path;
             }
-            continue;
         }
         const JournalRun run = toolchain->Run(path, format.format);
         EXPECT_TRUE(run.ok) << path << "\n" << run.failure;
@@ -243,24 +249,160 @@ void RecordColours(unsigned) {
     EXPECT_EQ(XWJ_KELTEST_dispose(h), 0);
 }
 
-// A C++ journal names the class of each colour's creator, so that its
-// header is included: with colours, it compiles and runs, and no assertion
-// of a missing creator class is reported (the stubs' colour manager logs
-// its own calls, so the log is not compared).
-TEST_F(ColourJournalCompile, ACppJournalWithColoursCompilesAndRuns) {
-    const std::unique_ptr<Toolchain> toolchain = MakeToolchain(KEL_LANGUAGE_CPP);
-    ASSERT_NE(toolchain, nullptr);
+// Records the colours in the language, then compiles and runs the journal:
+// no assertion of a missing creator class may be reported (the stubs'
+// colour manager logs its own calls, so the log is not compared).
+void ColourJournalCompile::CheckColours(const Language &language) {
+    const std::unique_ptr<Toolchain> toolchain = MakeToolchain(language.language);
     ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";
     basalt_test::ScopedCheckingLevel level(1);
     basalt_test::ClearReports();
     const Session colours{"colours", RecordColours};
-    const Case c{&colours, &kLanguages[3]};
+    const Case c{&colours, &language};
     const std::string path = Record(c, kAscii);
     const JournalRun run = toolchain->Run(path, KEL_FILE_FORMAT_ASCII);
     EXPECT_TRUE(run.ok) << path << "\n" << run.failure;
     EXPECT_NE(run.log.find("KelTest.PrimeColor:set"), std::string::npos) << run.log;
     for (const basalt_test::Report &report : basalt_test::Reports())
         EXPECT_NE(report.kind, basalt_test::ReportKind::Assertion) << report.text;
+}
+
+// A C++ journal names the class of each colour's creator, so that its
+// header is included.
+TEST_F(ColourJournalCompile, ACppJournalWithColoursCompilesAndRuns) {
+    CheckColours(kLanguages[3]);
+}
+
+// A Visual Basic journal's colours run against the C# stubs.
+TEST_F(ColourJournalCompile, AVisualBasicJournalWithColoursCompilesAndRuns) {
+    CheckColours(kLanguages[0]);
+}
+
+// The table of the objects a journal finds by sid, mistaken: a sid listed
+// twice, and a sid given another class than the one the journal casts the
+// object to. Each language's run stops with a message naming the sid (and
+// both classes).
+struct TableMistake {
+    const char *label;
+    std::string table;
+    std::vector<std::string> says;
+};
+
+class ExistingObjectsTableMistake : public JournalCompile {};
+
+TEST_F(ExistingObjectsTableMistake, StopsTheJournalNamingTheSidAndClasses) {
+    const Session existing{"existing", [](unsigned) { RecordExistingWidget(); }};
+    const std::string sid = kExistingWidgetSid;
+    const TableMistake mistakes[] = {
+        {"a sid listed twice",
+         "Demo.Widget " + sid + "\nKelTestNamespace.Tagged  " + sid + "\n",
+         {"\"" + sid + "\" twice (lines 1 and 2)"}},
+        {"another class", "KelTestNamespace.Tagged\t" + sid + "\n",
+         {"\"" + sid + "\") answered a KelTestNamespace.Tagged", "Widget"}},
+    };
+    const std::string table = m_dir + "/existing_objects";
+    for (const Language &language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const std::unique_ptr<Toolchain> toolchain = MakeToolchain(language.language);
+        ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";
+        std::ofstream(table) << ExistingObjectsTable();
+        const std::string path = Record({&existing, &language}, kAscii);
+        for (const TableMistake &mistake : mistakes) {
+            SCOPED_TRACE(mistake.label);
+            std::ofstream(table) << mistake.table;
+            const JournalRun run = toolchain->Run(path, KEL_FILE_FORMAT_ASCII);
+            EXPECT_FALSE(run.ok) << run.log;
+            for (const std::string &text : mistake.says)
+                EXPECT_NE(run.failure.find(text), std::string::npos) << run.failure;
+        }
+    }
+}
+
+// Visual Basic journals broken by hand as a kill, an edit or a changed
+// description breaks them: the checker refuses each at the line of the
+// fault.
+struct Breakage {
+    const char *label;
+    const char *session; // "demo" or "enums"
+    const char *find;    // replaced, at its first place, by replace
+    const char *replace; // null: the journal ends before find
+    // The line the fault names: the first line holding this text; null for
+    // the line of the replacement, "" for the journal's last line.
+    const char *fault_at;
+    const char *says; // in the fault's text
+};
+
+const Breakage kBreakages[] = {
+    {"a member the class does not have", "demo", "widget1.Weld()", "widget1.Rasterise(2400)",
+     nullptr, "Rasterise"},
+    {"an argument missing", "demo", "CreateWidget(\"Shaft\", 40)", "CreateWidget(\"Shaft\")",
+     nullptr, "CreateWidget"},
+    {"an enum member the enum does not have", "enums", "KelTest.Enum1.Val2",
+     "KelTest.Enum1.Cyan", nullptr, "Cyan"},
+    {"End Try deleted", "demo", "End Try\n", "", "End Sub", "End Try expected"},
+    {"End Sub deleted", "demo", "End Sub\n", "", "End Module", "End Sub expected"},
+    {"Catch in an If block", "demo", "Try\n", "If True Then\n", "Catch", "If of line"},
+    {"a variable used but not declared", "demo", "Dim widget2 As Demo.Widget\n", "",
+     "widget2 = ", "widget2"},
+    {"a variable declared twice", "demo", "Dim widget3 As", "Dim widget1 As", nullptr,
+     "declared again"},
+    {"a statement after End Module", "demo", "End Module",
+     "End Module\ntheSession.Duplicate(widget4)", "Duplicate(widget4)", "after End Module"},
+    {"cut short by a kill", "demo", "\nEnd Sub\nEnd Module", "", "", "End Sub missing"},
+    {"cut short inside Try", "demo", "\nCatch ex", nullptr, "", "End Try missing"},
+};
+
+// The 1-based line of a place in a text.
+int LineAt(const std::string &text, size_t at) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+class BrokenVisualBasicJournal : public JournalCompile {};
+
+TEST_F(BrokenVisualBasicJournal, IsRefusedAtTheLineOfTheFault) {
+    const std::unique_ptr<Toolchain> toolchain = MakeToolchain(KEL_LANGUAGE_VB);
+    ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";
+    const Language &vb = kLanguages[0];
+    const Session demo{"demo", [](unsigned) { demo::RecordDemoSession(); }};
+    // A number given for an enum compiles too (Option Strict Off).
+    const Session enums{"enums", [](unsigned) { RecordEnums(true); }};
+    std::map<std::string, std::string> recorded;
+    for (const Session *session : {&demo, &enums}) {
+        const std::string path = Record({session, &vb}, kAscii);
+        const JournalRun run = toolchain->Run(path, KEL_FILE_FORMAT_ASCII);
+        ASSERT_TRUE(run.ok) << "the journal as recorded: " << run.failure;
+        // The journal's lines end in CR LF; the cases are written with LF.
+        std::string text = ReadAll(path);
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        recorded[session->name] = text;
+    }
+    for (const Breakage &b : kBreakages) {
+        SCOPED_TRACE(b.label);
+        std::string text = recorded[b.session];
+        const size_t at = text.find(b.find);
+        ASSERT_NE(at, std::string::npos) << b.find << " is not in\n" << text;
+        if (b.replace != nullptr)
+            text.replace(at, std::strlen(b.find), b.replace);
+        else
+            text.erase(at);
+        int line = LineAt(text, at + (b.find[0] == '\n' ? 1 : 0));
+        if (b.fault_at != nullptr && *b.fault_at == '\0')
+            line = LineAt(text, text.find_last_not_of('\n'));
+        else if (b.fault_at != nullptr)
+            line = LineAt(text, text.find(b.fault_at));
+        const std::string path = m_dir + "/broken.vb";
+        std::ofstream(path, std::ios::binary) << text;
+        const JournalRun run = toolchain->Run(path, KEL_FILE_FORMAT_ASCII);
+        EXPECT_FALSE(run.ok) << text;
+        const std::string fault = "broken.vb: line " + std::to_string(line) + ": ";
+        const size_t named = run.failure.find(fault);
+        EXPECT_NE(named, std::string::npos) << "no fault at line " << line << ":\n" << run.failure;
+        if (named != std::string::npos) {
+            const size_t end = run.failure.find('\n', named);
+            const std::string rest = run.failure.substr(named, end - named);
+            EXPECT_NE(rest.find(b.says), std::string::npos) << rest;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, JournalCompile, ::testing::ValuesIn(AllCases()),

@@ -128,8 +128,23 @@ public:
                              "MONO_PATH=" + Quote(m_dir) + " mono " + exe);
     }
 
-private:
+protected:
     std::string m_dir;
+};
+
+// Visual Basic, which has no compiler here: the checker installed beside
+// the stubs reads the journal's statements into C#, compiles them against
+// the C# stubs at the journal's own lines and runs them.
+class VisualBasic : public CSharp {
+public:
+    JournalRun Run(const std::string &journal, KEL_file_format_t) override {
+        JournalRun run;
+        run.ok = Shell(Folder(journal),
+                       Quote(KEL_JC_PYTHON) + " " + Quote(KEL_JC_VBCHECK) + " --stubs " +
+                           Quote(m_dir + "/stubs.dll") + " " + Quote(journal),
+                       run.log, run.failure);
+        return run;
+    }
 };
 
 class Cpp : public Toolchain {
@@ -172,6 +187,6 @@ std::unique_ptr<Toolchain> MakeToolchain(KEL_journal_language_t language) {
     case KEL_LANGUAGE_CPP:
         return std::make_unique<Cpp>();
     default:
-        return nullptr;
+        return std::make_unique<VisualBasic>();
     }
 }

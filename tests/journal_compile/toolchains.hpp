@@ -1,6 +1,7 @@
 // The real compilers a journal is proved with: javac and java, Mono's mcs
-// and mono, g++. Each compiles the stubs of the bound classes once, then
-// compiles and runs journals against them. A compiler that is missing is a
+// and mono (also for Visual Basic, read into C#), g++. Each compiles the
+// stubs of the bound classes once, then compiles and runs journals against
+// them. A compiler that is missing is a
 // failure that names the command installing it.
 #ifndef KELCORE_TESTS_JOURNAL_COMPILE_TOOLCHAINS_HPP
 #define KELCORE_TESTS_JOURNAL_COMPILE_TOOLCHAINS_HPP
@@ -28,7 +29,8 @@ public:
     virtual JournalRun Run(const std::string &journal, KEL_file_format_t format) = 0;
 };
 
-// Null for Visual Basic, which has no compiler here.
+// Visual Basic, which has no compiler here, is read into C# by the checker
+// beside the stubs (vbcheck.py) and run against the C# stubs.
 std::unique_ptr<Toolchain> MakeToolchain(KEL_journal_language_t language);
 
 #endif

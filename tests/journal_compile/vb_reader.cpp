@@ -60,7 +60,10 @@ VbReading CheckVisualBasicJournal(const std::string &path) {
     return reading;
 }
 
-VbReading ReadVisualBasic(const std::u32string &text) {
+VbReading ReadVisualBasic(const std::u32string &statements) {
+    // The checker reads whole journals: the statements go inside a Sub.
+    const std::u32string text =
+        U"Module M\r\nSub Main\r\n" + statements + U"\r\nEnd Sub\r\nEnd Module\r\n";
     char pattern[] = "/tmp/kel_vb_reading_XXXXXX";
     const int fd = mkstemp(pattern);
     if (fd < 0)

@@ -23,7 +23,7 @@ struct VbReading {
 // Checks the journal file as a host does (its encoding by its byte-order
 // mark).
 VbReading CheckVisualBasicJournal(const std::string &path);
-// Checks a text, written to a UTF-8 file first.
-VbReading ReadVisualBasic(const std::u32string &text);
+// Checks statements, written inside a Sub of a module to a UTF-8 file first.
+VbReading ReadVisualBasic(const std::u32string &statements);
 
 #endif

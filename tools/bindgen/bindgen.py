@@ -17,7 +17,10 @@ instead of running this script.
 All descriptions are read together, so that one may use the enums, structs
 and classes of another. Every class a description names as a parent or as
 the type of a parameter or field must be described too, or be one of the
-base classes Object, TaggedObject and TransientObject.
+base classes Object, TaggedObject and TransientObject; a `depends` entry
+names a described class by its full name, or by its short name when no
+other described class shares it. Each mistake in a description is one line
+naming the file, the table and the key (schema.py).
 
     bindgen.py [--export-macro M --export-header H] --out DIR/bindings DESCRIPTION.toml...
     bindgen.py --stubs cs|java|cpp --out DIR DESCRIPTION.toml...
@@ -40,6 +43,8 @@ import os
 import re
 import sys
 import tomllib
+
+import schema
 
 SCALAR_KINDS = {"int", "double", "logical", "string", "text", "enum", "idclass",
                 "struct", "tag", "ptr", "variant"}
@@ -254,9 +259,11 @@ class Description:
         except (OSError, tomllib.TOMLDecodeError) as e:
             raise DescriptionError(f"{path}: {e}")
         where = os.path.basename(path)
-        c = raw.get("class")
-        if not isinstance(c, dict):
-            raise DescriptionError(f"{where}: no [class] table")
+        try:
+            schema.check_description(raw, where)
+        except schema.SchemaError as e:
+            raise DescriptionError(str(e)) from None
+        c = raw["class"]
         for key in ("name", "token", "parent"):
             if key not in c:
                 raise DescriptionError(f"{where}: [class] needs '{key}'")
@@ -362,6 +369,36 @@ class Model:
                 self.structs[s["name"]] = (d, s)
         for d in descriptions:
             self.check_classes(d)
+        self.shorts = {}
+        for d in descriptions:
+            self.shorts.setdefault(d.short, []).append(d)
+        for d in descriptions:
+            d.depend_files = [self.described_class(dep, d, "'depends'") for dep in d.depends]
+
+    def described_class(self, name, d, what):
+        """The description of a class a description names by its full
+        journal name, or by its short name when no other described class
+        has that short name."""
+        if name in self.classes:
+            return self.classes[name]
+        same = self.shorts.get(name, [])
+        if len(same) == 1 and "." not in name:
+            return same[0]
+        where = os.path.basename(d.path)
+        if len(same) > 1:
+            raise DescriptionError(
+                f"{where} [class]: {what} names '{name}', the short name of "
+                f"{', '.join(sorted(c.name for c in same))}: give the full name")
+        raise DescriptionError(
+            f"{where} [class]: {what} names '{name}', which is no class the descriptions given "
+            "describe (name one by its full name, or by its short name)")
+
+    @staticmethod
+    def file_key(d):
+        """The name a class's binding file is registered under: the file
+        initialiser keeps what follows the first '_' of the name it is
+        given."""
+        return d.short.split("_", 1)[1] if "_" in d.short else d.short
 
     def check_classes(self, d):
         """Every class d names as parent or type is described or a base class."""
@@ -418,6 +455,7 @@ class Writer:
         self.enum_refs = []
         self.struct_refs = []
         self.headers = set()
+        self.owner_files = []
         self.collect()
 
     # ---- what the file names ----
@@ -430,17 +468,26 @@ class Writer:
         owner, _ = self.m.enum(name, self.where)
         if name not in self.enum_refs:
             self.enum_refs.append(name)
-        if owner is not self.d:
-            self.headers.add(owner.stem)
+        self.use_owner(owner)
 
     def use_struct(self, name):
         owner, s = self.m.struct(name, self.where)
         if name not in self.struct_refs:
             self.struct_refs.append(name)
-        if owner is not self.d:
-            self.headers.add(owner.stem)
+        self.use_owner(owner)
         for f in s["fields"]:
             self.use_field(f)
+
+    def use_owner(self, owner):
+        """Another description whose enum or struct the file uses: its
+        header is included, and its file is initialised first, so that the
+        enum has its members (a value is journalled by its member's name
+        whichever class is called first) and the struct exists."""
+        if owner is self.d:
+            return
+        self.headers.add(owner.stem)
+        if owner not in self.owner_files:
+            self.owner_files.append(owner)
 
     def use_field(self, f):
         if f["kind"] == "tag":
@@ -964,23 +1011,35 @@ class Writer:
         d = self.d
         out = ["void init_class() {", "    if (s_initialised)", "        return;",
                "    s_initialised = true;"]
-        for dep in d.depends:
-            out.append(f"    Orv::Kel::FileInitializer::Initialize({cstr(dep)});")
+        # The file's own enums come first: a file initialised from here that
+        # uses them, even one that also initialises this file, finds their
+        # members.
+        own_enums = {e["name"] for e in d.enums}
+        for e in d.enums:
+            out.append(f"    {self.enum_var(e['name'])} = "
+                       f"KEL_lookup_or_create_enum({cstr(e['name'])}, 4);")
+            for member, value in e["members"]:
+                out.append(f"    KEL_add_enum_member({self.enum_var(e['name'])}, {cstr(member)}, "
+                           f"{value});")
+        files = []
+        for owner in d.depend_files + self.owner_files:
+            if owner is not d and self.m.file_key(owner) not in files:
+                files.append(self.m.file_key(owner))
+        for key in files:
+            out.append(f"    Orv::Kel::FileInitializer::Initialize({cstr(key)});")
         for name in sorted(self.class_refs):
             out.append(f"    {self.class_var(name)} = KEL_lookup_or_create_class({cstr(name)});")
         own_structs = {s["name"] for s in d.structs}
         for name in self.enum_refs:
-            out.append(f"    {self.enum_var(name)} = KEL_lookup_or_create_enum({cstr(name)}, 4);")
+            if name not in own_enums:
+                out.append(f"    {self.enum_var(name)} = "
+                           f"KEL_lookup_or_create_enum({cstr(name)}, 4);")
         for name in self.struct_refs:
             if name in own_structs:
                 out.append(f"    {self.struct_var(name)} = KEL_create_struct({cstr(name)}, "
                            f"sizeof({self.struct_ctype(name)}));")
             else:
                 out.append(f"    {self.struct_var(name)} = KEL_lookup_struct({cstr(name)});")
-        for e in d.enums:
-            for member, value in e["members"]:
-                out.append(f"    KEL_add_enum_member({self.enum_var(e['name'])}, {cstr(member)}, "
-                           f"{value});")
         for s in d.structs:
             sv = self.struct_var(s["name"])
             for f in s["fields"]:

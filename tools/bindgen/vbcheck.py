@@ -1,21 +1,29 @@
 #!/usr/bin/env python3
 """Checks a Visual Basic journal without a Visual Basic compiler.
 
-    vbcheck.py JOURNAL.vb            faults, one a line, to standard error
-    vbcheck.py --strings JOURNAL.vb  also the string values to standard output
+    vbcheck.py JOURNAL.vb                  faults, one a line, to standard error
+    vbcheck.py --stubs STUBS.dll JOURNAL.vb  also compiled and run against the
+                                           C# stubs: the calls to standard output
+    vbcheck.py --strings JOURNAL.vb        the string values to standard output
 
 A lexical reader of the language's rules reads what the journal's text means
 to the compiler: string literals with every character the language reads as
 a quote, ChrW pieces and the vb* constants joined by "&", comments (' and
-Rem), line ends (CR, LF, CR LF, U+2028, U+2029) and " _" continuations. It
-reports every place the text would not compile or would mean something else
-than a journal writes ("line N: what"), and exits with status 1 when there
-is one (2 when the file cannot be read).
+Rem), line ends (CR, LF, CR LF, U+2028, U+2029) and " _" continuations.
+Its statements are then read into C# (vb_translate.py): every block opened
+and closed in order, nothing after End Module but blank lines and comments,
+every variable declared once. With --stubs, the C# is compiled against the
+C# journal stubs of the bound classes (bindgen.py --stubs cs, compiled with
+runtime/cs; Mono's mcs and mono), so that every member, argument count,
+enum member and variable is checked as a compiler checks it, and run: the
+stubs print the calls the journal makes, one a line, to compare with the
+calls the host made. Each fault names the journal's line ("line N: what");
+the exit status is 1 when there is one, 2 when the file or a compiler cannot
+be read or run.
 
 With --strings it prints each string expression of the code, in order, as
-the journal stubs of the other languages log a string: "s" and its UTF-16
-code units in hex, four digits each. The strings the host passed to the
-calls it recorded, in the same form and order, must match them.
+the journal stubs log a string: "s" and its UTF-16 code units in hex, four
+digits each.
 
 The file's encoding is taken from its byte-order mark (UTF-8, UTF-16 little
 or big endian); a file without one is read as UTF-8, which ASCII is.
@@ -23,7 +31,13 @@ Python 3.11 standard library only.
 """
 
 import argparse
+import os
+import re
+import subprocess
 import sys
+import tempfile
+
+from vb_translate import NUMBER, PUNCT, STRING, TEXT, WORD, Translation
 
 QUOTES = {'"', "\u201c", "\u201d", "\uff02"}
 APOSTROPHES = {"'", "\u2018", "\u2019", "\uff07"}
@@ -34,7 +48,6 @@ PUNCTUATION = set("()=,.&+-*/<>")
 CONSTANTS = {"vbtab": "\t", "vbcr": "\r", "vblf": "\n", "vbcrlf": "\r\n", "vbnewline": "\r\n",
              "vbnullchar": "\0", "vbback": "\b", "vbformfeed": "\f", "vbverticaltab": "\v"}
 
-WORD, NUMBER, STRING, PUNCT = range(4)
 
 
 def is_ident_start(c):
@@ -65,6 +78,7 @@ class Reader:
         self.line = 1
         self.strings = []  # each a list of UTF-16 code units
         self.faults = []
+        self.statements = []  # (first line, tokens) of each logical line with code
 
     def fault(self, what):
         self.faults.append(f"line {self.line}: {what}")
@@ -121,6 +135,7 @@ class Reader:
 
     def read_logical_line(self):
         tokens = []
+        first_line = self.line
         text = self.text
         while self.at < len(text):
             c = text[self.at]
@@ -179,7 +194,9 @@ class Reader:
                 continue
             self.fault(f"the character U+{ord(c):04X} outside a literal")
             self.at += 1
-        self.evaluate(tokens)
+        tokens = self.evaluate(tokens)
+        if tokens:
+            self.statements.append((first_line, tokens))
 
     def piece(self, t, i, out):
         """A string piece at token i (a literal, a constant or ChrW(n)):
@@ -205,6 +222,8 @@ class Reader:
         return None
 
     def evaluate(self, t):
+        """Joins each string expression into one TEXT token (its code units)
+        and keeps its value; answers the line's tokens."""
         depth = 0
         for kind, text in t:
             if kind == PUNCT and text == "(":
@@ -213,21 +232,24 @@ class Reader:
                 depth -= 1
         if depth != 0:
             self.fault("unbalanced parentheses")
+        out = []
         i = 0
         while i < len(t):
             value = []
             after = self.piece(t, i, value)
             if after is None:
+                out.append(t[i])
                 i += 1
                 continue
             i = after
             while i + 1 < len(t) and t[i][1] == "&":
                 after = self.piece(t, i + 1, value)
                 if after is None:
-                    i += 1
                     break
                 i = after
             self.strings.append(value)
+            out.append((TEXT, value))
+        return out
 
     def read(self):
         while self.at < len(self.text):
@@ -250,21 +272,104 @@ def decode(data):
         raise ValueError(f"not valid {encoding.upper()} at byte {error.start}") from None
 
 
-def check_text(text):
-    """The faults and the strings (lists of UTF-16 code units) of a text."""
+def check_text(text, path="journal.vb"):
+    """The faults, the strings (lists of UTF-16 code units) and the C#
+    translation of a text."""
     reader = Reader(text).read()
-    return reader.faults, reader.strings
+    translation = Translation(reader.statements, path).translate()
+    faults = sorted(reader.faults + translation.faults, key=fault_line)
+    return faults, reader.strings, translation
+
+
+def fault_line(fault):
+    m = re.match(r"line ([0-9]+):", fault)
+    return int(m.group(1)) if m else 0
 
 
 def stub_string(units):
     return "s" + "".join(f"{u:04x}" for u in units)
 
 
+# A compiler message at a place: "file(line,column): error CSnnnn: text".
+COMPILER_MESSAGE = re.compile(r"^(.*)\(([0-9]+),([0-9]+)\): error (CS[0-9]+): (.*)$")
+# A whole number where the parameter takes another type (an enum).
+NUMBER_CONVERSION = re.compile(r"(?:cannot convert `int' expression to type|"
+                               r"Cannot implicitly convert type `int' to) `([A-Za-z0-9_.]+)'")
+
+
+def compile_journal(translation, stubs, work):
+    """Compiles the translation against the stubs; answers the faults
+    (each at the journal's line) and the program's path."""
+    source = os.path.join(work, "journal.cs")
+    program = os.path.join(work, "journal.exe")
+    # Option Strict Off: a whole number may stand for an enum. Each pass
+    # casts the numbers the compiler named; a number it cannot take stays
+    # a fault.
+    for _ in range(len(translation.whole_numbers) + 1):
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(translation.csharp())
+        run = subprocess.run(["mcs", "-debug", "-nowarn:108,162,168,219,618,649,652",
+                              "-r:" + stubs, "-out:" + program, source],
+                             capture_output=True, text=True)
+        if run.returncode == 0:
+            return [], program
+        faults, cast = [], False
+        for message in (run.stdout + run.stderr).splitlines():
+            m = COMPILER_MESSAGE.match(message)
+            if m is None:
+                continue
+            at, line, column, text = m.group(1), int(m.group(2)), int(m.group(3)), m.group(5)
+            conversion = NUMBER_CONVERSION.search(text)
+            if conversion and at == translation.path:
+                number = translation.number_at(line, column)
+                if number is not None and number["cast"] is None:
+                    number["cast"] = conversion.group(1)
+                    cast = True
+                    continue
+            if at == translation.path:
+                faults.append(f"line {line}: {text} ({m.group(4)})")
+            else:
+                faults.append(f"{message}")
+        if not cast:
+            return faults or [(run.stdout + run.stderr).strip()], None
+    return ["the journal's numbers could not be given their enum types"], None
+
+
+def run_journal(program, stubs, path):
+    """Runs the compiled journal; answers the calls the stubs logged and the
+    faults (an exception at the journal's line)."""
+    env = dict(os.environ)
+    folder = os.path.dirname(os.path.abspath(stubs))
+    env["MONO_PATH"] = folder + (os.pathsep + env["MONO_PATH"] if env.get("MONO_PATH") else "")
+    try:
+        run = subprocess.run(["mono", "--debug", program], capture_output=True, text=True,
+                             env=env, timeout=600)
+    except subprocess.TimeoutExpired:
+        return "", ["the journal did not finish within 600 seconds"]
+    if run.returncode == 0:
+        return run.stdout, []
+    trace = run.stderr
+    line = None
+    m = re.search(re.escape(path) + r":([0-9]+)", trace)
+    if m:
+        line = int(m.group(1))
+    first = next((t for t in trace.splitlines() if t.strip()), f"exit status {run.returncode}")
+    first = re.sub(r"^\[ERROR\] FATAL UNHANDLED EXCEPTION: |^Unhandled Exception:\s*", "", first)
+    where = f"line {line}: " if line is not None else ""
+    return run.stdout, [f"{where}the journal stopped: {first}"]
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(
-        description="Check a Visual Basic journal by the language's lexical rules.")
-    parser.add_argument("--strings", action="store_true",
-                        help="print the string values of the code, one a line, as the stubs log them")
+        description="Check a Visual Basic journal: by the language's rules, and against the "
+                    "C# journal stubs of the bound classes.")
+    what = parser.add_mutually_exclusive_group()
+    what.add_argument("--strings", action="store_true",
+                      help="print the string values of the code, one a line, as the stubs log them")
+    what.add_argument("--stubs", metavar="STUBS.dll",
+                      help="compile the journal against these C# stubs (bindgen --stubs cs, "
+                           "compiled with runtime/cs) and run it: the calls it makes are printed")
+    parser.add_argument("--cs", metavar="FILE", help="also write the C# the journal is read as")
     parser.add_argument("journal")
     args = parser.parse_args(argv)
     try:
@@ -273,7 +378,26 @@ def main(argv=None):
     except (OSError, ValueError) as error:
         print(f"{args.journal}: {error}", file=sys.stderr)
         return 2
-    faults, strings = check_text(text)
+    if args.stubs and not os.path.isfile(args.stubs):
+        print(f"{args.stubs}: no such file (the C# stubs, compiled with runtime/cs)",
+              file=sys.stderr)
+        return 2
+    path = os.path.abspath(args.journal)
+    faults, strings, translation = check_text(text, path)
+    if args.cs:
+        with open(args.cs, "w", encoding="utf-8") as f:
+            f.write(translation.csharp())
+    if not faults and args.stubs:
+        with tempfile.TemporaryDirectory(prefix="vbcheck_") as work:
+            try:
+                faults, program = compile_journal(translation, args.stubs, work)
+                if program is not None:
+                    calls, faults = run_journal(program, args.stubs, path)
+                    sys.stdout.write(calls)
+            except FileNotFoundError as error:
+                print(f"{args.journal}: {error.filename} is not installed (apt-get install "
+                      "mono-mcs mono-runtime)", file=sys.stderr)
+                return 2
     for fault in faults:
         print(f"{args.journal}: {fault}", file=sys.stderr)
     if args.strings:

@@ -3,7 +3,9 @@
 // Values are logged in a form every language writes alike (see Stub).
 using System;
 using System.Collections.Generic;
+using System.Diagnostics;
 using System.IO;
+using System.Reflection;
 using System.Text;
 
 namespace QXOpen
@@ -78,6 +80,51 @@ namespace QXOpen
         static readonly Dictionary<object, Dictionary<string, TaggedObject>> found =
             new Dictionary<object, Dictionary<string, TaggedObject>>();
         static Dictionary<string, string> existing;
+        // The last object found by its sid, and the class the table gives
+        // it: a cast of it that fails names both (see NameFailedCast).
+        static string lastSid, lastClass;
+
+        static Stub()
+        {
+            AppDomain.CurrentDomain.UnhandledException += NameFailedCast;
+        }
+
+        // A journal casts what it finds to the class the object had when it
+        // was recorded: a table that gives the sid another class fails the
+        // cast, whose message names neither. This one names the sid, the
+        // table's class and the cast's (read from the instruction that
+        // failed).
+        static void NameFailedCast(object sender, UnhandledExceptionEventArgs args)
+        {
+            InvalidCastException e = args.ExceptionObject as InvalidCastException;
+            if (e == null || lastSid == null)
+                return;
+            string target = CastTarget(e);
+            Console.Error.WriteLine("Find(\"" + lastSid + "\") answered a " + lastClass +
+                                    " (the class KELCORE_STUB_OBJECTS gives the sid), which the journal casts to " +
+                                    (target ?? "another class") + ": correct the class of \"" + lastSid + "\" there");
+            Console.Error.Flush();
+        }
+
+        static string CastTarget(Exception e)
+        {
+            try
+            {
+                StackFrame frame = new StackTrace(e, false).GetFrame(0);
+                MethodBase method = frame.GetMethod();
+                byte[] il = method.GetMethodBody().GetILAsByteArray();
+                int at = frame.GetILOffset();
+                // castclass <type token>, at the offset or just after it (the
+                // offset may be that of the instruction loading the object).
+                for (int i = Math.Max(at, 0); i <= at + 8 && i + 5 <= il.Length; ++i)
+                    if (il[i] == 0x74)
+                        return method.Module.ResolveType(BitConverter.ToInt32(il, i + 1)).FullName.Replace('+', '.');
+            }
+            catch (Exception)
+            {
+            }
+            return null;
+        }
 
         // The length of the arrays the stubs answer: the journal indexes
         // them as far as the host's answers went, which the stubs cannot
@@ -106,7 +153,11 @@ namespace QXOpen
                 found[context] = inContext = new Dictionary<string, TaggedObject>();
             TaggedObject o;
             if (inContext.TryGetValue(sid ?? "", out o))
+            {
+                lastSid = sid;
+                lastClass = existing[sid ?? ""];
                 return o;
+            }
             string name;
             if (!Existing().TryGetValue(sid ?? "", out name))
                 throw new InvalidOperationException("Find(\"" + sid + "\"): no object of this sid is known; " +
@@ -119,6 +170,8 @@ namespace QXOpen
                 throw new InvalidOperationException("Find(\"" + sid + "\"): " + name + " is no tagged class of the stubs");
             o = (TaggedObject)Activator.CreateInstance(type);
             inContext[sid ?? ""] = o;
+            lastSid = sid;
+            lastClass = name;
             return o;
         }
 
@@ -126,19 +179,33 @@ namespace QXOpen
         {
             if (existing != null)
                 return existing;
-            existing = new Dictionary<string, string>();
+            Dictionary<string, string> table = new Dictionary<string, string>();
+            Dictionary<string, int> lineOf = new Dictionary<string, int>();
             string path = Environment.GetEnvironmentVariable("KELCORE_STUB_OBJECTS");
             if (string.IsNullOrEmpty(path))
-                return existing;
-            foreach (string raw in File.ReadAllLines(path, Encoding.UTF8))
+                return existing = table;
+            // "<journal class> <sid>" a line, separated by any white space;
+            // blank lines and lines starting with # are skipped.
+            string[] lines = File.ReadAllLines(path, Encoding.UTF8);
+            for (int n = 0; n < lines.Length; ++n)
             {
-                string line = raw.TrimEnd('\r');
-                int blank = line.IndexOf(' ');
-                if (line.Length == 0 || line[0] == '#' || blank <= 0)
+                string line = lines[n].Trim();
+                if (line.Length == 0 || line[0] == '#')
                     continue;
-                existing[line.Substring(blank + 1)] = line.Substring(0, blank);
+                int blank = 0;
+                while (blank < line.Length && !char.IsWhiteSpace(line[blank]))
+                    ++blank;
+                string sid = line.Substring(blank).TrimStart();
+                if (sid.Length == 0)
+                    throw new InvalidOperationException("KELCORE_STUB_OBJECTS: " + path + " line " + (n + 1) +
+                                                        ": a class without a sid (\"<journal class> <sid>\" a line)");
+                if (lineOf.ContainsKey(sid))
+                    throw new InvalidOperationException("KELCORE_STUB_OBJECTS: " + path + " lists the sid \"" + sid +
+                                                        "\" twice (lines " + lineOf[sid] + " and " + (n + 1) + ")");
+                lineOf[sid] = n + 1;
+                table[sid] = line.Substring(0, blank);
             }
-            return existing;
+            return existing = table;
         }
 
         public static void Log(string label, object subject, params string[] inputs)
@@ -166,10 +233,12 @@ namespace QXOpen
         public static string Int(int v) { return v.ToString(); }
         public static string Bool(bool v) { return v ? "T" : "F"; }
 
+        // A double's 64 bits; every NaN as the quiet NaN, since a journal
+        // writes a NaN without its sign and payload.
         public static string Dbl(double v)
         {
             if (double.IsNaN(v))
-                return "dnan";
+                return "d7ff8000000000000";
             return "d" + BitConverter.DoubleToInt64Bits(v).ToString("x16");
         }
 

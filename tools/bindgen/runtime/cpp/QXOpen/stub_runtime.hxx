@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -133,10 +134,12 @@ inline std::string Obj(std::nullptr_t) { return "-"; }
 inline std::string Int(int v) { return std::to_string(v); }
 inline std::string Bool(bool v) { return v ? "T" : "F"; }
 
+// A double's 64 bits; every NaN as the quiet NaN, since a journal writes a
+// NaN without its sign and payload.
 inline std::string Dbl(double v)
 {
     if (v != v)
-        return "dnan";
+        return "d7ff8000000000000";
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     char text[24];
@@ -244,9 +247,29 @@ template <class T> T *Singleton()
     return instance;
 }
 
+// The sid and table class of the last object found by its sid.
+inline std::pair<std::string, std::string> &LastFound()
+{
+    static std::pair<std::string, std::string> last;
+    return last;
+}
+
 inline void Log(const char *label, const std::string &subject,
                 std::initializer_list<std::string> inputs)
 {
+    // A journal casts what it finds (dynamic_cast) to the class the object
+    // had when it was recorded: a table that gives the sid another class
+    // makes the cast null, and the next call is made on no object.
+    if (subject == "null") {
+        std::string member = label;
+        const std::string cls = member.substr(0, member.rfind('.'));
+        std::string text = std::string(label) + " is called on no object";
+        if (!LastFound().first.empty())
+            text += ": Find(\"" + LastFound().first + "\") answered a " + LastFound().second +
+                    " (the class KELCORE_STUB_OBJECTS gives the sid), which the journal casts to " +
+                    cls + "; correct the class of \"" + LastFound().first + "\" there";
+        throw std::runtime_error(text);
+    }
     std::string line = label;
     line += ' ';
     line += subject;
@@ -277,19 +300,35 @@ inline const std::map<std::string, std::string> &Existing()
 {
     static const std::map<std::string, std::string> existing = [] {
         std::map<std::string, std::string> table;
+        std::map<std::string, int> line_of;
         const char *path = std::getenv("KELCORE_STUB_OBJECTS");
         if (path == nullptr || *path == '\0')
             return table;
         std::ifstream in(path, std::ios::binary);
         if (!in)
             throw std::runtime_error(std::string("KELCORE_STUB_OBJECTS: ") + path + " cannot be read");
+        // "<journal class> <sid>" a line, separated by any white space;
+        // blank lines and lines starting with # are skipped.
+        const char *const white = " \t\r\n\v\f";
+        int n = 0;
         for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            const size_t blank = line.find(' ');
-            if (line.empty() || line[0] == '#' || blank == 0 || blank == std::string::npos)
+            ++n;
+            const size_t start = line.find_first_not_of(white);
+            if (start == std::string::npos || line[start] == '#')
                 continue;
-            table[line.substr(blank + 1)] = line.substr(0, blank);
+            line = line.substr(start, line.find_last_not_of(white) + 1 - start);
+            const size_t blank = line.find_first_of(white);
+            const size_t sid_at = blank == std::string::npos ? blank : line.find_first_not_of(white, blank);
+            if (sid_at == std::string::npos)
+                throw std::runtime_error(std::string("KELCORE_STUB_OBJECTS: ") + path + " line " +
+                                         std::to_string(n) +
+                                         ": a class without a sid (\"<journal class> <sid>\" a line)");
+            const std::string sid = line.substr(sid_at);
+            if (!line_of.emplace(sid, n).second)
+                throw std::runtime_error(std::string("KELCORE_STUB_OBJECTS: ") + path +
+                                         " lists the sid \"" + sid + "\" twice (lines " +
+                                         std::to_string(line_of[sid]) + " and " + std::to_string(n) + ")");
+            table[sid] = line.substr(0, blank);
         }
         return table;
     }();
@@ -304,9 +343,11 @@ inline TaggedObject *Find(const Object *context, const QXString &sid)
     static std::map<std::pair<const void *, std::string>, TaggedObject *> found;
     const std::pair<const void *, std::string> key(dynamic_cast<const void *>(context), sid.Bytes());
     auto at = found.find(key);
+    auto named = Existing().find(sid.Bytes());
+    if (named != Existing().end())
+        LastFound() = {sid.Bytes(), named->second};
     if (at != found.end())
         return at->second;
-    auto named = Existing().find(sid.Bytes());
     if (named == Existing().end())
         throw std::runtime_error("Find(\"" + sid.Bytes() +
                                  "\"): no object of this sid is known; list it as \"<journal class> " +

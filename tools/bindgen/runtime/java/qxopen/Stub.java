@@ -23,6 +23,28 @@ public final class Stub
     // Objects found so far, by context (compared by identity), then sid.
     private static final Map<Object, Map<String, TaggedObject>> found = new IdentityHashMap<>();
     private static Map<String, String> existing;
+    // The last object found by its sid, and the class the table gives it: a
+    // cast of it that fails names the sid too.
+    private static String lastSid, lastClass;
+
+    static
+    {
+        // A journal casts what it finds to the class the object had when it
+        // was recorded: a table that gives the sid another class fails the
+        // cast, whose message names the classes but not the sid.
+        Thread.UncaughtExceptionHandler previous = Thread.getDefaultUncaughtExceptionHandler();
+        Thread.setDefaultUncaughtExceptionHandler((thread, e) -> {
+            if (e instanceof ClassCastException && lastSid != null)
+                System.err.println("find(\"" + lastSid + "\") answered a " + lastClass
+                                   + " (the class KELCORE_STUB_OBJECTS gives the sid), which the journal casts to another class ("
+                                   + e.getMessage() + "): correct the class of \"" + lastSid + "\" there");
+            if (previous != null)
+                previous.uncaughtException(thread, e);
+            else
+                e.printStackTrace();
+            System.exit(1);
+        });
+    }
 
     // The length of the arrays the stubs answer: the journal indexes them
     // as far as the host's answers went, which the stubs cannot know.
@@ -55,9 +77,11 @@ public final class Stub
         Map<String, TaggedObject> inContext = found.computeIfAbsent(context, c -> new HashMap<>());
         String key = sid == null ? "" : sid;
         TaggedObject o = inContext.get(key);
+        String name = existing().get(key);
+        lastSid = key;
+        lastClass = name;
         if (o != null)
             return o;
-        String name = existing().get(key);
         if (name == null)
             throw new IllegalStateException("find(\"" + sid + "\"): no object of this sid is known; list it as \"<journal class> "
                                             + sid + "\" in the file KELCORE_STUB_OBJECTS names");
@@ -80,26 +104,41 @@ public final class Stub
     {
         if (existing != null)
             return existing;
-        existing = new HashMap<>();
+        Map<String, String> table = new HashMap<>();
+        Map<String, Integer> lineOf = new HashMap<>();
         String path = System.getenv("KELCORE_STUB_OBJECTS");
         if (path == null || path.isEmpty())
-            return existing;
+            return existing = table;
+        List<String> lines;
         try
         {
-            for (String raw : Files.readAllLines(Paths.get(path), StandardCharsets.UTF_8))
-            {
-                String line = raw.endsWith("\r") ? raw.substring(0, raw.length() - 1) : raw;
-                int blank = line.indexOf(' ');
-                if (line.isEmpty() || line.charAt(0) == '#' || blank <= 0)
-                    continue;
-                existing.put(line.substring(blank + 1), line.substring(0, blank));
-            }
+            lines = Files.readAllLines(Paths.get(path), StandardCharsets.UTF_8);
         }
         catch (IOException e)
         {
             throw new IllegalStateException("KELCORE_STUB_OBJECTS: " + path + " cannot be read", e);
         }
-        return existing;
+        // "<journal class> <sid>" a line, separated by any white space;
+        // blank lines and lines starting with # are skipped.
+        for (int n = 0; n < lines.size(); ++n)
+        {
+            String line = lines.get(n).strip();
+            if (line.isEmpty() || line.charAt(0) == '#')
+                continue;
+            int blank = 0;
+            while (blank < line.length() && !Character.isWhitespace(line.charAt(blank)))
+                ++blank;
+            String sid = line.substring(blank).strip();
+            if (sid.isEmpty())
+                throw new IllegalStateException("KELCORE_STUB_OBJECTS: " + path + " line " + (n + 1)
+                                                + ": a class without a sid (\"<journal class> <sid>\" a line)");
+            Integer before = lineOf.put(sid, n + 1);
+            if (before != null)
+                throw new IllegalStateException("KELCORE_STUB_OBJECTS: " + path + " lists the sid \"" + sid
+                                                + "\" twice (lines " + before + " and " + (n + 1) + ")");
+            table.put(sid, line.substring(0, blank));
+        }
+        return existing = table;
     }
 
     private Stub() {}
@@ -129,10 +168,12 @@ public final class Stub
     public static String Int(int v) { return Integer.toString(v); }
     public static String Bool(boolean v) { return v ? "T" : "F"; }
 
+    // A double's 64 bits; every NaN as the quiet NaN, since a journal writes
+    // a NaN without its sign and payload.
     public static String Dbl(double v)
     {
         if (Double.isNaN(v))
-            return "dnan";
+            return "d7ff8000000000000";
         return "d" + String.format("%016x", Double.doubleToRawLongBits(v));
     }
 
