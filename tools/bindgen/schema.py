@@ -27,7 +27,7 @@ typedef typeid typename union unsigned using virtual void volatile wchar_t while
 
 class Key:
     """A key of a table: its type ("text", "name", "dotted", "ctype",
-    "bool", "int", "texts", "names", "dotteds", "members", or a Table for
+    "bool", "int", "number", "texts", "names", "dotteds", "members", or a Table for
     a list of tables) and whether it must be given."""
 
     def __init__(self, kind, required=False):
@@ -73,7 +73,7 @@ SCHEMA = {
         "journal": Key("name", True), "stem": Key("name", True), "kind": Key("text"),
         "subject": Key("text"), "subject_type": Key("ctype"), "entry_number": Key("int"),
         "dispose": Key("bool"), "print_name": Key("text"), "print": Key("bool"),
-        "params": Key(PARAM),
+        "tolerance": Key("number"), "tolerance_type": Key("text"), "params": Key(PARAM),
     }, "stem")),
     "direct_entry": (True, Table({
         "name": Key("name", True), "impl": Key("name", True),
@@ -108,6 +108,9 @@ def type_fault(kind, value):
     if kind == "int":
         ok = isinstance(value, int) and not isinstance(value, bool)
         return None if ok else f"must be a whole number, not {value!r}"
+    if kind == "number":
+        ok = isinstance(value, (int, float)) and not isinstance(value, bool)
+        return None if ok else f"must be a number, not {value!r}"
     if kind in ("texts", "names", "dotteds"):
         if not isinstance(value, list):
             return f"must be a list, not {value!r}"
