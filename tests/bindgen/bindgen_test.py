@@ -223,7 +223,7 @@ class PrintedGetters(unittest.TestCase):
                 "'tolerance' is a number, 0 or more"),
             "text tolerance": (
                 getter + 'tolerance="1"\nparams=[{dir="result", kind="double", name="l"}]\n',
-                "'tolerance' is a number, 0 or more"),
+                "'tolerance' must be a number, not '1'"),
             "unknown tolerance type": (
                 getter + 'tolerance=1\ntolerance_type="rel"\n'
                 'params=[{dir="result", kind="double", name="l"}]\n',
