@@ -1,0 +1,67 @@
+#include "engine/journal/journal_exit_gate.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "basalt/error.h"
+#include "basalt/threading.hpp"
+#include "engine/journal/journal_file.hpp"
+
+namespace Orv {
+namespace Kel {
+namespace internal {
+
+std::atomic<unsigned> g_journal_writers{0};
+
+namespace {
+
+// Set on the thread that runs the exit handler, once it has marked the
+// journal closing: its own writes (the closing lines) go through.
+thread_local bool t_closing_thread = false;
+
+// How long the exit handler waits for the main thread to end the statement
+// it is writing. A statement takes well under a millisecond; a main thread
+// still inside one after this long is blocked, and the process must still
+// end.
+constexpr auto kExitWait = std::chrono::seconds(2);
+
+} // namespace
+
+void JournalClosingMet(unsigned seen) {
+    if (t_closing_thread || seen >= kJournalWriter)
+        return;
+    // The process is ending on another thread, which now writes the
+    // journal's closing lines: this thread writes nothing more, and waits
+    // for the end there.
+    g_journal_writers.fetch_sub(kJournalWriter, std::memory_order_release);
+    for (;;)
+        pause();
+}
+
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
+
+bool kel_take_journal_at_exit() {
+    using namespace Orv::Kel::internal;
+    t_closing_thread = true;
+    unsigned seen = g_journal_writers.fetch_or(kJournalClosing, std::memory_order_acq_rel);
+    if (Orv::System::Threading::Thread::IsMainThread())
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + kExitWait;
+    while (seen >= kJournalWriter) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            const char *path = kel_journal_path();
+            ERROR_note(__FILE__, __LINE__,
+                       "KEL - journal %s left without its closing lines: the process ended on "
+                       "another thread while the main thread was writing it",
+                       path != nullptr ? path : "<no path>");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        seen = g_journal_writers.load(std::memory_order_acquire);
+    }
+    return true;
+}
