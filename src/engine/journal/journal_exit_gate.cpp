@@ -30,7 +30,10 @@ constexpr auto kExitWait = std::chrono::seconds(2);
 } // namespace
 
 void JournalClosingMet(unsigned seen) {
-    if (t_closing_thread || seen >= kJournalWriter)
+    // Until the journal is taken, an open stretch can only be the main
+    // thread's own: the one nested in it goes on, so that the statement
+    // under way is finished.
+    if (t_closing_thread || ((seen & kJournalTaken) == 0 && seen >= kJournalWriter))
         return;
     // The process is ending on another thread, which now writes the
     // journal's closing lines: this thread writes nothing more, and waits
@@ -47,11 +50,21 @@ void JournalClosingMet(unsigned seen) {
 bool kel_take_journal_at_exit() {
     using namespace Orv::Kel::internal;
     t_closing_thread = true;
-    unsigned seen = g_journal_writers.fetch_or(kJournalClosing, std::memory_order_acq_rel);
-    if (Orv::System::Threading::Thread::IsMainThread())
+    if (Orv::System::Threading::Thread::IsMainThread()) {
+        g_journal_writers.fetch_or(kJournalClosing | kJournalTaken, std::memory_order_acq_rel);
         return true;
+    }
+    unsigned seen = g_journal_writers.fetch_or(kJournalClosing, std::memory_order_acq_rel);
     const auto deadline = std::chrono::steady_clock::now() + kExitWait;
-    while (seen >= kJournalWriter) {
+    // Taken only when no stretch is open, in one step: a stretch the main
+    // thread begins meanwhile makes the exchange fail, and is waited for.
+    for (;;) {
+        if (seen < kJournalWriter &&
+            g_journal_writers.compare_exchange_weak(seen, seen | kJournalTaken,
+                                                    std::memory_order_acq_rel))
+            return true;
+        if (seen < kJournalWriter)
+            continue;
         if (std::chrono::steady_clock::now() >= deadline) {
             const char *path = kel_journal_path();
             ERROR_note(__FILE__, __LINE__,
@@ -63,5 +76,4 @@ bool kel_take_journal_at_exit() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         seen = g_journal_writers.load(std::memory_order_acquire);
     }
-    return true;
 }

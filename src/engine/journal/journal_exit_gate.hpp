@@ -24,14 +24,17 @@ namespace Orv {
 namespace Kel {
 namespace internal {
 
-// The closing mark, and one unit per open writing stretch above it.
+// The closing mark, the mark that the exit handler has taken the journal
+// (no stretch of another thread was open then), and one unit per open
+// writing stretch above them.
 constexpr unsigned kJournalClosing = 1;
-constexpr unsigned kJournalWriter = 2;
+constexpr unsigned kJournalTaken = 2;
+constexpr unsigned kJournalWriter = 4;
 KEL_INTERNAL extern std::atomic<unsigned> g_journal_writers;
 
 // A stretch began while the journal was closing (the word before it was
-// added is seen): answers on the thread that closes, or inside a stretch
-// already open; on any other thread it never answers.
+// added is seen): answers on the thread that closes, and inside a stretch
+// already open before the journal was taken; otherwise it never answers.
 KEL_INTERNAL void JournalClosingMet(unsigned seen);
 
 } // namespace internal
