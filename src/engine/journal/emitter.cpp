@@ -332,10 +332,12 @@ char *kel_pop_capture() {
     EmitterState &state = emitter();
     if (state.capture_depth == 0)
         return SM_string_copy_persistent("");
+    // The capture's writing stretch ends once its text is taken, however.
+    struct EndOfCapture {
+        ~EndOfCapture() { kel_end_journal_write(); }
+    } end_of_capture;
     --state.capture_depth;
     update_statement_text(state);
-    const JournalWriteScope taking;
-    kel_end_journal_write();
     return SM_string_copy_persistent(
         state.captures[static_cast<std::size_t>(state.capture_depth)].c_str());
 }
