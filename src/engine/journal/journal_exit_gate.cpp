@@ -26,8 +26,29 @@ thread_local bool t_closing_thread = false;
 // still inside one after this long is blocked, and the process must still
 // end.
 constexpr auto kExitWait = std::chrono::seconds(2);
+// How long it waits, once the journal is closed, for a main thread still
+// making calls to stop at the next one.
+constexpr auto kStopWait = std::chrono::milliseconds(100);
 
 } // namespace
+
+namespace {
+
+// Set by a thread stopped for the end of the process.
+std::atomic<bool> g_stopped{false};
+
+[[noreturn]] void stop_for_exit() {
+    g_stopped.store(true, std::memory_order_release);
+    for (;;)
+        pause();
+}
+
+} // namespace
+
+void CallAfterJournalTaken() {
+    if (!t_closing_thread)
+        stop_for_exit();
+}
 
 void JournalClosingMet(unsigned seen) {
     // Until the journal is taken, an open stretch can only be the main
@@ -39,8 +60,7 @@ void JournalClosingMet(unsigned seen) {
     // journal's closing lines: this thread writes nothing more, and waits
     // for the end there.
     g_journal_writers.fetch_sub(kJournalWriter, std::memory_order_release);
-    for (;;)
-        pause();
+    stop_for_exit();
 }
 
 } // namespace internal
@@ -76,4 +96,12 @@ bool kel_take_journal_at_exit() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         seen = g_journal_writers.load(std::memory_order_acquire);
     }
+}
+
+void kel_let_main_thread_stop() {
+    using namespace Orv::Kel::internal;
+    const auto deadline = std::chrono::steady_clock::now() + kStopWait;
+    while (!g_stopped.load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

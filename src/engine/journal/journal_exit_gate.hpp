@@ -36,6 +36,9 @@ KEL_INTERNAL extern std::atomic<unsigned> g_journal_writers;
 // added is seen): answers on the thread that closes, and inside a stretch
 // already open before the journal was taken; otherwise it never answers.
 KEL_INTERNAL void JournalClosingMet(unsigned seen);
+// A bound call began once the journal was taken: answers only on the
+// thread that closes.
+KEL_INTERNAL void CallAfterJournalTaken();
 
 } // namespace internal
 } // namespace Kel
@@ -53,6 +56,17 @@ inline void kel_end_journal_write() {
     g_journal_writers.fetch_sub(kJournalWriter, std::memory_order_release);
 }
 
+// At the start of a bound call: once the journal has been taken by an exit
+// handler on another thread, the process is ending and the library's own
+// state is about to be torn down; the main thread stops there, outside any
+// call.
+inline void kel_stop_calls_after_exit() {
+    using namespace Orv::Kel::internal;
+    if (__builtin_expect((g_journal_writers.load(std::memory_order_relaxed) & kJournalTaken) != 0,
+                         0))
+        CallAfterJournalTaken();
+}
+
 // Takes the journal for the exit handler: on the main thread at once (its
 // own stretches cannot be open meanwhile, unless it exits from inside one);
 // on another thread once the main thread has left every writing stretch.
@@ -60,6 +74,11 @@ inline void kel_end_journal_write() {
 // host code inside a statement): the journal is then left as it is, every
 // statement written so far in it, and the system log says so.
 KEL_INTERNAL bool kel_take_journal_at_exit();
+// After the exit handler of another thread has closed the journal: waits a
+// short while for the main thread to stop at its next call, so that the
+// static objects the process now destroys are not in use there. A main
+// thread that makes no call meanwhile is idle in host code.
+KEL_INTERNAL void kel_let_main_thread_stop();
 
 // A writing stretch as a scope.
 class JournalWriteScope {

@@ -71,6 +71,8 @@ void close_at_exit() {
     } catch (...) {
         // Nothing can report an error at process exit.
     }
+    if (!main_thread)
+        kel_let_main_thread_stop();
     // The journal's close has closed its log; one opened without a journal
     // is closed here.
     KEL_test_close_output_file();
