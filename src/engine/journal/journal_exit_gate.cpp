@@ -26,7 +26,7 @@ thread_local bool t_closing_thread = false;
 // still inside one after this long is blocked, and the process must still
 // end.
 constexpr auto kExitWait = std::chrono::seconds(2);
-// How long it waits, once the journal is closed, for a main thread still
+// How long it waits, once it has taken the journal, for a main thread still
 // making calls to stop at the next one.
 constexpr auto kStopWait = std::chrono::milliseconds(100);
 
@@ -69,11 +69,9 @@ void JournalClosingMet(unsigned seen) {
 
 bool kel_take_journal_at_exit() {
     using namespace Orv::Kel::internal;
-    t_closing_thread = true;
-    if (Orv::System::Threading::Thread::IsMainThread()) {
-        g_journal_writers.fetch_or(kJournalClosing | kJournalTaken, std::memory_order_acq_rel);
+    if (Orv::System::Threading::Thread::IsMainThread())
         return true;
-    }
+    t_closing_thread = true;
     unsigned seen = g_journal_writers.fetch_or(kJournalClosing, std::memory_order_acq_rel);
     const auto deadline = std::chrono::steady_clock::now() + kExitWait;
     // Taken only when no stretch is open, in one step: a stretch the main
@@ -81,8 +79,13 @@ bool kel_take_journal_at_exit() {
     for (;;) {
         if (seen < kJournalWriter &&
             g_journal_writers.compare_exchange_weak(seen, seen | kJournalTaken,
-                                                    std::memory_order_acq_rel))
+                                                    std::memory_order_acq_rel)) {
+            const auto stop_deadline = std::chrono::steady_clock::now() + kStopWait;
+            while (!g_stopped.load(std::memory_order_acquire) &&
+                   std::chrono::steady_clock::now() < stop_deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return true;
+        }
         if (seen < kJournalWriter)
             continue;
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -98,10 +101,4 @@ bool kel_take_journal_at_exit() {
     }
 }
 
-void kel_let_main_thread_stop() {
-    using namespace Orv::Kel::internal;
-    const auto deadline = std::chrono::steady_clock::now() + kStopWait;
-    while (!g_stopped.load(std::memory_order_acquire) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+bool kel_is_journal_closing_thread() { return Orv::Kel::internal::t_closing_thread; }

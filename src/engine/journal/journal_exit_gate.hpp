@@ -67,18 +67,20 @@ inline void kel_stop_calls_after_exit() {
         CallAfterJournalTaken();
 }
 
-// Takes the journal for the exit handler: on the main thread at once (its
-// own stretches cannot be open meanwhile, unless it exits from inside one);
-// on another thread once the main thread has left every writing stretch.
+// Takes the journal for the exit handler: on the main thread at once, as
+// any close there (its own stretches cannot be open meanwhile, unless it
+// exits from inside one); on another thread once the main thread has left
+// every writing stretch, after which only this thread writes; it then waits
+// a short while for the main thread to stop at its next call or stretch, so
+// that neither the closing lines nor the static objects the process then
+// destroys are read while the main thread changes them (a main thread that
+// makes no call meanwhile is idle in host code).
 // False when that did not happen in time (the main thread may be blocked in
 // host code inside a statement): the journal is then left as it is, every
 // statement written so far in it, and the system log says so.
 KEL_INTERNAL bool kel_take_journal_at_exit();
-// After the exit handler of another thread has closed the journal: waits a
-// short while for the main thread to stop at its next call, so that the
-// static objects the process now destroys are not in use there. A main
-// thread that makes no call meanwhile is idle in host code.
-KEL_INTERNAL void kel_let_main_thread_stop();
+// True on the thread whose exit handler closes the journal.
+KEL_INTERNAL bool kel_is_journal_closing_thread();
 
 // A writing stretch as a scope.
 class JournalWriteScope {

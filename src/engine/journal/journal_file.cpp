@@ -56,8 +56,8 @@ void close_journal_file(JournalFile &state, std::exception_ptr &first_error);
 void close_at_exit() {
     // When the process ends on another thread than the main one, the main
     // thread may still be recording: the journal is closed once it is
-    // between statements, and only the file is closed (what else the close
-    // resets may still be in use there).
+    // between statements and has stopped, and only the file is closed (what
+    // else the close resets may still be in use there).
     if (!kel_take_journal_at_exit())
         return;
     const bool main_thread = Orv::System::Threading::Thread::IsMainThread();
@@ -71,8 +71,6 @@ void close_at_exit() {
     } catch (...) {
         // Nothing can report an error at process exit.
     }
-    if (!main_thread)
-        kel_let_main_thread_stop();
     // The journal's close has closed its log; one opened without a journal
     // is closed here.
     KEL_test_close_output_file();
