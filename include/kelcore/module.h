@@ -29,6 +29,11 @@ KEL_API int KEL_register_managed_tag_event_handler(KEL_tag_event_handler_t handl
 KEL_API int KEL_unregister_tag_event_handler(int id);
 /* Functions run, in order, on each UI event of the host. */
 KEL_API void KEL_register_managed_event_loop_fn(void (*fn)(void));
+/* Removes every event-loop function. Called on another thread than the one
+ * running them, it returns once none of the functions it removed is running
+ * there: none of them is then running or called again, so their state may
+ * be torn down. A call of one of them on the calling thread (a function
+ * unregistering) is not waited for. */
 KEL_API void KEL_unregister_managed_event_loop_fns(void);
 
 KEL_EXTERN_C_END

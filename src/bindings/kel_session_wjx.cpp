@@ -1,6 +1,9 @@
 // Implementations of the library's session class "KelSession": test-fixture
 // handles and their counts, and the object manager's schemas. The session
 // tag itself is the host's to set.
+#include <climits>
+#include <new>
+
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
 #include "bindings/keltest_checks.hpp"
@@ -53,7 +56,13 @@ int WJX_KEL_SESSION_get_o_m_schemas(int *count, unsigned **schemas) {
          root = OM_next_root_object(root))
         if (schema_head(root) != nullptr)
             ++n;
+    // The block's size is an int: more schemas than it can count are as
+    // little room as a failed allocation.
+    if (static_cast<long long>(n) * static_cast<long long>(sizeof(unsigned)) > INT_MAX)
+        throw std::bad_alloc();
     auto *tags = static_cast<unsigned *>(SM_alloc(n * static_cast<int>(sizeof(unsigned))));
+    if (tags == nullptr && n > 0)
+        throw std::bad_alloc();
     int i = 0;
     for (Orv::OM::RootObject *root = OM_next_root_object(nullptr); root != nullptr && i < n;
          root = OM_next_root_object(root))

@@ -3,7 +3,9 @@
 // superclasses and attribute descriptions, read from the object manager's
 // meta-objects. Outputs are storage-manager blocks the caller frees; they are
 // assigned only when the whole answer is ready.
+#include <climits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "basalt/error.h"
@@ -81,10 +83,16 @@ std::vector<AttributeId> kel_class_attributes(int class_id) {
 }
 
 // A new storage-manager block holding the values (null when there are none).
+// std::bad_alloc when the block's size does not fit its int or it cannot be
+// had.
 template <class T> T *kel_sm_copy(const std::vector<T> &values) {
     if (values.empty())
         return nullptr;
+    if (values.size() > static_cast<std::size_t>(INT_MAX) / sizeof(T))
+        throw std::bad_alloc();
     auto *block = static_cast<T *>(SM_alloc(static_cast<int>(values.size() * sizeof(T))));
+    if (block == nullptr)
+        throw std::bad_alloc();
     for (std::size_t i = 0; i < values.size(); ++i)
         block[i] = values[i];
     return block;

@@ -21,11 +21,13 @@
 #include "basalt/sm.h"
 #include "basalt/text.h"
 #include "engine/call/c_entry_guard.hpp"
+#include "engine/call/call_frames.hpp"
 #include "engine/call/fault_guard.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
 #include "kelcore/redo_journal.hpp"
 #include "redo/managed_library_search.hpp"
+#include "redo/redo_state.hpp"
 
 using Orv::Kel::JournalState;
 
@@ -222,6 +224,31 @@ JournalState run_state(const JournalState &saved, bool record) {
     return state;
 }
 
+// While a run made inside a call that will be kept for redo is under way,
+// the run's own calls are not kept: the redo of that call runs the journal
+// again, and replaying its calls besides would do their work twice. Outside
+// any call, or in a call redo does not keep, the run's calls are the only
+// record of its work and are kept.
+class RunInsideKeptCall {
+public:
+    explicit RunInsideKeptCall(const JournalState &saved) {
+        const Orv::Kel::Call *call = kel_current_call();
+        m_inside = call != nullptr && !call->in_arguments && call->record &&
+                   (call->method_attributes & KEL_METHOD_EXCLUDED_FROM_REDO) == 0 && !saved.IsPaused();
+        if (m_inside)
+            ++Orv::Kel::internal::redo_state().runsInsideKeptCall;
+    }
+    ~RunInsideKeptCall() {
+        if (m_inside)
+            --Orv::Kel::internal::redo_state().runsInsideKeptCall;
+    }
+    RunInsideKeptCall(const RunInsideKeptCall &) = delete;
+    RunInsideKeptCall &operator=(const RunInsideKeptCall &) = delete;
+
+private:
+    bool m_inside = false;
+};
+
 // Sets the saved journal state again after a run that failed: an error of
 // its own is noted, so that the run's error is the one raised.
 void restore_after_failure(const JournalState &saved) {
@@ -362,6 +389,7 @@ void execute_journal(const char *file, int argc, char **argv, KEL_execute_type_t
     // on every path; an error of the run is raised after that.
     std::unique_ptr<Orv::Error::Exception> raised;
     try {
+        const RunInsideKeptCall kept(saved);
         KEL_set_journal_state(run_state(saved, record));
         run_journal(module, file, argc, argv, type, info);
     } catch (const std::exception &error) {

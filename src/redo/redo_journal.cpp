@@ -147,7 +147,7 @@ void RedoJournal::TagDeleted(unsigned tag) {
 // ---- the wrapped calls ----
 
 bool RedoJournal::ShouldJournalCall(const Call &call) {
-    if (!call.record)
+    if (!call.record || redo_state().runsInsideKeptCall > 0)
         return false;
     if (m_redoingThisCall == nullptr)
         return true;

@@ -23,6 +23,10 @@ struct RedoUnitState {
     // Recomputed at every SetMark: checking level above 0 and the debug
     // flag "REDO" on.
     bool trace = false;
+    // Managed journal runs under way that a call kept for redo made: the
+    // calls of such a run are not kept, since the redo of the call runs
+    // the journal again and so makes them again.
+    int runsInsideKeptCall = 0;
 };
 
 KEL_INTERNAL RedoUnitState &redo_state();

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <string>
 
+#include "basalt/callback.h"
 #include "basalt/om.h"
 #include "basalt/seh.hpp"
 #include "bindings/rd_block.hpp"
 #include "bindings/rd_cursor.hpp"
 #include "bindings/rd_session.hpp"
+#include "kelcore/call.hpp"
 #include "kelcore/exception_filters.h"
 #include "kelcore/journal_file.h"
 #include "kelcore/language.h"
@@ -247,6 +249,49 @@ TEST_F(RedoSession, ManagedRunInsideARedoJournalsNothingAgain) {
     EXPECT_EQ(TempDir::read(journal), recorded);
     EXPECT_EQ(KEL_get_journal_state(), Orv::Kel::JournalState(true, false, false));
     KEL_set_journal_state(Orv::Kel::JournalState());
+}
+
+// Every "GetObjectName" call that starts: the work of the managed journal.
+int g_names_asked = 0;
+void CountNamesAsked(int, const void *, void *) {
+    const Orv::Kel::Call *call = kel_current_call();
+    if (call != nullptr && call->method_name != nullptr &&
+        std::string(call->method_name) == "GetObjectName")
+        ++g_names_asked;
+}
+
+// A call that ran a managed journal is redone by running the journal again;
+// the journal's own calls, made inside that call, must not be replayed on
+// their own besides, or their work is done twice. Whether the run is
+// written into a journal being recorded or not changes nothing of that.
+TEST_F(RedoSession, ManagedRunIsRedoneOnceWithTheCallsItMade) {
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "journal recorded" : "no journal recorded");
+        TempDir dir;
+        basalt_test::ScopedEnv managed("ZYII_MANAGED_DLL_PATH", RD_MANAGED_DIR);
+        const std::string script = dir.write("run.vb", "say SCRIPT_RUN\ncall\n");
+        if (recording) {
+            KEL_set_journal_language(KEL_LANGUAGE_VB);
+            KEL_set_file_format(KEL_FILE_FORMAT_ASCII);
+            KEL_set_journal_file(dir.file("journal.vb").c_str());
+            KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+        }
+        rd_model().run_statuses.clear();
+        int mark = 0;
+        ASSERT_EQ(XWJ_RDSESSION_set_undo_mark("Run", &mark), 0);
+        ASSERT_EQ(XWJ_RDSESSION_run_journal(script.c_str()), 0);
+        ASSERT_EQ(rd_model().run_statuses, std::vector<int>{2});
+        EXPECT_EQ(Calls(Newest()), (std::vector<std::string>{"SetUndoMark", "RunJournal"}));
+        fake_host::UndoToMark(mark);
+
+        g_names_asked = 0;
+        CALLBACK_registered_fn_s *count = KEL_add_start_cb(CountNamesAsked, nullptr);
+        EXPECT_EQ(RedoJournal::Redo(), 0);
+        CALLBACK_remove_function(count);
+        EXPECT_EQ(rd_model().run_statuses, (std::vector<int>{2, 2})) << "the run was replayed";
+        EXPECT_EQ(g_names_asked, 1) << "the journal's call was made once by the redo";
+        KEL_set_journal_state(Orv::Kel::JournalState());
+    }
 }
 
 TEST_F(RedoSession, DestroyedTransientPointerFailsAndRecovers) {

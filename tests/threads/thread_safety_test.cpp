@@ -28,6 +28,7 @@
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/module.h"
+#include "support/reports.hpp"
 
 namespace {
 
@@ -321,6 +322,80 @@ INSTANTIATE_TEST_SUITE_P(Threads, UnregisteringWhileTheHandlerRuns,
                          [](const ::testing::TestParamInfo<UnregisterFrom> &info) {
                              return std::string(info.param.name);
                          });
+
+// An event-loop function running on the main thread when another thread
+// unregisters the functions (an add-in unloading, a finaliser): the
+// unregistration returns only once the call has ended, and the function is
+// not called again.
+std::atomic<bool> g_loop_started{false};
+std::atomic<bool> g_loop_ended{false};
+std::atomic<int> g_loop_calls{0};
+void SlowEventLoopFunction() {
+    ++g_loop_calls;
+    g_loop_started = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    g_loop_ended = true;
+}
+
+TEST_F(ThreadSafety, UnregisteringEventLoopFunctionsWaitsForTheCallUnderWay) {
+    KEL_register_managed_event_loop_fn(SlowEventLoopFunction);
+    bool ended_when_returned = false;
+    std::thread worker([&] {
+        while (!g_loop_started.load())
+            std::this_thread::yield();
+        KEL_unregister_managed_event_loop_fns();
+        ended_when_returned = g_loop_ended.load();
+    });
+    {
+        Watchdog watchdog("UnregisteringEventLoopFunctions");
+        basalt_test::FireUiEvent();
+        worker.join();
+    }
+    EXPECT_TRUE(ended_when_returned) << "the unregistration returned while the function ran";
+    basalt_test::FireUiEvent();
+    EXPECT_EQ(g_loop_calls.load(), 1) << "the function was called again";
+}
+
+// A function that unregisters all (itself among them) while it runs: its
+// own call is not waited for, and the functions after it are not called.
+std::atomic<int> g_after_calls{0};
+TEST_F(ThreadSafety, AnEventLoopFunctionUnregisteringItselfIsNotWaitedFor) {
+    KEL_register_managed_event_loop_fn([] { KEL_unregister_managed_event_loop_fns(); });
+    KEL_register_managed_event_loop_fn([] { ++g_after_calls; });
+    {
+        Watchdog watchdog("AnEventLoopFunctionUnregisteringItself");
+        basalt_test::FireUiEvent();
+    }
+    EXPECT_EQ(g_after_calls.load(), 0);
+}
+
+// A bound call made on a worker is said in the system log once for each
+// thread it is made on, naming the call; calls on the main thread are not.
+TEST_F(ThreadSafety, BoundCallsOnWorkersAreNotedOncePerThread) {
+    auto notes = [] {
+        std::vector<std::string> found;
+        for (const std::string &note : kel_test::ReportTexts(basalt_test::ReportKind::Note))
+            if (note.find("not the main thread") != std::string::npos)
+                found.push_back(note);
+        return found;
+    };
+    WJ_KELTEST_s *made = nullptr;
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&made), 0);
+    basalt_test::ClearReports();
+    for (int w = 0; w < 2; ++w) {
+        std::thread([] {
+            for (int i = 0; i < 3; ++i) {
+                WJ_KELTEST_s *handle = nullptr;
+                EXPECT_EQ(XWJ_KEL_SESSION_new_kel_test(&handle), 0);
+            }
+        }).join();
+    }
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&made), 0);
+    const std::vector<std::string> found = notes();
+    ASSERT_EQ(found.size(), 2u) << "one note for each worker";
+    for (const std::string &note : found)
+        EXPECT_NE(note.find("KelSession.NewKelTest"), std::string::npos) << note;
+}
 
 TEST_F(ThreadSafety, ModuleMutexIsRecursiveAndExclusive) {
     int counter = 0; // guarded by the module mutex

@@ -1,5 +1,6 @@
 // Meta-objects (schemas, classes, attributes), made on first need, and the
 // reflection calls over the registered data.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -203,9 +204,9 @@ int *OM_ask_classes_in_schema(Schema *schema, int *count) {
     for (const basalt_om::SchemaInfo &sc : basalt_om::state().schemas) {
         if (sc.meta != schema)
             continue;
-        int n = static_cast<int>(sc.classes.size());
-        if (n == 0)
+        if (sc.classes.empty() || sc.classes.size() > INT_MAX / sizeof(int))
             return nullptr;
+        const int n = static_cast<int>(sc.classes.size());
         int *ids = static_cast<int *>(SM_alloc(n * static_cast<int>(sizeof(int))));
         if (!ids)
             return nullptr;
@@ -225,7 +226,7 @@ void OM_ask_class_attributes(int class_id, int *n, AttributeId **ids) {
     if (!n || !ids)
         return;
     std::vector<int> all = basalt_om::all_attributes(class_id);
-    if (all.empty())
+    if (all.empty() || all.size() > INT_MAX / sizeof(AttributeId))
         return;
     auto *out =
         static_cast<AttributeId *>(SM_alloc(static_cast<int>(all.size() * sizeof(AttributeId))));

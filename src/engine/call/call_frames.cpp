@@ -8,6 +8,7 @@
 
 #include "basalt/callback.h"
 #include "autotest/object_printer.hpp"
+#include "engine/ascii_case.hpp"
 #include "basalt/error.h"
 #include "basalt/sm.h"
 #include "engine/journal/languages/java_language.hpp"
@@ -101,8 +102,8 @@ std::string Call::JavaDataClassName() const {
     std::string name = JavaMethodName();
     // A Java name is ASCII: its case follows the ASCII rules, as the method
     // name's does, whatever locale the host runs in.
-    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
-        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    if (!name.empty())
+        name[0] = kel_ascii_upper(name[0]);
     if (name.compare(0, 3, "Get") == 0)
         name.erase(0, 3);
     const std::string data = "Data";

@@ -11,8 +11,10 @@
 #include "basalt/sm.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/call/call_frames.hpp"
+#include "engine/call/call_thread.hpp"
 #include "engine/call/deferred_disposers.hpp"
 #include "engine/call/statement_writer.hpp"
+#include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/language_fns.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/naming/journal_variables.hpp"
@@ -85,6 +87,8 @@ private:
 
 void start_call(KEL_type_class_s *klass, const char *method, KEL_replay_fn_t replay,
                 bool is_static, KEL_method_type_t type) {
+    kel_stop_calls_after_exit();
+    kel_check_call_thread(klass, method);
     if (!kel_start_call_frame(klass, method, replay))
         return;
     Call *call = kel_current_call();

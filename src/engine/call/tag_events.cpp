@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -50,6 +51,8 @@ struct Registry {
     std::mutex calls_lock;
     std::condition_variable call_ended;
     std::vector<std::pair<int, std::thread::id>> calls;
+    // The event-loop function calls under way, kept the same way.
+    std::vector<std::pair<void (*)(), std::thread::id>> loop_calls;
 };
 
 // Made on first use, from whichever thread comes first, and never freed.
@@ -257,9 +260,58 @@ void KEL_register_managed_event_loop_fn(void (*fn)(void)) {
 }
 
 void KEL_unregister_managed_event_loop_fns(void) {
-    MutexHolder hold(kel_module_mutex());
-    registry().event_loop_fns.clear();
+    Registry &state = registry();
+    std::vector<void (*)()> removed;
+    {
+        MutexHolder hold(kel_module_mutex());
+        removed.swap(state.event_loop_fns);
+    }
+    // As for a handler: the calls of the removed functions under way on
+    // other threads end before this returns (without the mutex, which they
+    // may need); a call on this thread is the caller's own.
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> calls(state.calls_lock);
+    state.call_ended.wait(calls, [&] {
+        return std::none_of(state.loop_calls.begin(), state.loop_calls.end(),
+                            [&](const auto &call) {
+                                return call.second != self &&
+                                       std::find(removed.begin(), removed.end(), call.first) !=
+                                           removed.end();
+                            });
+    });
 }
+
+namespace {
+
+// One call of an event-loop function, entered under the module mutex while
+// the function is still registered, so that an unregistration sees it.
+class EventLoopCall {
+public:
+    explicit EventLoopCall(void (*fn)()) : m_fn(fn) {
+        Registry &state = registry();
+        std::lock_guard<std::mutex> calls(state.calls_lock);
+        state.loop_calls.emplace_back(fn, std::this_thread::get_id());
+    }
+    ~EventLoopCall() {
+        Registry &state = registry();
+        {
+            std::lock_guard<std::mutex> calls(state.calls_lock);
+            const auto mine =
+                std::find(state.loop_calls.begin(), state.loop_calls.end(),
+                          std::make_pair(m_fn, std::this_thread::get_id()));
+            if (mine != state.loop_calls.end())
+                state.loop_calls.erase(mine);
+        }
+        state.call_ended.notify_all();
+    }
+    EventLoopCall(const EventLoopCall &) = delete;
+    EventLoopCall &operator=(const EventLoopCall &) = delete;
+
+private:
+    void (*m_fn)();
+};
+
+} // namespace
 
 bool kel_ui_event_callback(void *) {
     Registry &state = registry();
@@ -268,14 +320,23 @@ bool kel_ui_event_callback(void *) {
     // mutex before it can end. The count is read again after each call, so
     // that a function may register more or unregister all.
     for (size_t i = 0;; ++i) {
+        std::optional<EventLoopCall> call;
         void (*fn)() = nullptr;
         {
             MutexHolder hold(kel_module_mutex());
             if (i >= state.event_loop_fns.size())
                 break;
             fn = state.event_loop_fns[i];
+            call.emplace(fn);
         }
-        fn();
+        // A fault would jump past the call's end, and an unregistration
+        // waiting for it would wait for ever: it goes on to the guard it
+        // would have reached once the call has ended.
+        const unsigned fault = Orv::Kel::internal::RunFaultGuarded(fn);
+        if (fault != 0) {
+            call.reset();
+            basalt::seh::RaiseException(fault);
+        }
     }
     return false;
 }

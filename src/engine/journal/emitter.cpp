@@ -18,6 +18,7 @@
 #include "engine/journal/comment_lines.hpp"
 #include "engine/journal/formatted_text.hpp"
 #include "engine/journal/journal_encoding.hpp"
+#include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
@@ -119,6 +120,7 @@ void write_to_journal(const char *text) {
         }
         return;
     }
+    const JournalWriteScope writing;
     encode(state, text);
     flush_encoded(state);
 }
@@ -283,6 +285,7 @@ void kel_add_trailing_comment(const char *format, ...) {
     va_start(args, format);
     char *text = SM_vsprintf(format, args);
     va_end(args);
+    const JournalWriteScope writing;
     EmitterState &state = emitter();
     // The comment ends the line the text written so far is on.
     encode_statement_text(state);
@@ -296,12 +299,14 @@ void kel_add_trailing_comment(const char *format, ...) {
 
 // The text written so far keeps the indentation it was written with.
 void kel_increase_indent() {
+    const JournalWriteScope writing;
     EmitterState &state = emitter();
     encode_statement_text(state);
     state.indentation += 2;
 }
 
 void kel_decrease_indent() {
+    const JournalWriteScope writing;
     EmitterState &state = emitter();
     encode_statement_text(state);
     if (state.indentation > 0)
@@ -313,6 +318,8 @@ int kel_indentation() { return emitter().indentation; }
 void kel_push_capture() {
     if (kel_journal_file() == nullptr)
         return;
+    // A capture is part of the text being written until it is taken.
+    kel_begin_journal_write();
     EmitterState &state = emitter();
     if (static_cast<std::size_t>(state.capture_depth) == state.captures.size())
         state.captures.emplace_back();
@@ -325,6 +332,10 @@ char *kel_pop_capture() {
     EmitterState &state = emitter();
     if (state.capture_depth == 0)
         return SM_string_copy_persistent("");
+    // The capture's writing stretch ends once its text is taken, however.
+    struct EndOfCapture {
+        ~EndOfCapture() { kel_end_journal_write(); }
+    } end_of_capture;
     --state.capture_depth;
     update_statement_text(state);
     return SM_string_copy_persistent(
@@ -334,6 +345,7 @@ char *kel_pop_capture() {
 int kel_capture_depth() { return emitter().capture_depth; }
 
 int kel_journal_line() {
+    const JournalWriteScope writing;
     encode_statement_text(emitter());
     return kel_journal_line_number();
 }
@@ -357,7 +369,8 @@ void kel_emitter_reset_for_close() {
     EmitterState &state = emitter();
     state.statement_text.Clear();
     state.encoded.Clear();
-    state.capture_depth = 0;
+    for (; state.capture_depth > 0; --state.capture_depth)
+        kel_end_journal_write();
     update_statement_text(state);
     drop_trailing_comment();
 }
@@ -417,6 +430,7 @@ namespace Orv {
 namespace Kel {
 
 JournalStatement::JournalStatement() {
+    kel_begin_journal_write();
     EmitterState &state = emitter();
     ++state.statement_depth;
     update_statement_text(state);
@@ -430,6 +444,7 @@ JournalStatement::~JournalStatement() {
         encode_statement_text(state);
         flush_encoded(state);
     }
+    kel_end_journal_write();
 }
 
 JournalRedirect::~JournalRedirect() {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +19,12 @@
 #include "basalt/sm.h"
 #include "basalt/str.h"
 #include "basalt/text.h"
+#include "basalt/threading.hpp"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_control.hpp"
 #include "engine/journal/journal_encoding.hpp"
+#include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/replacement_file.hpp"
@@ -35,7 +38,9 @@ struct JournalFile {
     KEL_file_format_t requested_format = KEL_FILE_FORMAT_UTF16LE;
     KEL_file_format_t current_format = KEL_FILE_FORMAT_UTF16LE;
     char *path = nullptr; // persistent
-    FILE *file = nullptr;
+    // Read by the recording thread before each statement, and set to null by
+    // an exit handler that closes the journal on another thread.
+    std::atomic<FILE *> file{nullptr};
     // The process that opened the file: a child forked from it inherits the
     // stream but not the file, which it never writes or ends.
     pid_t owner = 0;
@@ -53,9 +58,23 @@ ProcessState<JournalFile> g_journal;
 
 inline JournalFile &journal() { return *g_journal; }
 
+void close_journal_file(JournalFile &state, std::exception_ptr &first_error);
+
 void close_at_exit() {
+    // When the process ends on another thread than the main one, the main
+    // thread may still be recording: the journal is closed once it is
+    // between statements and has stopped, and only the file is closed (what
+    // else the close resets may still be in use there).
+    if (!kel_take_journal_at_exit())
+        return;
+    const bool main_thread = Orv::System::Threading::Thread::IsMainThread();
     try {
-        kel_close_journal();
+        if (main_thread) {
+            kel_close_journal();
+        } else {
+            std::exception_ptr ignored;
+            close_journal_file(journal(), ignored);
+        }
     } catch (...) {
         // Nothing can report an error at process exit.
     }
@@ -159,6 +178,7 @@ void kel_note_journal_write_failure() {
 // why, once for each open.
 bool kel_open_journal() {
     JournalFile &state = journal();
+    const JournalWriteScope writing;
     state.current_format = state.requested_format;
     kel_set_requested_language(KEL_get_journal_language());
     if (state.path == nullptr)
@@ -222,9 +242,15 @@ void kel_close_files_at_exit() {
     }
 }
 
-void kel_close_journal() {
-    JournalFile &state = journal();
-    std::exception_ptr first_error;
+namespace {
+
+// Writes the journal's closing lines and closes its file; the first error
+// of a step is kept in first_error, the later steps run all the same.
+void close_journal_file(JournalFile &state, std::exception_ptr &first_error) {
+    if (state.file != nullptr && state.owner != getpid())
+        let_go_of_inherited_journal();
+    if (state.file == nullptr)
+        return;
     auto run = [&first_error](auto step) {
         try {
             step();
@@ -233,19 +259,29 @@ void kel_close_journal() {
                 first_error = std::current_exception();
         }
     };
-    if (state.file != nullptr && state.owner != getpid())
-        let_go_of_inherited_journal();
-    if (state.file != nullptr) {
-        kel_flush_journal_text();
-        run([] { kel_autotest_print_at_close(); });
-        run([] { kel_language().WriteFooter(); });
-        std::fclose(state.file);
-        state.file = nullptr;
-        kel_emitter_reset_for_close();
-    }
+    kel_flush_journal_text();
+    run([] { kel_autotest_print_at_close(); });
+    run([] { kel_language().WriteFooter(); });
+    std::fclose(state.file);
+    state.file = nullptr;
+    kel_emitter_reset_for_close();
+}
+
+} // namespace
+
+void kel_close_journal() {
+    JournalFile &state = journal();
+    const JournalWriteScope writing;
+    std::exception_ptr first_error;
+    close_journal_file(state, first_error);
     kel_free_sel_list();
     state.current_format = state.requested_format;
-    run([] { kel_apply_requested_language(); });
+    try {
+        kel_apply_requested_language();
+    } catch (...) {
+        if (!first_error)
+            first_error = std::current_exception();
+    }
     if (first_error)
         std::rethrow_exception(first_error);
 }
@@ -382,6 +418,7 @@ int KEL_get_current_journal_contents_as_string(char **text) {
     return kel_c_entry(
         "KEL_get_current_journal_contents_as_string",
         [&]() -> int {
+            const JournalWriteScope reading;
             FILE *file = journal().file;
             if (file == nullptr || text == nullptr)
                 return 0;

@@ -6,6 +6,7 @@
 
 #include "engine/call/call_frames.hpp"
 #include "engine/call/deferred_disposers.hpp"
+#include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_reset.hpp"
 #include "engine/journal/language_select.hpp"
@@ -35,6 +36,13 @@ bool KEL_is_recording() {
 }
 
 bool kel_should_write_journal() {
+    // Once an exit handler on another thread has taken the journal, only
+    // that thread writes, and it writes the closing lines whatever the main
+    // thread's call or pause says.
+    if (__builtin_expect((Orv::Kel::internal::g_journal_writers.load(std::memory_order_relaxed) &
+                          Orv::Kel::internal::kJournalTaken) != 0,
+                         0))
+        return kel_journal_file() != nullptr && kel_is_journal_closing_thread();
     return kel_journal_file() != nullptr && is_recording();
 }
 

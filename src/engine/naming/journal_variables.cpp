@@ -17,6 +17,7 @@
 #include "basalt/sm.h"
 #include "basalt/str.h"
 #include "basalt/text.h"
+#include "engine/ascii_case.hpp"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/call/call_frames.hpp"
 #include "engine/call/short_copy.hpp"
@@ -115,10 +116,6 @@ const bool g_reset_registered = [] {
     return true;
 }();
 
-// Names are identifiers: only ASCII letters change case. A locale's
-// tolower would mangle the bytes of UTF-8 names in a single-byte locale.
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The counter of a stem (the prefix, then "_" when asked), created at 1,
@@ -132,7 +129,7 @@ int next_stem_number(const char *prefix, std::size_t length, bool underscore) {
     std::string &key = state.counter_key;
     key.assign(prefix, length);
     for (char &c : key)
-        c = ascii_lower(c);
+        c = kel_ascii_lower(c);
     if (underscore)
         key += '_';
     int &counter = state.counters.try_emplace(key, 0).first->second;
@@ -261,7 +258,7 @@ char *new_variable_name(const char *prefix, bool for_call) {
         name = small;
     }
     kel_copy_short(name, prefix, length);
-    name[0] = ascii_lower(name[0]);
+    name[0] = kel_ascii_lower(name[0]);
     if (underscore != 0)
         name[length] = '_';
     kel_copy_short(name + length + underscore, digits, digit_count);

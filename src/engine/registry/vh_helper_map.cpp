@@ -1,11 +1,11 @@
 // The registry of rule-language helpers and its binding to class records.
 #include "engine/registry/vh_helper_map.hpp"
 
-#include <cctype>
 #include <cstring>
 
 #include "basalt/error.h"
 #include "basalt/settings.h"
+#include "engine/ascii_case.hpp"
 #include "engine/registry/class_registry_internal.hpp"
 #include "kelcore/file_initializer.hpp"
 #include "kelcore/registry.hpp"
@@ -52,7 +52,7 @@ void VhHelperMap::RegisterHelper(const char *class_name, const char *superclass_
     if (last_dot != nullptr) {
         std::string ns(class_name, static_cast<size_t>(last_dot - class_name));
         for (char &c : ns)
-            c = c == '.' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            c = c == '.' ? '_' : kel_ascii_lower(c);
         GetNamespaceSet().insert("qx_" + ns);
     }
 }

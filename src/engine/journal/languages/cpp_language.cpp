@@ -1,7 +1,6 @@
 #include "engine/journal/languages/cpp_language.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "engine/ascii_case.hpp"
 #include "engine/call/call_frames.hpp"
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
@@ -49,7 +49,7 @@ std::string_view kel_cpp_type_name(const char *class_name, std::string &room) {
 
 const char *kel_property_setter_base(const char *property) {
     if (property != nullptr && property[0] == 'I' && property[1] == 's' &&
-        std::isupper(static_cast<unsigned char>(property[2])))
+        kel_ascii_is_upper(property[2]))
         return property + 2;
     return property != nullptr ? property : "";
 }

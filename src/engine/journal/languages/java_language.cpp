@@ -5,6 +5,7 @@
 #include "basalt/cfi.h"
 #include "basalt/error.h"
 #include "basalt/sm.h"
+#include "engine/ascii_case.hpp"
 #include "engine/call/call_frames.hpp"
 #include "engine/call/short_copy.hpp"
 #include "engine/call/statement_writer.hpp"
@@ -24,24 +25,9 @@
 
 namespace {
 
-// Java names are ASCII: their case is changed by the ASCII rules, whatever
-// locale the host runs in (and without a call into the C library).
-bool is_upper(char c) {
-    return c >= 'A' && c <= 'Z';
-}
-bool is_lower(char c) {
-    return c >= 'a' && c <= 'z';
-}
-char lower(char c) {
-    return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char upper(char c) {
-    return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 void lower_leading_run(std::string &text, size_t from) {
-    for (size_t i = from; i < text.size() && is_upper(text[i]); ++i)
-        text[i] = lower(text[i]);
+    for (size_t i = from; i < text.size() && kel_ascii_is_upper(text[i]); ++i)
+        text[i] = kel_ascii_lower(text[i]);
 }
 
 bool is_identifier_char(char c, bool first) {
@@ -71,7 +57,7 @@ bool kel_is_java_reserved_word(const std::string &word) {
 const char *kel_java_lower_leading(const char *name, std::string &room) {
     if (name == nullptr)
         return "";
-    if (!is_upper(name[0]))
+    if (!kel_ascii_is_upper(name[0]))
         return name;
     // Resizing keeps the room's storage, and costs nothing when the last
     // name had the same length.
@@ -92,9 +78,9 @@ std::string kel_java_enum_member(const char *member) {
     std::string text;
     char previous = '\0';
     for (const char *p = member != nullptr ? member : ""; *p != '\0'; ++p) {
-        if (is_upper(*p) && is_lower(previous))
+        if (kel_ascii_is_upper(*p) && kel_ascii_is_lower(previous))
             text += '_';
-        text += upper(*p);
+        text += kel_ascii_upper(*p);
         previous = *p;
     }
     return text;
@@ -122,7 +108,7 @@ std::string kel_java_package_case(const char *name) {
         class_start = last_dot == std::string::npos ? 0 : last_dot + 1;
     }
     for (size_t i = 0; i + 1 < class_start; ++i)
-        text[i] = lower(text[i]);
+        text[i] = kel_ascii_lower(text[i]);
     return text;
 }
 
@@ -187,7 +173,7 @@ char *owner_variable(IdClassObjectCreator *creator) {
 std::string mark_variable(const char *variable) {
     std::string text = variable != nullptr ? variable : "";
     if (!text.empty())
-        text[0] = lower(text[0]);
+        text[0] = kel_ascii_lower(text[0]);
     return text;
 }
 
@@ -536,11 +522,11 @@ void JavaLanguageFns::WriteIdClassValue(int value, IdClassObjectCreator *creator
     }
     std::string method = creator->GetCreatorMethod() != nullptr ? creator->GetCreatorMethod() : "";
     if (!method.empty())
-        method[0] = lower(method[0]);
+        method[0] = kel_ascii_lower(method[0]);
     const size_t dot = method.rfind('.');
     if (dot != std::string::npos) {
         if (dot + 1 < method.size())
-            method[dot + 1] = lower(method[dot + 1]);
+            method[dot + 1] = kel_ascii_lower(method[dot + 1]);
         method.replace(dot, 1, "().");
     }
     char *variable = owner_variable(creator);
