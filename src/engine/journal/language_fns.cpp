@@ -8,6 +8,7 @@
 #include "basalt/sm.h"
 #include "basalt/text.h"
 #include "engine/call/call_frames.hpp"
+#include "engine/call/fault_guard.hpp"
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_file.hpp"
@@ -205,12 +206,26 @@ void kel_write_id_class_value(int value, Orv::Kel::IdClassObjectCreator *creator
     // A missing creator writes the null object with an empty call rather than
     // crash the statement. An owner without a variable is found by code, or
     // written as the null keyword; a null text is never formatted.
-    const unsigned owner = creator != nullptr ? creator->GetCreatorOwningObject() : 0;
+    // The creator is host code: a fault in it is raised as an error, which
+    // leaves the statement out.
+    using Orv::Kel::internal::RunHostCode;
+    const unsigned owner =
+        creator != nullptr ? RunHostCode("GetCreatorOwningObject",
+                                         [creator] { return creator->GetCreatorOwningObject(); })
+                           : 0;
+    const char *method =
+        creator != nullptr
+            ? RunHostCode("GetCreatorMethod", [creator] { return creator->GetCreatorMethod(); })
+            : nullptr;
+    char *arguments = creator != nullptr ? RunHostCode("GetCreatorMethodArgs",
+                                                       [creator, value] {
+                                                           return creator->GetCreatorMethodArgs(
+                                                               value);
+                                                       })
+                                         : nullptr;
     char *variable = kel_lookup_tag_variable(owner);
     if (variable == nullptr)
         variable = kel_ask_tag_expression(nullptr, owner);
-    const char *method = creator != nullptr ? creator->GetCreatorMethod() : nullptr;
-    char *arguments = creator != nullptr ? creator->GetCreatorMethodArgs(value) : nullptr;
     KEL_printf("%s.%s(%s)", variable != nullptr ? variable : kel_token(Orv::Kel::kTokenNull),
                method != nullptr ? method : "", arguments != nullptr ? arguments : "");
     SM_free(variable);
