@@ -307,25 +307,25 @@ void kel_write_call_statement(Call &call, int code) {
         return;
     }
     // The statement, with the lines that belong to it, reaches the file
-    // with one write when it is complete, or not at all. A statement left
-    // out leaves the history-mode check it carried still to be written.
+    // with one write when it is complete, or not at all. The history-mode
+    // check counts as written only with it: a statement left out leaves the
+    // check still to be written.
     LanguageFns &language = kel_language();
-    const bool warned = language.HistoryWarning();
     Orv::Kel::JournalStatement statement(&call);
+    bool checked = false;
     try {
         if (code == 0)
-            kel_check_history_mode(call);
+            checked = kel_check_history_mode(call);
         write_statement(language, call, code);
         kel_write_changed_part_variables();
     } catch (...) {
-        language.SetHistoryWarning(warned);
         kel_finish_output_strings(false);
         throw;
     }
     // The strings of a statement left out name no variable of the journal.
     const bool written = statement.End();
-    if (!written)
-        language.SetHistoryWarning(warned);
+    if (written && checked)
+        language.SetHistoryWarning(true);
     kel_finish_output_strings(code == 0 && written);
 }
 

@@ -226,7 +226,7 @@ void set_aside_statement(EmitterState &state) {
     aside.trailing_comment = state.trailing_comment;
     aside.line = kel_journal_line_number();
     aside.entry_depth = entry_depth();
-    const StatementStart &start = state.statement.start;
+    const StatementStart start = state.statement.start;
     state.statement = OpenStatement();
     state.capture_depth = 0;
     state.indentation = start.indentation;

@@ -206,30 +206,31 @@ void kel_write_id_class_value(int value, Orv::Kel::IdClassObjectCreator *creator
     // A missing creator writes the null object with an empty call rather than
     // crash the statement. An owner without a variable is found by code, or
     // written as the null keyword; a null text is never formatted.
-    // The creator is host code: a fault in it is raised as an error, which
-    // leaves the statement out.
-    using Orv::Kel::internal::RunHostCode;
-    const unsigned owner =
-        creator != nullptr ? RunHostCode("GetCreatorOwningObject",
-                                         [creator] { return creator->GetCreatorOwningObject(); })
-                           : 0;
-    const char *method =
-        creator != nullptr
-            ? RunHostCode("GetCreatorMethod", [creator] { return creator->GetCreatorMethod(); })
-            : nullptr;
-    char *arguments = creator != nullptr ? RunHostCode("GetCreatorMethodArgs",
-                                                       [creator, value] {
-                                                           return creator->GetCreatorMethodArgs(
-                                                               value);
-                                                       })
-                                         : nullptr;
-    char *variable = kel_lookup_tag_variable(owner);
+    KelIdClassCreatorTexts texts;
+    if (creator != nullptr)
+        texts = kel_ask_id_class_creator(*creator, value);
+    const char *method = texts.method;
+    char *arguments = texts.arguments;
+    char *variable = kel_lookup_tag_variable(texts.owner);
     if (variable == nullptr)
-        variable = kel_ask_tag_expression(nullptr, owner);
+        variable = kel_ask_tag_expression(nullptr, texts.owner);
     KEL_printf("%s.%s(%s)", variable != nullptr ? variable : kel_token(Orv::Kel::kTokenNull),
                method != nullptr ? method : "", arguments != nullptr ? arguments : "");
     SM_free(variable);
     SM_free(arguments);
+}
+
+KelIdClassCreatorTexts kel_ask_id_class_creator(Orv::Kel::IdClassObjectCreator &creator, int value) {
+    using Orv::Kel::internal::RunHostCode;
+    KelIdClassCreatorTexts texts;
+    texts.owner = RunHostCode("GetCreatorOwningObject",
+                              [&creator] { return creator.GetCreatorOwningObject(); });
+    texts.method = RunHostCode("GetCreatorMethod", [&creator] { return creator.GetCreatorMethod(); });
+    texts.class_name =
+        RunHostCode("GetCreatorClassName", [&creator] { return creator.GetCreatorClassName(); });
+    texts.arguments = RunHostCode("GetCreatorMethodArgs",
+                                  [&creator, value] { return creator.GetCreatorMethodArgs(value); });
+    return texts;
 }
 
 std::string kel_dispose_target() {
