@@ -12,6 +12,7 @@
 #include "basalt/om.h"
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
+#include "engine/call/fault_guard.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_reset.hpp"
 #include "engine/journal/journal_state.hpp"
@@ -101,7 +102,13 @@ void kel_autotest_print_tag(unsigned tag) {
         return;
     }
     auto *methodic = dynamic_cast<Orv::OM::MethodicObject *>(object);
-    char *type = methodic != nullptr ? methodic->ask_journal_class_name() : nullptr;
+    // The host's code, in the middle of a printing pass: a fault in it is
+    // raised as an error, which ends the pass as any error does.
+    char *type = methodic != nullptr
+                     ? Orv::Kel::internal::RunHostCode(
+                           "ask_journal_class_name",
+                           [methodic] { return methodic->ask_journal_class_name(); })
+                     : nullptr;
     ERROR_lprintf("autotest_print %s (type %s), is_interface = %d\n", variable.c_str(),
                   type != nullptr ? type : "(null)", is_interface ? 1 : 0);
     try {

@@ -466,6 +466,49 @@ INSTANTIATE_TEST_SUITE_P(EverySource, HostCodeMidStatement, ::testing::ValuesIn(
                                     misdeed_name(info.param.misdeed);
                          });
 
+// Host code the library runs with no guard of its own that faults for
+// real inside a statement, a capture and a deeper indentation: the fault
+// reaches the C entry's guard past the ends of those scopes, which the
+// entry puts back as it pops the frames. The statement is left out, and the
+// next one is in the file when its call returns.
+class FaultPastTheScopes : public HostCodeMidStatement {};
+
+TEST_F(FaultPastTheScopes, TheEntryPutsTheEmitterBackAsItFoundIt) {
+    for (const Language &language : kLanguages) {
+        for (const Format &format : language.formats) {
+            SCOPED_TRACE(std::string(language.name) + " " + format.name);
+            const std::string empty = Empty(language, format);
+            m_part = g_plan.part = fake_host::NewObject("Part");
+            const std::string path = Start(language, format, m_dir);
+            NamePart();
+            const int indentation = kel_indentation();
+            const int status = Orv::Kel::Bind::GuardedEntry("XWJ_PART_create_block", [this] {
+                KEL_start_call(m_part_class, "CreateBlock", nullptr);
+                KEL_this(m_part);
+                KEL_end_of_arguments();
+                Orv::Kel::JournalStatement statement(kel_current_call());
+                kel_write_journal_texts("half = part1.CreateBlock(");
+                kel_increase_indent();
+                kel_push_capture();
+                KEL_printf("captured");
+                fake_host::RealFault();
+                return 0;
+            });
+            EXPECT_EQ(status, 65);
+            EXPECT_EQ(kel_call_depth(), 0);
+            EXPECT_EQ(kel_capture_depth(), 0);
+            EXPECT_EQ(kel_indentation(), indentation);
+            EXPECT_EQ(CreateBlock(), 0);
+            EXPECT_EQ(lines_with(read_journal(path), "reateBlock(").size(), 1u)
+                << "the next statement is in the file when its call returns";
+            KEL_set_journal_state(Orv::Kel::JournalState());
+            const std::string journal = read_journal(path);
+            EXPECT_EQ(count(journal, "captured"), 0);
+            CheckJournal(language, journal, empty, 1, 0, true);
+        }
+    }
+}
+
 // exit() called by host code in the middle of a statement: the process's
 // exit closes the journal with no part of the statement in it, a comment
 // naming the call, and the journal's closing lines. In a child process.
