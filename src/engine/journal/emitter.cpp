@@ -54,17 +54,24 @@ struct StatementStart {
     int capture_depth = 0;
 };
 
+// Why the statement being written is dropped at its end (none: written).
+enum StatementTrouble : unsigned char {
+    // The journal closed in its middle: it was noted then, and what is
+    // still written of it goes nowhere.
+    kClosed = 1,
+    // Its text could not grow: a failed write.
+    kTextLost = 2,
+    // Host code asked in its middle left the journal paused.
+    kPaused = 4,
+};
+
 // The statement being written.
 struct OpenStatement {
     bool open = false;
-    unsigned id = 0;
-    // The journal closed in its middle: it is dropped (and was noted then);
-    // what is still written of it goes nowhere.
-    bool closed = false;
-    // Its text could not grow: it is dropped at its end as a failed write.
-    bool failed = false;
     // It began in the middle of another, which it set aside.
     bool set_aside_outer = false;
+    unsigned char troubles = 0;
+    unsigned id = 0;
     StatementStart start;
 };
 
@@ -166,7 +173,7 @@ void encode_statement_text(EmitterState &state) {
 void lose_statement_text(EmitterState &state) {
     if (!state.statement.open)
         return;
-    state.statement.failed = true;
+    state.statement.troubles |= kTextLost;
     kel_note_journal_write_failure();
 }
 
@@ -210,7 +217,7 @@ void discard_statement_text(EmitterState &state) {
 // Moves the statement being written (its text, its captures, where its
 // lines stand) aside: the emitter goes on as it was when that statement
 // began, until restore_set_aside brings it back.
-void set_aside_statement(EmitterState &state) {
+[[gnu::cold, gnu::noinline]] void set_aside_statement(EmitterState &state) {
     state.set_aside.emplace_back();
     SetAsideStatement &aside = state.set_aside.back();
     aside.statement = state.statement;
@@ -240,9 +247,9 @@ void set_aside_statement(EmitterState &state) {
 // stand before it. A statement of a journal closed meanwhile is only
 // waiting for its end: the emitter stays as it is (another journal may be
 // open), and the statement's end leaves it so.
-void restore_set_aside(EmitterState &state) {
+[[gnu::cold, gnu::noinline]] void restore_set_aside(EmitterState &state) {
     SetAsideStatement &aside = state.set_aside.back();
-    if (aside.statement.closed) {
+    if ((aside.statement.troubles & kClosed) != 0) {
         state.statement = aside.statement;
         state.statement.start.indentation = state.indentation;
         state.statement.start.at_line_start = state.at_line_start;
@@ -556,12 +563,18 @@ void kel_emitter_reset_for_close() {
     drop_trailing_comment();
 }
 
+void kel_emitter_after_host_code() {
+    EmitterState &state = emitter();
+    if (state.statement.open && !kel_should_write_journal())
+        state.statement.troubles |= kPaused;
+}
+
 void kel_emitter_unwind_to(int depth) {
     EmitterState &state = emitter();
     for (;;) {
         if (state.statement.open && state.statement.start.entry_depth > depth) {
             const StatementStart start = state.statement.start;
-            const bool noted = state.statement.closed;
+            const bool noted = (state.statement.troubles & kClosed) != 0;
             discard_statement_text(state);
             end_statement(state);
             if (!noted)
@@ -635,7 +648,7 @@ void kel_write_logical(bool value) { KEL_printf("%s", kel_logical_token(value));
 namespace Orv {
 namespace Kel {
 
-JournalStatement::JournalStatement(const Call *call) : m_exceptions(std::uncaught_exceptions()) {
+JournalStatement::JournalStatement(const Call *call) {
     EmitterState &state = emitter();
     // A statement begun in the middle of another is that of a call made by
     // host code the other asked something: it is written before it.
@@ -644,60 +657,54 @@ JournalStatement::JournalStatement(const Call *call) : m_exceptions(std::uncaugh
         set_aside_statement(state);
     OpenStatement &statement = state.statement;
     statement.open = true;
-    statement.closed = false;
-    statement.failed = false;
     statement.set_aside_outer = nested;
-    statement.id = ++state.last_statement_id;
-    statement.start.call = call;
-    statement.start.entry_depth = entry_depth();
-    statement.start.indentation = state.indentation;
-    statement.start.at_line_start = state.at_line_start;
-    statement.start.line = kel_journal_line_number();
-    statement.start.capture_depth = state.capture_depth;
-    m_id = statement.id;
+    statement.troubles = 0;
+    statement.id = m_id = ++state.last_statement_id;
+    statement.start = {call,
+                       entry_depth(),
+                       state.indentation,
+                       state.at_line_start,
+                       kel_journal_line_number(),
+                       state.capture_depth};
     update_statement_text(state);
 }
 
 JournalStatement::~JournalStatement() {
     if (!m_ended)
-        Finish(std::uncaught_exceptions() > m_exceptions
-                   ? "an exception ended it while it was written"
-                   : nullptr);
+        Finish(std::uncaught_exceptions() > 0 ? "an exception ended it while it was written"
+                                              : nullptr);
 }
 
-bool JournalStatement::End() {
-    m_ended = true;
-    return Finish(nullptr);
-}
+bool JournalStatement::End() { return Finish(nullptr); }
 
 bool JournalStatement::Finish(const char *failure) {
     m_ended = true;
     EmitterState &state = emitter();
-    // Not the statement being written: dropped when the frames of its call
-    // were unwound after a fault.
-    if (!state.statement.open || state.statement.id != m_id)
-        return false;
-    const StatementStart start = state.statement.start;
-    const char *reason = failure;
-    bool noted = false;
-    if (state.statement.closed) {
-        noted = true; // when the journal closed
-    } else if (reason == nullptr && state.statement.failed) {
-        reason = "its text could not be kept";
-    } else if (reason == nullptr && !kel_should_write_journal()) {
-        reason = "the journal was paused while it was written";
-    }
-    const bool write = reason == nullptr && !noted;
-    if (write) {
+    OpenStatement &statement = state.statement;
+    if (failure == nullptr && statement.troubles == 0 && statement.open &&
+        statement.id == m_id) [[likely]] {
         encode_statement_text(state);
         flush_encoded(state);
-    } else {
-        discard_statement_text(state);
+        end_statement(state);
+        return true;
     }
+    // Not the statement being written: dropped when the frames of its call
+    // were unwound after a fault.
+    if (!statement.open || statement.id != m_id)
+        return false;
+    const StatementStart start = statement.start;
+    const char *reason = failure;
+    if (reason == nullptr && (statement.troubles & kTextLost) != 0)
+        reason = "its text could not be kept";
+    else if (reason == nullptr && (statement.troubles & kPaused) != 0)
+        reason = "the journal was paused while it was written";
+    // A statement of a closed journal was noted when it closed.
+    const bool noted = (statement.troubles & kClosed) != 0;
+    discard_statement_text(state);
     end_statement(state);
-    if (reason != nullptr && !noted)
+    if (!noted)
         note_dropped(state, start, reason);
-    return write;
+    return false;
 }
 
 JournalOutsideStatement::JournalOutsideStatement(bool closing) {
@@ -709,15 +716,15 @@ JournalOutsideStatement::JournalOutsideStatement(bool closing) {
         // What is still written of each statement goes nowhere: the journal
         // it was for is ending.
         for (SetAsideStatement &aside : state.set_aside) {
-            if (aside.statement.open && !aside.statement.closed) {
-                aside.statement.closed = true;
+            if (aside.statement.open && (aside.statement.troubles & kClosed) == 0) {
+                aside.statement.troubles |= kClosed;
                 aside.text.Clear();
                 aside.encoded.Clear();
                 dropped.push_back(aside.statement.start);
             }
         }
-        if (!state.statement.closed) {
-            state.statement.closed = true;
+        if ((state.statement.troubles & kClosed) == 0) {
+            state.statement.troubles |= kClosed;
             dropped.push_back(state.statement.start);
         }
         discard_statement_text(state);

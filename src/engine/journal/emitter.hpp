@@ -54,6 +54,11 @@ KEL_INTERNAL void kel_flush_journal_text();
 // frames open, whose ends the fault skipped, are dropped, and the emitter
 // is as it was before them.
 KEL_INTERNAL void kel_emitter_unwind_to(int depth);
+// After host code asked something in the middle of a statement that was
+// being written returned: when it left the journal paused, the statement
+// is dropped at its end. A pause taken back before it returned leaves the
+// statement whole.
+KEL_INTERNAL void kel_emitter_after_host_code();
 // The number of the journal line being written, the text of a statement
 // still open counted.
 KEL_INTERNAL int kel_journal_line();
@@ -143,9 +148,9 @@ namespace Kel {
 // flushed by each KEL_printf. Either way no completed text is held back
 // once the writer returns. The text gate asked before it began decides for
 // all of it. It is dropped, with a note naming its call, when an exception
-// ends it, when the journal is paused, stopped or closed (the process
-// exiting) before its end, when its text cannot be kept, or when a fault
-// skips its end. A statement begun in its middle (a call made by host code
+// ends it, when host code asked in its middle leaves the journal paused,
+// when the journal is stopped or closed (the process exiting) before its
+// end, when its text cannot be kept, or when a fault skips its end. A statement begun in its middle (a call made by host code
 // it asked something) sets it aside and is written before it.
 class KEL_INTERNAL JournalStatement {
 public:
@@ -164,7 +169,6 @@ private:
     bool Finish(const char *failure);
 
     unsigned m_id = 0;
-    int m_exceptions = 0;
     bool m_ended = false;
 };
 
