@@ -88,6 +88,8 @@ const Session kSessions[] = {
     {"long_array", [](unsigned) { RecordLongArray(); }},
     {"autotest", [](unsigned) { demo::RecordDemoSession(); }, true, true},
     {"autotest_existing", [](unsigned) { RecordExistingWidget(); }, true, true},
+    {"call_mid_statement", [](unsigned) { RecordCallMadeMidStatement(); }},
+    {"paused_mid_statement", [](unsigned) { RecordPausedMidStatement(); }},
 };
 
 struct Case {
