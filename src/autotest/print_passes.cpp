@@ -19,13 +19,13 @@
 #include "engine/journal/language_fns.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/naming/journal_variables.hpp"
+#include "engine/process_state.hpp"
 #include "engine/registry/chained_hash_map.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/host_hooks.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/test_print.hpp"
-#include "engine/process_state.hpp"
 
 namespace {
 

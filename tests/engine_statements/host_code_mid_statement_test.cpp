@@ -130,7 +130,8 @@ std::string decode(const std::string &bytes) {
 
 std::string read_journal(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
-    return decode(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    return decode(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 int count(const std::string &text, const std::string &what) {
@@ -439,11 +440,12 @@ TEST_P(HostCodeMidStatement, TheStatementIsWholeOrLeftOutAndTheJournalGoesOn) {
                 EXPECT_EQ(static_cast<int>(lines_with(read_journal(path), "reateBlock(").size()),
                           first + 1);
                 KEL_set_journal_state(Orv::Kel::JournalState());
-                CheckJournal(language, read_journal(path), empty, first + 1, touches, want.commented);
+                CheckJournal(language, read_journal(path), empty, first + 1, touches,
+                             want.commented);
             }
-            const bool noted = basalt_test::SyslogText().find(
-                                   "the statement of Part.CreateBlock was left out") !=
-                               std::string::npos;
+            const bool noted =
+                basalt_test::SyslogText().find("the statement of Part.CreateBlock was left out") !=
+                std::string::npos;
             EXPECT_EQ(noted, !want.first_written) << basalt_test::SyslogText();
         }
     }
@@ -536,8 +538,8 @@ TEST_P(HostCodeExitsMidStatement, TheJournalEndsWithoutHalfAStatement) {
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFEXITED(status));
-            const std::string path = m_dir + "/" + language.name + "_" + format.name +
-                                     KEL_get_journal_extension();
+            const std::string path =
+                m_dir + "/" + language.name + "_" + format.name + KEL_get_journal_extension();
             CheckJournal(language, read_journal(path), empty, 0, 0, true);
         }
     }

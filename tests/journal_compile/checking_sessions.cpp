@@ -98,6 +98,10 @@ void record_with_hook(MidStatement what) {
 
 } // namespace
 
-void RecordCallMadeMidStatement() { record_with_hook(MidStatement::RecordCall); }
+void RecordCallMadeMidStatement() {
+    record_with_hook(MidStatement::RecordCall);
+}
 
-void RecordPausedMidStatement() { record_with_hook(MidStatement::Pause); }
+void RecordPausedMidStatement() {
+    record_with_hook(MidStatement::Pause);
+}

@@ -125,7 +125,9 @@ void update_statement_text(EmitterState &state) {
 }
 
 // The frames open now, as a guarded entry counts them.
-inline int entry_depth() { return kel_call_depth() + kel_call_overflow(); }
+inline int entry_depth() {
+    return kel_call_depth() + kel_call_overflow();
+}
 
 inline EmitterState &emitter() { return *g_emitter; }
 
@@ -182,18 +184,19 @@ void lose_statement_text(EmitterState &state) {
 // where the statement would have stood.
 void note_dropped(EmitterState &state, const StatementStart &start, const char *reason) {
     const Orv::Kel::Call *call = start.call;
-    const char *klass = call != nullptr && call->klass != nullptr && call->klass->full_name != nullptr
-                            ? call->klass->full_name
-                            : "<null>";
-    const char *method = call != nullptr && call->method_name != nullptr ? call->method_name
-                                                                         : "<null>";
-    ERROR_lprintf("KEL - the statement of %s.%s was left out of the journal: %s\n", klass,
-                  method, reason);
+    const char *klass =
+        call != nullptr && call->klass != nullptr && call->klass->full_name != nullptr
+            ? call->klass->full_name
+            : "<null>";
+    const char *method =
+        call != nullptr && call->method_name != nullptr ? call->method_name : "<null>";
+    ERROR_lprintf("KEL - the statement of %s.%s was left out of the journal: %s\n", klass, method,
+                  reason);
     if (state.statement.open || state.capture_depth > 0 || !kel_should_write_journal())
         return;
     try {
-        const std::string text = std::string("The statement of ") + klass + "." + method +
-                                 " was left out: " + reason;
+        const std::string text =
+            std::string("The statement of ") + klass + "." + method + " was left out: " + reason;
         kel_write_plain_comment(text.c_str());
     } catch (...) {
         // The system log has it.
@@ -675,14 +678,15 @@ JournalStatement::~JournalStatement() {
                                               : nullptr);
 }
 
-bool JournalStatement::End() { return Finish(nullptr); }
+bool JournalStatement::End() {
+    return Finish(nullptr);
+}
 
 bool JournalStatement::Finish(const char *failure) {
     m_ended = true;
     EmitterState &state = emitter();
     OpenStatement &statement = state.statement;
-    if (failure == nullptr && statement.troubles == 0 && statement.open &&
-        statement.id == m_id) [[likely]] {
+    if (failure == nullptr && statement.troubles == 0 && statement.open && statement.id == m_id) {
         encode_statement_text(state);
         flush_encoded(state);
         end_statement(state);

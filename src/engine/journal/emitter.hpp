@@ -150,8 +150,9 @@ namespace Kel {
 // all of it. It is dropped, with a note naming its call, when an exception
 // ends it, when host code asked in its middle leaves the journal paused,
 // when the journal is stopped or closed (the process exiting) before its
-// end, when its text cannot be kept, or when a fault skips its end. A statement begun in its middle (a call made by host code
-// it asked something) sets it aside and is written before it.
+// end, when its text cannot be kept, or when a fault skips its end. A
+// statement begun in its middle (a call made by host code it asked
+// something) sets it aside and is written before it.
 class KEL_INTERNAL JournalStatement {
 public:
     // call: whose statement it is (named when it is dropped), or null.

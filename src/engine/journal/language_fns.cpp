@@ -220,16 +220,18 @@ void kel_write_id_class_value(int value, Orv::Kel::IdClassObjectCreator *creator
     SM_free(arguments);
 }
 
-KelIdClassCreatorTexts kel_ask_id_class_creator(Orv::Kel::IdClassObjectCreator &creator, int value) {
+KelIdClassCreatorTexts kel_ask_id_class_creator(Orv::Kel::IdClassObjectCreator &creator,
+                                                int value) {
     using Orv::Kel::internal::RunHostCode;
     KelIdClassCreatorTexts texts;
     texts.owner = RunHostCode("GetCreatorOwningObject",
                               [&creator] { return creator.GetCreatorOwningObject(); });
-    texts.method = RunHostCode("GetCreatorMethod", [&creator] { return creator.GetCreatorMethod(); });
+    texts.method =
+        RunHostCode("GetCreatorMethod", [&creator] { return creator.GetCreatorMethod(); });
     texts.class_name =
         RunHostCode("GetCreatorClassName", [&creator] { return creator.GetCreatorClassName(); });
-    texts.arguments = RunHostCode("GetCreatorMethodArgs",
-                                  [&creator, value] { return creator.GetCreatorMethodArgs(value); });
+    texts.arguments = RunHostCode(
+        "GetCreatorMethodArgs", [&creator, value] { return creator.GetCreatorMethodArgs(value); });
     return texts;
 }
 

@@ -122,8 +122,8 @@ struct KelIdClassCreatorTexts {
     const char *class_name = nullptr;
     char *arguments = nullptr;
 };
-KEL_INTERNAL KelIdClassCreatorTexts kel_ask_id_class_creator(Orv::Kel::IdClassObjectCreator &creator,
-                                                            int value);
+KEL_INTERNAL KelIdClassCreatorTexts
+kel_ask_id_class_creator(Orv::Kel::IdClassObjectCreator &creator, int value);
 
 // The id-class value expression shared by the managed languages: the
 // owner's variable, the creator method and its arguments.
