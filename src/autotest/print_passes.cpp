@@ -62,7 +62,7 @@ enum class MarkStatement { Declare, Set };
 
 // One pass: the mark statement, the mark, each tag printed, then the mark
 // undone and deleted with their statements. The mark is undone and deleted
-// also when a print raises; then the error goes on.
+// also when a print raises or faults; then the error goes on.
 template <class PrintEach>
 void run_undo_mark_pass(const char *variable, const char *mark_name, MarkStatement statement,
                         PrintEach print_each) {
@@ -78,7 +78,10 @@ void run_undo_mark_pass(const char *variable, const char *mark_name, MarkStateme
         kel_language().WriteDeleteUndoMark(variable, mark_name);
     };
     try {
-        print_each();
+        // The printing runs the host's print functions: a fault in them is
+        // raised as an error here, where the mark can still be undone and
+        // deleted, instead of jumping past the pass.
+        Orv::Kel::internal::RunHostCode("the printing of an undo-mark pass", print_each);
     } catch (...) {
         finish();
         throw;
