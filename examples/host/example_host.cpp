@@ -173,17 +173,21 @@ bool compare_test_logs(const std::string &folder) {
     return false;
 }
 
-// A native caller (no KEL_start_wrapped_call) gets a failing call's error
-// rethrown, as C++ code expects; a host that does not catch it terminates.
+// A native caller (no KEL_start_wrapped_call) of the wrapper gets a failing
+// call's error rethrown, as C++ code expects; a host that does not catch it
+// terminates. Through the guarded C entry no exception ever comes: the
+// error's code is the status, and the system log has the error.
 bool show_native_failure() {
     unsigned gauge = 0;
     XWJ_EXSESSION_create_gauge(host::Session(), "Probe", 1.0, &gauge);
+    const int status = XWJ_GAUGE_calibrate(gauge, 0.0);
+    std::printf("  Calibrate(0) through its C entry answered %d\n", status);
     try {
-        XWJ_GAUGE_calibrate(gauge, 0.0);
+        WJ_GAUGE_calibrate(gauge, 0.0);
     } catch (const Orv::Error::Exception &error) {
         std::printf("  Calibrate(0) from a native caller threw %d: %s\n", error.askCode(),
                     error.what());
-        return true;
+        return status == error.askCode();
     }
     return false;
 }

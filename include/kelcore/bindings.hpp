@@ -68,17 +68,20 @@ template <class Body> int Guarded(Body &&body) {
 // engine (at once on the main thread, queued on any other; a library built
 // without the deferred disposers runs it at once) under the guard. Only the
 // main thread has frames, so only there does the guard keep their depth.
+// An exception that leaves the disposer is answered as its code.
 KEL_API int GuardedDispose(KEL_disposer_fn_t disposer, void *object);
 
-// Inside a catch block of an unrecorded entry: the code of the exception
-// being handled (a standard exception that is not a basalt error has
+// Inside a catch block of an entry: the code of the exception being handled
+// (a standard exception that is not a basalt error has
 // Orv::Error::Severe::ConvertedCode), written to the system log.
 KEL_API int CaughtExceptionStatus(const char *entry);
 
-// An unrecorded entry: the body under the guard, and an exception that
-// leaves it answered as its code, since a C or managed caller of such an
-// entry has nothing to catch it with.
-template <class Body> int GuardedDirect(const char *entry, Body &&body) {
+// A C entry (a guarded entry of a bound method, or an unrecorded one): the
+// body under the guard, and an exception that leaves it (an error the
+// wrapper rethrows, or one thrown by host code the call ran) answered as
+// its code, since a C or managed caller of such an entry has nothing to
+// catch it with. A C++ host that wants the error raised calls the wrapper.
+template <class Body> int GuardedEntry(const char *entry, Body &&body) {
     try {
         return Guarded(body);
     } catch (...) {

@@ -12,19 +12,20 @@
 #include "basalt/om.h"
 #include "basalt/om.hpp"
 #include "basalt/sm.h"
+#include "engine/call/fault_guard.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_reset.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_fns.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/naming/journal_variables.hpp"
+#include "engine/process_state.hpp"
 #include "engine/registry/chained_hash_map.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/host_hooks.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/test_print.hpp"
-#include "engine/process_state.hpp"
 
 namespace {
 
@@ -61,7 +62,7 @@ enum class MarkStatement { Declare, Set };
 
 // One pass: the mark statement, the mark, each tag printed, then the mark
 // undone and deleted with their statements. The mark is undone and deleted
-// also when a print raises; then the error goes on.
+// also when a print raises or faults; then the error goes on.
 template <class PrintEach>
 void run_undo_mark_pass(const char *variable, const char *mark_name, MarkStatement statement,
                         PrintEach print_each) {
@@ -77,7 +78,10 @@ void run_undo_mark_pass(const char *variable, const char *mark_name, MarkStateme
         kel_language().WriteDeleteUndoMark(variable, mark_name);
     };
     try {
-        print_each();
+        // The printing runs the host's print functions: a fault in them is
+        // raised as an error here, where the mark can still be undone and
+        // deleted, instead of jumping past the pass.
+        Orv::Kel::internal::RunHostCode("the printing of an undo-mark pass", print_each);
     } catch (...) {
         finish();
         throw;
@@ -101,7 +105,13 @@ void kel_autotest_print_tag(unsigned tag) {
         return;
     }
     auto *methodic = dynamic_cast<Orv::OM::MethodicObject *>(object);
-    char *type = methodic != nullptr ? methodic->ask_journal_class_name() : nullptr;
+    // The host's code, in the middle of a printing pass: a fault in it is
+    // raised as an error, which ends the pass as any error does.
+    char *type = methodic != nullptr
+                     ? Orv::Kel::internal::RunHostCode(
+                           "ask_journal_class_name",
+                           [methodic] { return methodic->ask_journal_class_name(); })
+                     : nullptr;
     ERROR_lprintf("autotest_print %s (type %s), is_interface = %d\n", variable.c_str(),
                   type != nullptr ? type : "(null)", is_interface ? 1 : 0);
     try {

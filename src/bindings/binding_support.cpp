@@ -10,6 +10,7 @@
 #include "basalt/threading.hpp"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/call/call_frames.hpp"
+#include "engine/journal/emitter.hpp"
 #include "kelcore/bindings.hpp"
 #include "kelcore/callback_adapters.hpp"
 
@@ -60,6 +61,9 @@ int HandlePrintException(const std::exception &caught, const char *file, int lin
 int EntryDepth() { return kel_call_depth() + kel_call_overflow(); }
 
 void RestoreDepth(int depth) {
+    // Statements and captures of the frames a fault left: their ends were
+    // skipped.
+    kel_emitter_unwind_to(depth);
     for (int open = EntryDepth(); open > depth; open = EntryDepth()) {
         KEL_recover_from_non_orv_exception_from_wj_call();
         // A frame that cannot be popped must not keep the entry looping.
@@ -72,9 +76,13 @@ int GuardedDispose(KEL_disposer_fn_t disposer, void *object) {
     auto run = [&] {
         return KEL_run_disposer ? KEL_run_disposer(disposer, object) : disposer(object);
     };
-    if (!Orv::System::Threading::Thread::IsMainThread())
-        return basalt::seh::Guarded(&KEL_wnt_exception, kFaultStatus, run);
-    return Guarded(run);
+    try {
+        if (!Orv::System::Threading::Thread::IsMainThread())
+            return basalt::seh::Guarded(&KEL_wnt_exception, kFaultStatus, run);
+        return Guarded(run);
+    } catch (...) {
+        return CaughtExceptionStatus("Dispose");
+    }
 }
 
 int CaughtExceptionStatus(const char *entry) {

@@ -1,6 +1,10 @@
 // The printing passes of recorded autotest journals: the mark statements of
 // each pass in the journal, the host's undo marks, and the objects in the
 // test log (parsed with libxml2).
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define KEL_TEST_LSAN 1
+#endif
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include "basalt/testing.h"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/autotest.hpp"
+#include "kelcore/bindings.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
@@ -267,6 +272,37 @@ TEST_F(PrintPasses, ARaisingPrintStillUndoesAndDeletesTheMark) {
     ExpectInOrder(text, {"validateUndoMarkId = theSession.SetUndoMark(",
                          "theSession.UndoToMark(validateUndoMarkId, \"ValidateUndoMark\")\r\n",
                          "theSession.DeleteUndoMark(validateUndoMarkId, \"ValidateUndoMark\")\r\n"});
+}
+
+// A print that faults inside a pass (the host's print function): the fault
+// is the pass's error, so the mark is still undone and deleted with both
+// statements, and the entry the pass ran under answers 65. The destructors
+// the fault skipped inside the print leave what they would have freed.
+TEST_F(PrintPasses, AFaultingPrintStillUndoesAndDeletesTheMark) {
+    Start(KEL_LANGUAGE_VB, "j.vb", Mode::PrintAfterEachCall);
+    const unsigned faulty = fake_host::NewObject("Faulty");
+    Name(faulty, "faulty1", nullptr);
+    SetFailure(Failure::Fault);
+    unsigned asked[] = {faulty};
+#ifdef KEL_TEST_LSAN
+    __lsan_disable();
+#endif
+    const int status = Orv::Kel::Bind::GuardedEntry("XWJ_print_test_data", [&] {
+        KEL_JournalPrintTestData(1, asked);
+        return 0;
+    });
+#ifdef KEL_TEST_LSAN
+    __lsan_enable();
+#endif
+    EXPECT_EQ(status, 65);
+    EXPECT_EQ(fake_host::UndoLog(), (std::vector<std::string>{"set 1", "undo 1", "delete 1"}));
+    EXPECT_TRUE(fake_host::UndoMarks().empty());
+    SetFailure(Failure::None);
+    const std::string text = Stop();
+    ExpectInOrder(text, {"validateUndoMarkId = theSession.SetUndoMark(",
+                         "theSession.UndoToMark(validateUndoMarkId, \"ValidateUndoMark\")\r\n",
+                         "theSession.DeleteUndoMark(validateUndoMarkId, \"ValidateUndoMark\")\r\n",
+                         "End Sub"});
 }
 
 // A tag the journal never named is first looked for (here in vain: the

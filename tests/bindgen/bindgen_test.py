@@ -160,7 +160,7 @@ class Generated(unittest.TestCase):
     def test_direct_entry_has_no_wrapper(self):
         self.contains("bg_fixture.cpp",
                       "int XWJX_BG_get_kind(void *subject, char **kind) {",
-                      'return Bind::GuardedDirect("XWJX_BG_get_kind", [&] {',
+                      'return Bind::GuardedEntry("XWJX_BG_get_kind", [&] {',
                       "return WJX_BG_get_kind(static_cast<BgHandle *>(subject), kind);")
 
     def test_subobject_class_prints_from_a_pointer_slot(self):

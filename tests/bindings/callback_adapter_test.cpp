@@ -61,12 +61,9 @@ TEST_F(CallbackAdapters, NullFunctionIsAnErrorNotACall) {
     KEL_start_wrapped_call();
     EXPECT_EQ(XWJ_BG_in_callback(&handle, nullptr, 1, &y), 3520011);
     KEL_end_wrapped_call();
-    try {
-        XWJ_BG_in_callback(&handle, nullptr, 1, &y);
-        FAIL() << "a native caller gets the error";
-    } catch (const Orv::Error::Exception &error) {
-        EXPECT_EQ(error.askCode(), 3520011);
-    }
+    // A native caller of the C entry gets the error's code too: no
+    // exception leaves a C entry.
+    EXPECT_EQ(XWJ_BG_in_callback(&handle, nullptr, 1, &y), 3520011);
     EXPECT_EQ(y, -1);
     EXPECT_EQ(SyslogCount("+++"), 0) << "no fault reached the guard";
 }

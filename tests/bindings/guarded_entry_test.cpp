@@ -38,15 +38,21 @@ TEST_F(GuardedEntry, ImplementationStatusPassesThroughUnchanged) {
     }
 }
 
-TEST_F(GuardedEntry, ErrorFromNativeCallerIsRethrownAfterTheCallEnded) {
+// The wrapper rethrows a native caller's error once the call has ended; its
+// C entry, which a C or managed caller has nothing to catch an exception
+// with, answers the error's code and logs it.
+TEST_F(GuardedEntry, ErrorFromNativeCallerIsRethrownByTheWrapperAndTheStatusOfTheEntry) {
     try {
-        XWJ_BG_raise(&handle, 1234);
-        FAIL() << "the error should reach the native caller";
+        WJ_BG_raise(&handle, 1234);
+        FAIL() << "the error should reach the native caller of the wrapper";
     } catch (const Orv::Error::Exception &error) {
         EXPECT_EQ(error.askCode(), 1234);
         EXPECT_STREQ(error.what(), "raised 1234");
     }
     EXPECT_EQ(kel_call_depth(), 0);
+    EXPECT_EQ(XWJ_BG_raise(&handle, 1234), 1234);
+    EXPECT_EQ(kel_call_depth(), 0);
+    EXPECT_GE(SyslogCount("raised 1234"), 1);
 }
 
 TEST_F(GuardedEntry, ErrorInWrappedCallBecomesTheStatus) {
@@ -67,19 +73,23 @@ TEST_F(GuardedEntry, ErrorWithCodeZeroIsSuccessForEveryCaller) {
 TEST_F(GuardedEntry, StandardExceptionIsConvertedToABasaltError) {
     EXPECT_EQ(AsWrappedCaller([&] { return XWJ_BG_throw_std(&handle); }),
               Orv::Error::Severe::ConvertedCode);
+    EXPECT_EQ(XWJ_BG_throw_std(&handle), Orv::Error::Severe::ConvertedCode);
     try {
-        XWJ_BG_throw_std(&handle);
-        FAIL() << "the converted error should reach the native caller";
+        WJ_BG_throw_std(&handle);
+        FAIL() << "the converted error should reach the native caller of the wrapper";
     } catch (const Orv::Error::Exception &error) {
         EXPECT_EQ(error.askCode(), Orv::Error::Severe::ConvertedCode);
         EXPECT_STREQ(error.what(), "not a basalt error");
     }
 }
 
-TEST_F(GuardedEntry, OtherExceptionPassesThroughAndLeavesNoFrame) {
-    EXPECT_THROW(XWJ_BG_throw_other(&handle), int);
+// Anything else thrown below a C entry is its status too, said in the
+// system log; the frame is gone.
+TEST_F(GuardedEntry, OtherExceptionIsTheStatusOfTheEntryAndLeavesNoFrame) {
+    EXPECT_EQ(XWJ_BG_throw_other(&handle), Orv::Error::Severe::ConvertedCode);
     EXPECT_EQ(kel_call_depth(), 0);
     EXPECT_EQ(SyslogCount("+++"), 0) << "a thrown exception is not a structured one";
+    EXPECT_EQ(SyslogCount("KEL - XWJ_BG_throw_other: unknown exception"), 1);
 }
 
 // Synthetic and real access violations inside the implementation.

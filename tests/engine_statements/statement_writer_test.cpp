@@ -281,8 +281,10 @@ TEST_F(StatementTest, FailureWhileWritingLeavesNoFrameIndentOrRawFlag) {
     EXPECT_EQ(kel_indentation(), 0);
     EXPECT_FALSE(kel_is_raw_pathname());
     KEL_end_call(0);
-    // The failed statement stopped in the middle of its argument list.
-    EXPECT_EQ(Written(), "Try\n  inner1.Inner(outer1.Outer()\n\n");
+    // The failed statement, stopped in the middle of its argument list, is
+    // left out whole; a comment naming its call stands in its place.
+    EXPECT_EQ(Written(), "' The statement of Demo.Widget.Inner was left out: an exception ended "
+                         "it while it was written\nouter1.Outer()\n\n");
 }
 
 void ThrowingEndCallback(int, const void *, void *) { throw std::runtime_error("callback"); }

@@ -15,6 +15,8 @@
 #include "demo_classes.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.h"
+#include "kelcore/host_hooks.hpp"
+#include "kelcore/journal_state.h"
 
 const char *const kExistingWidgetSid = "WIDGET 7";
 
@@ -109,4 +111,56 @@ void RecordStructs() {
     EXPECT_EQ(XWJ_KELTEST_in_struct2(fixture, &second), 0);
     KEL_start_wrapped_call();
     EXPECT_EQ(XWJ_KELTEST_out_struct2(fixture, &second), 0);
+}
+
+namespace {
+
+// What the misbehaving IsPart hook does, once, when armed.
+enum class MidStatement { None, RecordCall, Pause };
+MidStatement g_mid_statement = MidStatement::None;
+unsigned g_mid_statement_widget = 0;
+Orv::Kel::JournalState g_paused_from;
+
+bool misbehaving_is_part(const void *) {
+    const MidStatement what = g_mid_statement;
+    g_mid_statement = MidStatement::None;
+    if (what == MidStatement::RecordCall) {
+        KEL_start_wrapped_call();
+        EXPECT_EQ(demo::WJ_Widget_SetSize(g_mid_statement_widget, 7), 0);
+    } else if (what == MidStatement::Pause) {
+        g_paused_from = KEL_pause_recording();
+    }
+    return false;
+}
+
+// Records two widgets, the second while the hook does what is asked, then
+// a call on the first.
+void record_with_hook(MidStatement what) {
+    const unsigned session = fake_host::SessionTag();
+    unsigned gear = 0;
+    unsigned shaft = 0;
+    KEL_start_wrapped_call();
+    EXPECT_EQ(demo::WJ_Session_CreateWidget(session, "Gear", 12, &gear), 0);
+    Orv::Kel::Modeling::InitIsPartFunction(misbehaving_is_part);
+    g_mid_statement = what;
+    g_mid_statement_widget = gear;
+    KEL_start_wrapped_call();
+    EXPECT_EQ(demo::WJ_Session_CreateWidget(session, "Shaft", 40, &shaft), 0);
+    EXPECT_EQ(g_mid_statement, MidStatement::None) << "the hook was not asked";
+    if (what == MidStatement::Pause)
+        KEL_unpause_recording(g_paused_from);
+    fake_host::InstallHooks();
+    const char *name = nullptr;
+    KEL_start_wrapped_call();
+    EXPECT_EQ(demo::WJ_Widget_GetName(gear, &name), 0);
+}
+
+} // namespace
+
+void RecordCallMadeMidStatement() {
+    record_with_hook(MidStatement::RecordCall);
+}
+
+void RecordPausedMidStatement() {
+    record_with_hook(MidStatement::Pause);
 }

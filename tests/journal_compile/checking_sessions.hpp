@@ -35,4 +35,15 @@ void RecordStructs();
 // smallest and largest, and one whose shortest text has 17 digits.
 void RecordDoubles();
 
+// Host code asked something in the middle of a statement (the history-mode
+// hook asked whether the session is a part, while the second widget's
+// statement is written) records a call of its own: that call's statement
+// stands whole before the one it was made in. The hooks are put back.
+void RecordCallMadeMidStatement();
+
+// The same hook pauses recording and leaves it paused: the statement it
+// was asked in is left out whole (a call the journal does not make), and
+// the journal goes on once recording resumes.
+void RecordPausedMidStatement();
+
 #endif

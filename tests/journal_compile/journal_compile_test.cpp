@@ -94,6 +94,8 @@ const Session kSessions[] = {
     {"structs", [](unsigned) { RecordStructs(); }},
     {"autotest", [](unsigned) { demo::RecordDemoSession(); }, true, true},
     {"autotest_existing", [](unsigned) { RecordExistingWidget(); }, true, true},
+    {"call_mid_statement", [](unsigned) { RecordCallMadeMidStatement(); }},
+    {"paused_mid_statement", [](unsigned) { RecordPausedMidStatement(); }},
 };
 
 struct Case {

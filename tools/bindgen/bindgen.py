@@ -1132,7 +1132,7 @@ class Writer:
             if m.dispose:
                 out += [f"    return Bind::GuardedDispose({thunk}, subject);", "}", ""]
                 continue
-            out.append("    return Bind::Guarded([&] {")
+            out.append(f"    return Bind::GuardedEntry(\"{self.entry(m)}\", [&] {{")
             for p in m.params:
                 if p.kind == "callback":
                     out.append(f"        {p.adapter} {p.cname}_adapter({p.cname});")
@@ -1147,7 +1147,7 @@ class Writer:
                     args.append(self.count_name(p))
                 args.append(p.cname)
             out += [f"int {de['name']}({comma(parts)}) {{",
-                    f"    return Bind::GuardedDirect(\"{de['name']}\", [&] {{",
+                    f"    return Bind::GuardedEntry(\"{de['name']}\", [&] {{",
                     f"        return {de['impl']}({comma(args)});",
                     "    });",
                     "}", ""]

@@ -23,7 +23,9 @@ KEL_INTERNAL Orv::OM::Object *kel_call_result_object(const Orv::Kel::Call &call,
 // is a part and whose result depends on the part's history mode: a comment
 // and the language's block that stops a playback in the other mode. Only
 // while journal text may be written. A failing host hook skips the check
-// (reported) and leaves the journal as it was.
-KEL_INTERNAL void kel_check_history_mode(const Orv::Kel::Call &call);
+// (reported) and leaves the journal as it was. True when the check was
+// written into the statement: the language counts it as written (its
+// history warning) once the statement reaches the file.
+KEL_INTERNAL bool kel_check_history_mode(const Orv::Kel::Call &call);
 
 #endif

@@ -1,6 +1,9 @@
 // The filter of the guards that restore state after a structured exception.
 #include "engine/call/fault_guard.hpp"
 
+#include <cstdlib>
+
+#include "basalt/error.h"
 #include "kelcore/exception_filters.h"
 
 namespace Orv {
@@ -25,6 +28,13 @@ int FaultGuardFilter(int code, void *information) {
 }
 
 unsigned LastGuardedFault() { return t_lastFault; }
+
+void RaiseHostFault(const char *what, unsigned fault) {
+    ERROR_raise(__FILE__, __LINE__, Bind::kFaultStatus, "host code %s failed with exception %08x",
+                what, fault);
+    // ERROR_raise throws; this is never reached.
+    std::abort();
+}
 
 } // namespace internal
 } // namespace Kel

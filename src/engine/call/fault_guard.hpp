@@ -7,7 +7,10 @@
 #ifndef KELCORE_ENGINE_CALL_FAULT_GUARD_HPP
 #define KELCORE_ENGINE_CALL_FAULT_GUARD_HPP
 
+#include <type_traits>
+
 #include "basalt/seh.hpp"
+#include "engine/journal/emitter.hpp"
 #include "kelcore/bindings.hpp"
 #include "kelcore/export.h"
 
@@ -39,6 +42,33 @@ template <class Body> unsigned RunFaultGuarded(Body &&body) {
         },
         [depth] { Bind::RestoreDepth(depth); });
     return faulted != 0 ? LastGuardedFault() : 0;
+}
+
+// Raises the error of host code that faulted: code kFaultStatus, what was
+// asked of the host and the exception's code in its message.
+[[noreturn]] KEL_INTERNAL void RaiseHostFault(const char *what, unsigned fault);
+
+// Host code the library calls inside one of its scopes (a statement, a
+// capture, a printing pass): under the fault guard, so that a fault in it
+// is raised as an error naming what was asked, and the scope ends as it
+// does for any error instead of being jumped over.
+// A pause it leaves behind in the middle of a statement (the journal was
+// written before it) is noted for that statement.
+template <class Body> auto RunHostCode(const char *what, Body &&body) -> decltype(body()) {
+    const bool writing = Orv::Kel::internal::g_statement_open && kel_should_write_journal();
+    if constexpr (std::is_void_v<decltype(body())>) {
+        if (const unsigned fault = RunFaultGuarded(body))
+            RaiseHostFault(what, fault);
+        if (writing)
+            kel_emitter_after_host_code();
+    } else {
+        decltype(body()) result{};
+        if (const unsigned fault = RunFaultGuarded([&] { result = body(); }))
+            RaiseHostFault(what, fault);
+        if (writing)
+            kel_emitter_after_host_code();
+        return result;
+    }
 }
 
 } // namespace internal

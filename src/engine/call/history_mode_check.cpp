@@ -44,19 +44,19 @@ bool needs_check(const void *subject, const void *result) {
 
 } // namespace
 
-void kel_check_history_mode(const Orv::Kel::Call &call) {
+bool kel_check_history_mode(const Orv::Kel::Call &call) {
     Orv::Kel::LanguageFns &language = kel_language();
     if (language.HistoryWarning())
-        return;
+        return false;
     const void *result = kel_call_result_object(call, false);
     if (result == nullptr)
-        return;
+        return false;
     const void *subject = subject_object(call);
     if (subject == nullptr)
-        return;
+        return false;
     try {
         if (!needs_check(subject, result))
-            return;
+            return false;
         // The block asks the host for the history mode while it is written:
         // it is collected first, so a failing hook leaves no half of it.
         Orv::Kel::JournalRedirect redirect;
@@ -68,13 +68,13 @@ void kel_check_history_mode(const Orv::Kel::Call &call) {
         SM_free(block);
     } catch (const std::exception &error) {
         ERROR_internal(__FILE__, __LINE__, "history-mode check skipped: %s", error.what());
-        return;
+        return false;
     } catch (abi::__forced_unwind &) {
         throw; // a cancelled thread unwinds through
     } catch (...) {
         // A host hook may throw anything; the statement is written all the same.
         ERROR_internal(__FILE__, __LINE__, "history-mode check skipped: unknown exception");
-        return;
+        return false;
     }
-    language.SetHistoryWarning(true);
+    return true;
 }

@@ -1,11 +1,14 @@
 // The hook holders: the host's function pointers and the queries that ask
 // them. A missing modeling or update hook gives the neutral answer; a
-// missing undo hook is reported rather than called.
+// missing undo hook is reported rather than called. The modeling and undo
+// hooks are asked inside the library's scopes (a statement, a printing
+// pass): a fault in one is raised as an error.
 #include "kelcore/host_hooks.hpp"
 
 #include "basalt/error.h"
 #include "basalt/om.hpp"
 #include "basalt/settings.h"
+#include "engine/call/fault_guard.hpp"
 
 namespace Orv {
 namespace Kel {
@@ -46,7 +49,7 @@ bool Modeling::IsPart(const void *object) {
         report_missing_hook("m_doIsPart != NULL");
         return false;
     }
-    return m_doIsPart(object);
+    return internal::RunHostCode("IsPart", [object] { return m_doIsPart(object); });
 }
 
 bool Modeling::IsHistoryModeDependent(const void *object) {
@@ -54,7 +57,8 @@ bool Modeling::IsHistoryModeDependent(const void *object) {
         report_missing_hook("m_doIsHistoryModeDependent != NULL");
         return false;
     }
-    return m_doIsHistoryModeDependent(object);
+    return internal::RunHostCode("IsHistoryModeDependent",
+                                 [object] { return m_doIsHistoryModeDependent(object); });
 }
 
 bool Modeling::GetHistoryMode(const void *part) {
@@ -63,8 +67,9 @@ bool Modeling::GetHistoryMode(const void *part) {
         report_missing_hook("m_doGetHistoryMode != NULL");
         return history_mode;
     }
-    (void)m_doGetHistoryMode(OM_ask_object_tag(static_cast<const Orv::OM::Object *>(part)),
-                             &history_mode);
+    const unsigned tag = OM_ask_object_tag(static_cast<const Orv::OM::Object *>(part));
+    internal::RunHostCode("GetHistoryMode",
+                          [tag, &history_mode] { (void)m_doGetHistoryMode(tag, &history_mode); });
     return history_mode;
 }
 
@@ -85,7 +90,7 @@ int Undo::SetMark() {
         ERROR_internal(__FILE__, __LINE__, "no undo hook installed to set a mark");
         return 0;
     }
-    return m_doSetMarkFunction();
+    return internal::RunHostCode("SetMark", [] { return m_doSetMarkFunction(); });
 }
 
 void Undo::UndoToMark(int mark) {
@@ -93,7 +98,7 @@ void Undo::UndoToMark(int mark) {
         ERROR_internal(__FILE__, __LINE__, "no undo hook installed to undo to mark %d", mark);
         return;
     }
-    m_doUndoToMarkFunction(mark);
+    internal::RunHostCode("UndoToMark", [mark] { m_doUndoToMarkFunction(mark); });
 }
 
 void Undo::DeleteMark(int mark) {
@@ -101,7 +106,7 @@ void Undo::DeleteMark(int mark) {
         ERROR_internal(__FILE__, __LINE__, "no undo hook installed to delete mark %d", mark);
         return;
     }
-    m_doDeleteMarkFunction(mark);
+    internal::RunHostCode("DeleteMark", [mark] { m_doDeleteMarkFunction(mark); });
 }
 
 void Update::InitIsInUpdateFunction(IsInUpdateFunction fn) {

@@ -307,13 +307,26 @@ void kel_write_call_statement(Call &call, int code) {
         return;
     }
     // The statement, with the lines that belong to it, reaches the file
-    // with one write when it is complete.
-    Orv::Kel::JournalStatement statement;
-    if (code == 0)
-        kel_check_history_mode(call);
-    write_statement(kel_language(), call, code);
-    kel_write_changed_part_variables();
-    kel_finish_output_strings(code == 0);
+    // with one write when it is complete, or not at all. The history-mode
+    // check counts as written only with it: a statement left out leaves the
+    // check still to be written.
+    LanguageFns &language = kel_language();
+    Orv::Kel::JournalStatement statement(&call);
+    bool checked = false;
+    try {
+        if (code == 0)
+            checked = kel_check_history_mode(call);
+        write_statement(language, call, code);
+        kel_write_changed_part_variables();
+    } catch (...) {
+        kel_finish_output_strings(false);
+        throw;
+    }
+    // The strings of a statement left out name no variable of the journal.
+    const bool written = statement.End();
+    if (written && checked)
+        language.SetHistoryWarning(true);
+    kel_finish_output_strings(code == 0 && written);
 }
 
 void kel_write_in_argument(Argument &argument) {

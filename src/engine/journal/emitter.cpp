@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basalt/error.h"
@@ -25,25 +27,80 @@
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/process_state.hpp"
 #include "kelcore/autotest.hpp"
+#include "kelcore/records.hpp"
 #include "kelcore/test_print.hpp"
 
 namespace Orv {
 namespace Kel {
 namespace internal {
 JournalBytes *g_statement_text = nullptr;
+bool g_statement_open = false;
 } // namespace internal
 } // namespace Kel
 } // namespace Orv
 
 namespace {
 
+// Where the statement being written began, so that it can be dropped whole:
+// the emitter is put back as it was then.
+struct StatementStart {
+    // The call whose statement it is (names it in the note of a drop).
+    const Orv::Kel::Call *call = nullptr;
+    // The frames open when it began (as a guarded entry counts them): a
+    // fault caught by a guard entered with fewer frames skipped its end.
+    int entry_depth = 0;
+    int indentation = 0;
+    bool at_line_start = true;
+    int line = 1;
+    int capture_depth = 0;
+};
+
+// Why the statement being written is dropped at its end (none: written).
+enum StatementTrouble : unsigned char {
+    // The journal closed in its middle: it was noted then, and what is
+    // still written of it goes nowhere.
+    kClosed = 1,
+    // Its text could not grow: a failed write.
+    kTextLost = 2,
+    // Host code asked in its middle left the journal paused.
+    kPaused = 4,
+};
+
+// The statement being written.
+struct OpenStatement {
+    bool open = false;
+    // It began in the middle of another, which it set aside.
+    bool set_aside_outer = false;
+    unsigned char troubles = 0;
+    unsigned id = 0;
+    StatementStart start;
+};
+
+// A statement, and the captures open in it, set aside while a statement of
+// a call made in its middle is written, or while a journal's head or end is.
+struct SetAsideStatement {
+    OpenStatement statement;
+    JournalBytes text;
+    JournalBytes encoded;
+    std::vector<std::string> captures;
+    std::vector<int> capture_entry_depths;
+    int indentation = 0;
+    bool at_line_start = true;
+    char *trailing_comment = nullptr;
+    int line = 1;
+    // The frames open when it was set aside.
+    int entry_depth = 0;
+};
+
 struct EmitterState {
     int indentation = 0;
     bool at_line_start = true;
     char *trailing_comment = nullptr; // persistent, or null
     // Open captures are the first capture_depth entries, newest last; the
-    // strings keep their room for the next capture.
+    // strings keep their room for the next capture. Each has the frames
+    // open when it began.
     std::vector<std::string> captures;
+    std::vector<int> capture_entry_depths;
     int capture_depth = 0;
     // The text of the statement being written, not yet in the file: as
     // written (UTF-8), then encoded. The text is encoded in one go when the
@@ -52,7 +109,14 @@ struct EmitterState {
     // number).
     JournalBytes statement_text;
     JournalBytes encoded;
-    int statement_depth = 0;
+    OpenStatement statement;
+    unsigned last_statement_id = 0;
+    // Newest last.
+    std::vector<SetAsideStatement> set_aside;
+    // The emitter holds text of the journal's (a statement, set aside or
+    // not, or a capture): one writing stretch for them all, which an exit
+    // on another thread waits for.
+    bool writing_held = false;
 };
 
 ProcessState<EmitterState> g_emitter;
@@ -60,8 +124,30 @@ ProcessState<EmitterState> g_emitter;
 // Text goes straight into the statement's text while a statement is open
 // and no capture is; called whenever either depth changes.
 void update_statement_text(EmitterState &state) {
+    Orv::Kel::internal::g_statement_open = state.statement.open;
     Orv::Kel::internal::g_statement_text =
-        state.statement_depth > 0 && state.capture_depth == 0 ? &state.statement_text : nullptr;
+        state.statement.open && state.capture_depth == 0 ? &state.statement_text : nullptr;
+    // The stretch ends with the last text held, by whatever path the
+    // emitter got there (a statement's end, a capture taken, a fault's
+    // unwinding, a close).
+    if (state.writing_held && !state.statement.open && state.capture_depth == 0 &&
+        state.set_aside.empty()) {
+        state.writing_held = false;
+        kel_end_journal_write();
+    }
+}
+
+// Called before the emitter begins to hold text (a statement, a capture).
+inline void hold_writing(EmitterState &state) {
+    if (!state.writing_held) {
+        kel_begin_journal_write();
+        state.writing_held = true;
+    }
+}
+
+// The frames open now, as a guarded entry counts them.
+inline int entry_depth() {
+    return kel_call_depth() + kel_call_overflow();
 }
 
 inline EmitterState &emitter() { return *g_emitter; }
@@ -105,6 +191,135 @@ void encode_statement_text(EmitterState &state) {
     text.Clear();
 }
 
+// Text of the statement being written was lost (its buffer could not
+// grow): the statement is dropped at its end, as a failed write.
+void lose_statement_text(EmitterState &state) {
+    if (!state.statement.open)
+        return;
+    state.statement.troubles |= kTextLost;
+    kel_note_journal_write_failure();
+}
+
+// Names the call of a statement left out of the journal: in the system log
+// and, when the journal goes on outside any statement, as a comment line
+// where the statement would have stood.
+void note_dropped(EmitterState &state, const StatementStart &start, const char *reason) {
+    const Orv::Kel::Call *call = start.call;
+    const char *klass =
+        call != nullptr && call->klass != nullptr && call->klass->full_name != nullptr
+            ? call->klass->full_name
+            : "<null>";
+    const char *method =
+        call != nullptr && call->method_name != nullptr ? call->method_name : "<null>";
+    ERROR_lprintf("KEL - the statement of %s.%s was left out of the journal: %s\n", klass, method,
+                  reason);
+    if (state.statement.open || state.capture_depth > 0 || !kel_should_write_journal())
+        return;
+    try {
+        const std::string text =
+            std::string("The statement of ") + klass + "." + method + " was left out: " + reason;
+        kel_write_plain_comment(text.c_str());
+    } catch (...) {
+        // The system log has it.
+    }
+}
+
+// Forgets the text of the statement being written and puts the emitter
+// back as it was when the statement began.
+void discard_statement_text(EmitterState &state) {
+    const StatementStart &start = state.statement.start;
+    state.statement_text.Clear();
+    state.encoded.Clear();
+    state.indentation = start.indentation;
+    state.at_line_start = start.at_line_start;
+    drop_trailing_comment();
+    kel_journal_line_number() = start.line;
+    if (state.capture_depth > start.capture_depth)
+        state.capture_depth = start.capture_depth;
+}
+
+// Moves the statement being written (its text, its captures, where its
+// lines stand) aside: the emitter goes on as it was when that statement
+// began, until restore_set_aside brings it back.
+[[gnu::cold, gnu::noinline]] void set_aside_statement(EmitterState &state) {
+    state.set_aside.emplace_back();
+    SetAsideStatement &aside = state.set_aside.back();
+    aside.statement = state.statement;
+    std::swap(aside.text, state.statement_text);
+    std::swap(aside.encoded, state.encoded);
+    for (int i = 0; i < state.capture_depth; ++i) {
+        aside.captures.push_back(std::move(state.captures[static_cast<std::size_t>(i)]));
+        aside.capture_entry_depths.push_back(
+            state.capture_entry_depths[static_cast<std::size_t>(i)]);
+    }
+    aside.indentation = state.indentation;
+    aside.at_line_start = state.at_line_start;
+    aside.trailing_comment = state.trailing_comment;
+    aside.line = kel_journal_line_number();
+    aside.entry_depth = entry_depth();
+    const StatementStart start = state.statement.start;
+    state.statement = OpenStatement();
+    state.capture_depth = 0;
+    state.indentation = start.indentation;
+    state.at_line_start = start.at_line_start;
+    state.trailing_comment = nullptr;
+    kel_journal_line_number() = start.line;
+    update_statement_text(state);
+}
+
+// Brings back the statement set aside last; the lines written meanwhile
+// stand before it. A statement of a journal closed meanwhile is only
+// waiting for its end: the emitter stays as it is (another journal may be
+// open), and the statement's end leaves it so.
+[[gnu::cold, gnu::noinline]] void restore_set_aside(EmitterState &state) {
+    SetAsideStatement &aside = state.set_aside.back();
+    if ((aside.statement.troubles & kClosed) != 0) {
+        state.statement = aside.statement;
+        state.statement.start.indentation = state.indentation;
+        state.statement.start.at_line_start = state.at_line_start;
+        state.statement.start.line = kel_journal_line_number();
+        state.statement.start.capture_depth = state.capture_depth;
+        SM_free(aside.trailing_comment);
+        state.set_aside.pop_back();
+        update_statement_text(state);
+        return;
+    }
+    const int written = kel_journal_line_number() - aside.statement.start.line;
+    drop_trailing_comment();
+    state.statement = aside.statement;
+    state.statement.start.line += written;
+    state.statement_text.Clear();
+    state.encoded.Clear();
+    std::swap(aside.text, state.statement_text);
+    std::swap(aside.encoded, state.encoded);
+    const std::size_t count = aside.captures.size();
+    if (state.captures.size() < count) {
+        state.captures.resize(count);
+        state.capture_entry_depths.resize(count);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        state.captures[i] = std::move(aside.captures[i]);
+        state.capture_entry_depths[i] = aside.capture_entry_depths[i];
+    }
+    state.capture_depth = static_cast<int>(count);
+    state.indentation = aside.indentation;
+    state.at_line_start = aside.at_line_start;
+    state.trailing_comment = aside.trailing_comment;
+    kel_journal_line_number() = aside.line + written;
+    state.set_aside.pop_back();
+    update_statement_text(state);
+}
+
+// The statement being written is over; one it set aside goes on.
+void end_statement(EmitterState &state) {
+    const bool restore = state.statement.set_aside_outer;
+    state.statement.open = false;
+    if (restore) [[unlikely]]
+        restore_set_aside(state);
+    else
+        update_statement_text(state);
+}
+
 void write_to_journal(const char *text) {
     EmitterState &state = emitter();
     if (state.capture_depth > 0) {
@@ -112,7 +327,7 @@ void write_to_journal(const char *text) {
         return;
     }
     // A statement reaches the file whole, at its end; other text at once.
-    if (state.statement_depth > 0) {
+    if (state.statement.open) {
         const std::size_t length = std::strlen(text);
         if (length > 0) {
             std::memcpy(state.statement_text.Room(length), text, length);
@@ -127,7 +342,7 @@ void write_to_journal(const char *text) {
 
 void write_formatted(const char *format, va_list args) {
     EmitterState &state = emitter();
-    if (state.statement_depth > 0 && state.capture_depth == 0) {
+    if (state.statement.open && state.capture_depth == 0) {
         // Most statement text is formatted straight into the statement's
         // buffer; what does not fit this room is formatted on its own.
         constexpr std::size_t kRoom = 512;
@@ -196,18 +411,20 @@ const char *non_finite_text(double value) {
 } // namespace
 
 void KEL_printf(const char *format, ...) {
-    if (!kel_should_write_journal() || format == nullptr)
+    // Inside a statement the gate it began with decides for all its text.
+    if (format == nullptr || (!Orv::Kel::internal::g_statement_open && !kel_should_write_journal()))
         return;
     va_list args;
     va_start(args, format);
     kel_c_entry(
-        "KEL_printf", [&] { write_formatted(format, args); }, [](int) {});
+        "KEL_printf", [&] { write_formatted(format, args); },
+        [](int) { lose_statement_text(emitter()); });
     va_end(args);
 }
 
 void kel_write_ungated_texts(std::initializer_list<std::string_view> texts) {
     EmitterState &state = emitter();
-    if (state.statement_depth > 0 && state.capture_depth == 0) {
+    if (state.statement.open && state.capture_depth == 0) {
         // Room for all pieces at once, filled through a local cursor (the
         // buffer's own fields are not reread between pieces). The buffer
         // keeps its room, so it grows only in a journal's first statements;
@@ -215,14 +432,18 @@ void kel_write_ungated_texts(std::initializer_list<std::string_view> texts) {
         std::size_t total = 0;
         for (std::string_view text : texts)
             total += text.size();
+        if (total == 0)
+            return;
         JournalBytes &out = state.statement_text;
         char *o = out.SpareRoom(total);
         if (o == nullptr) {
             o = kel_c_entry(
                 "KEL_printf", [&] { return out.Room(total); },
                 [](int) -> char * { return nullptr; });
-            if (o == nullptr)
+            if (o == nullptr) {
+                lose_statement_text(state);
                 return;
+            }
         }
         for (std::string_view text : texts) {
             kel_copy_short(o, text.data(), text.size());
@@ -242,7 +463,7 @@ void kel_write_ungated_texts(std::initializer_list<std::string_view> texts) {
                 write_to_journal(piece.c_str());
             }
         },
-        [](int) {});
+        [&state](int) { lose_statement_text(state); });
 }
 
 void KEL_comment(const char *format, ...) {
@@ -279,7 +500,7 @@ void kel_write_comment(const char *text) { write_comment_lines(text, true); }
 void kel_write_plain_comment(const char *text) { write_comment_lines(text, false); }
 
 void kel_add_trailing_comment(const char *format, ...) {
-    if (!kel_should_write_journal() || format == nullptr)
+    if (format == nullptr || (!Orv::Kel::internal::g_statement_open && !kel_should_write_journal()))
         return;
     va_list args;
     va_start(args, format);
@@ -318,12 +539,14 @@ int kel_indentation() { return emitter().indentation; }
 void kel_push_capture() {
     if (kel_journal_file() == nullptr)
         return;
-    // A capture is part of the text being written until it is taken.
-    kel_begin_journal_write();
     EmitterState &state = emitter();
-    if (static_cast<std::size_t>(state.capture_depth) == state.captures.size())
+    hold_writing(state);
+    if (static_cast<std::size_t>(state.capture_depth) == state.captures.size()) {
         state.captures.emplace_back();
+        state.capture_entry_depths.push_back(0);
+    }
     state.captures[static_cast<std::size_t>(state.capture_depth)].clear();
+    state.capture_entry_depths[static_cast<std::size_t>(state.capture_depth)] = entry_depth();
     ++state.capture_depth;
     update_statement_text(state);
 }
@@ -332,10 +555,6 @@ char *kel_pop_capture() {
     EmitterState &state = emitter();
     if (state.capture_depth == 0)
         return SM_string_copy_persistent("");
-    // The capture's writing stretch ends once its text is taken, however.
-    struct EndOfCapture {
-        ~EndOfCapture() { kel_end_journal_write(); }
-    } end_of_capture;
     --state.capture_depth;
     update_statement_text(state);
     return SM_string_copy_persistent(
@@ -369,10 +588,40 @@ void kel_emitter_reset_for_close() {
     EmitterState &state = emitter();
     state.statement_text.Clear();
     state.encoded.Clear();
-    for (; state.capture_depth > 0; --state.capture_depth)
-        kel_end_journal_write();
+    state.capture_depth = 0;
     update_statement_text(state);
     drop_trailing_comment();
+}
+
+void kel_emitter_after_host_code() {
+    EmitterState &state = emitter();
+    if (state.statement.open && !kel_should_write_journal())
+        state.statement.troubles |= kPaused;
+}
+
+void kel_emitter_unwind_to(int depth) {
+    EmitterState &state = emitter();
+    for (;;) {
+        if (state.statement.open && state.statement.start.entry_depth > depth) {
+            const StatementStart start = state.statement.start;
+            const bool noted = (state.statement.troubles & kClosed) != 0;
+            discard_statement_text(state);
+            end_statement(state);
+            if (!noted)
+                note_dropped(state, start, "host code it called faulted while it was written");
+            continue;
+        }
+        if (!state.statement.open && !state.set_aside.empty() &&
+            state.set_aside.back().entry_depth > depth) {
+            restore_set_aside(state);
+            continue;
+        }
+        break;
+    }
+    while (state.capture_depth > 0 &&
+           state.capture_entry_depths[static_cast<std::size_t>(state.capture_depth - 1)] > depth)
+        --state.capture_depth;
+    update_statement_text(state);
 }
 
 void kel_write_text_literal(const TEXT_s *text) {
@@ -429,22 +678,99 @@ void kel_write_logical(bool value) { KEL_printf("%s", kel_logical_token(value));
 namespace Orv {
 namespace Kel {
 
-JournalStatement::JournalStatement() {
-    kel_begin_journal_write();
+JournalStatement::JournalStatement(const Call *call) {
     EmitterState &state = emitter();
-    ++state.statement_depth;
+    hold_writing(state);
+    // A statement begun in the middle of another is that of a call made by
+    // host code the other asked something: it is written before it.
+    const bool nested = state.statement.open;
+    if (nested) [[unlikely]]
+        set_aside_statement(state);
+    OpenStatement &statement = state.statement;
+    statement.open = true;
+    statement.set_aside_outer = nested;
+    statement.troubles = 0;
+    statement.id = m_id = ++state.last_statement_id;
+    statement.start = {call,
+                       entry_depth(),
+                       state.indentation,
+                       state.at_line_start,
+                       kel_journal_line_number(),
+                       state.capture_depth};
     update_statement_text(state);
 }
 
 JournalStatement::~JournalStatement() {
+    if (!m_ended)
+        Finish(std::uncaught_exceptions() > 0 ? "an exception ended it while it was written"
+                                              : nullptr);
+}
+
+bool JournalStatement::End() {
+    return Finish(nullptr);
+}
+
+bool JournalStatement::Finish(const char *failure) {
+    m_ended = true;
     EmitterState &state = emitter();
-    --state.statement_depth;
-    update_statement_text(state);
-    if (state.statement_depth == 0) {
+    OpenStatement &statement = state.statement;
+    if (failure == nullptr && statement.troubles == 0 && statement.open && statement.id == m_id) {
         encode_statement_text(state);
         flush_encoded(state);
+        end_statement(state);
+        return true;
     }
-    kel_end_journal_write();
+    // Not the statement being written: dropped when the frames of its call
+    // were unwound after a fault.
+    if (!statement.open || statement.id != m_id)
+        return false;
+    const StatementStart start = statement.start;
+    const char *reason = failure;
+    if (reason == nullptr && (statement.troubles & kTextLost) != 0)
+        reason = "its text could not be kept";
+    else if (reason == nullptr && (statement.troubles & kPaused) != 0)
+        reason = "the journal was paused while it was written";
+    // A statement of a closed journal was noted when it closed.
+    const bool noted = (statement.troubles & kClosed) != 0;
+    discard_statement_text(state);
+    end_statement(state);
+    if (!noted)
+        note_dropped(state, start, reason);
+    return false;
+}
+
+JournalOutsideStatement::JournalOutsideStatement(bool closing) {
+    EmitterState &state = emitter();
+    if (!state.statement.open)
+        return;
+    std::vector<StatementStart> dropped;
+    if (closing) {
+        // What is still written of each statement goes nowhere: the journal
+        // it was for is ending.
+        for (SetAsideStatement &aside : state.set_aside) {
+            if (aside.statement.open && (aside.statement.troubles & kClosed) == 0) {
+                aside.statement.troubles |= kClosed;
+                aside.text.Clear();
+                aside.encoded.Clear();
+                dropped.push_back(aside.statement.start);
+            }
+        }
+        if ((state.statement.troubles & kClosed) == 0) {
+            state.statement.troubles |= kClosed;
+            dropped.push_back(state.statement.start);
+        }
+        discard_statement_text(state);
+    }
+    set_aside_statement(state);
+    m_setAside = true;
+    for (const StatementStart &start : dropped)
+        note_dropped(state, start, "the journal was closed while it was written");
+}
+
+JournalOutsideStatement::~JournalOutsideStatement() {
+    EmitterState &state = emitter();
+    if (m_setAside && !state.set_aside.empty() && !state.statement.open)
+        restore_set_aside(state);
 }
 
 JournalRedirect::~JournalRedirect() {

@@ -46,9 +46,19 @@ KEL_INTERNAL int kel_capture_depth();
 // text not yet written.
 KEL_INTERNAL void kel_emitter_reset_for_open();
 KEL_INTERNAL void kel_emitter_reset_for_close();
-// Writes the text of a statement still open (with one write) and flushes
-// the file; before the journal closes.
+// Writes text not yet written (with one write) and flushes the file;
+// before the journal closes, outside any statement.
 KEL_INTERNAL void kel_flush_journal_text();
+// After a fault that a guard entered with depth frames open (as a guarded
+// entry counts them) caught: the statements and captures begun with more
+// frames open, whose ends the fault skipped, are dropped, and the emitter
+// is as it was before them.
+KEL_INTERNAL void kel_emitter_unwind_to(int depth);
+// After host code asked something in the middle of a statement that was
+// being written returned: when it left the journal paused, the statement
+// is dropped at its end. A pause taken back before it returned leaves the
+// statement whole.
+KEL_INTERNAL void kel_emitter_after_host_code();
 // The number of the journal line being written, the text of a statement
 // still open counted.
 KEL_INTERNAL int kel_journal_line();
@@ -65,6 +75,9 @@ namespace internal {
 // The text of the open statement while text goes straight into it (no
 // capture is open); null otherwise. Kept by the emitter.
 KEL_INTERNAL extern JournalBytes *g_statement_text;
+// A statement is being written: the text gate it began with decides for
+// all of its text. Kept by the emitter.
+KEL_INTERNAL extern bool g_statement_open;
 } // namespace internal
 } // namespace Kel
 } // namespace Orv
@@ -98,12 +111,12 @@ template <typename... Pieces> inline void kel_write_statement_texts(const Pieces
 
 // Writes the texts one after the other as they are (nothing is read as a
 // format), as KEL_printf("%s", text) would write each: the way names,
-// tokens and expressions are written. Inside a statement they go straight
-// into its text, under the gate the statement was begun with; elsewhere the
-// text gate is asked first. A literal's length is known where it is
+// tokens and expressions are written. Inside a statement they go into its
+// text (or a capture open in it), under the gate the statement was begun
+// with; elsewhere the text gate is asked first. A literal's length is known where it is
 // written; a text held by a pointer is passed through kel_piece.
 template <typename... Pieces> inline void kel_write_journal_texts(const Pieces &...pieces) {
-    if (Orv::Kel::internal::g_statement_text == nullptr && !kel_should_write_journal())
+    if (!Orv::Kel::internal::g_statement_open && !kel_should_write_journal())
         return;
     kel_write_statement_texts(pieces...);
 }
@@ -129,17 +142,50 @@ KEL_INTERNAL void kel_write_logical(bool value);
 namespace Orv {
 namespace Kel {
 
-// A statement reaches the file whole. While one is open the journal text
-// is collected, already encoded, and written with one write, the file
-// flushed, when the outermost ends; text outside statements is written and
+// A statement reaches the file whole, or not at all. While one is open the
+// journal text is collected, already encoded, and written with one write,
+// the file flushed, when it ends; text outside statements is written and
 // flushed by each KEL_printf. Either way no completed text is held back
-// once the writer returns.
+// once the writer returns. The text gate asked before it began decides for
+// all of it. It is dropped, with a note naming its call, when an exception
+// ends it, when host code asked in its middle leaves the journal paused,
+// when the journal is stopped or closed (the process exiting) before its
+// end, when its text cannot be kept, or when a fault skips its end. A
+// statement begun in its middle (a call made by host code it asked
+// something) sets it aside and is written before it.
 class KEL_INTERNAL JournalStatement {
 public:
-    JournalStatement();
+    // call: whose statement it is (named when it is dropped), or null.
+    explicit JournalStatement(const Call *call = nullptr);
+    // Ends it, unless End did: written whole, or dropped when an exception
+    // is leaving its scope.
     ~JournalStatement();
     JournalStatement(const JournalStatement &) = delete;
     JournalStatement &operator=(const JournalStatement &) = delete;
+
+    // Writes it whole, or drops it; true when it was written.
+    bool End();
+
+private:
+    bool Finish(const char *failure);
+
+    unsigned m_id = 0;
+    bool m_ended = false;
+};
+
+// While a journal's head or end is written with a statement open (host code
+// the statement asked something opened or closed a journal), that
+// statement is set aside; on closing, every open statement is dropped,
+// noted in the system log and by a comment line before the journal's end.
+class KEL_INTERNAL JournalOutsideStatement {
+public:
+    explicit JournalOutsideStatement(bool closing);
+    ~JournalOutsideStatement();
+    JournalOutsideStatement(const JournalOutsideStatement &) = delete;
+    JournalOutsideStatement &operator=(const JournalOutsideStatement &) = delete;
+
+private:
+    bool m_setAside = false;
 };
 
 // Collects the text written between Begin and End instead of writing it.

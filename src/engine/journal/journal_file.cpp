@@ -210,6 +210,9 @@ bool kel_open_journal() {
                        kel_requested_language() != KEL_LANGUAGE_JAVA) ||
         std::fflush(state.file) != 0)
         kel_note_journal_write_failure();
+    // Host code a statement asked something may open a journal: its head
+    // is written outside that statement.
+    Orv::Kel::JournalOutsideStatement outside(false);
     kel_journal_line_number() = 1;
     kel_emitter_reset_for_open();
     try {
@@ -259,6 +262,10 @@ void close_journal_file(JournalFile &state, std::exception_ptr &first_error) {
                 first_error = std::current_exception();
         }
     };
+    // A statement still being written (host code it asked something closed
+    // the journal, or exited) is left out whole; the journal's end is
+    // written all the same.
+    Orv::Kel::JournalOutsideStatement outside(true);
     kel_flush_journal_text();
     run([] { kel_autotest_print_at_close(); });
     run([] { kel_language().WriteFooter(); });

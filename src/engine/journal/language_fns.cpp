@@ -8,6 +8,7 @@
 #include "basalt/sm.h"
 #include "basalt/text.h"
 #include "engine/call/call_frames.hpp"
+#include "engine/call/fault_guard.hpp"
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_file.hpp"
@@ -205,16 +206,33 @@ void kel_write_id_class_value(int value, Orv::Kel::IdClassObjectCreator *creator
     // A missing creator writes the null object with an empty call rather than
     // crash the statement. An owner without a variable is found by code, or
     // written as the null keyword; a null text is never formatted.
-    const unsigned owner = creator != nullptr ? creator->GetCreatorOwningObject() : 0;
-    char *variable = kel_lookup_tag_variable(owner);
+    KelIdClassCreatorTexts texts;
+    if (creator != nullptr)
+        texts = kel_ask_id_class_creator(*creator, value);
+    const char *method = texts.method;
+    char *arguments = texts.arguments;
+    char *variable = kel_lookup_tag_variable(texts.owner);
     if (variable == nullptr)
-        variable = kel_ask_tag_expression(nullptr, owner);
-    const char *method = creator != nullptr ? creator->GetCreatorMethod() : nullptr;
-    char *arguments = creator != nullptr ? creator->GetCreatorMethodArgs(value) : nullptr;
+        variable = kel_ask_tag_expression(nullptr, texts.owner);
     KEL_printf("%s.%s(%s)", variable != nullptr ? variable : kel_token(Orv::Kel::kTokenNull),
                method != nullptr ? method : "", arguments != nullptr ? arguments : "");
     SM_free(variable);
     SM_free(arguments);
+}
+
+KelIdClassCreatorTexts kel_ask_id_class_creator(Orv::Kel::IdClassObjectCreator &creator,
+                                                int value) {
+    using Orv::Kel::internal::RunHostCode;
+    KelIdClassCreatorTexts texts;
+    texts.owner = RunHostCode("GetCreatorOwningObject",
+                              [&creator] { return creator.GetCreatorOwningObject(); });
+    texts.method =
+        RunHostCode("GetCreatorMethod", [&creator] { return creator.GetCreatorMethod(); });
+    texts.class_name =
+        RunHostCode("GetCreatorClassName", [&creator] { return creator.GetCreatorClassName(); });
+    texts.arguments = RunHostCode(
+        "GetCreatorMethodArgs", [&creator, value] { return creator.GetCreatorMethodArgs(value); });
+    return texts;
 }
 
 std::string kel_dispose_target() {

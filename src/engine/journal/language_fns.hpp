@@ -111,6 +111,20 @@ private:
 } // namespace Kel
 } // namespace Orv
 
+// What an id-class creator answers for a value: the object that owns the
+// method, the method, its arguments (a storage-manager string the caller
+// frees, or null) and the class the method belongs to. The creator is host
+// code: it is asked everything before any of the value is written, under
+// the fault guard (a fault in it is raised as an error).
+struct KelIdClassCreatorTexts {
+    unsigned owner = 0;
+    const char *method = nullptr;
+    const char *class_name = nullptr;
+    char *arguments = nullptr;
+};
+KEL_INTERNAL KelIdClassCreatorTexts
+kel_ask_id_class_creator(Orv::Kel::IdClassObjectCreator &creator, int value);
+
 // The id-class value expression shared by the managed languages: the
 // owner's variable, the creator method and its arguments.
 KEL_INTERNAL void kel_write_id_class_value(int value, Orv::Kel::IdClassObjectCreator *creator);

@@ -13,9 +13,10 @@
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "engine/call/c_entry_guard.hpp"
+#include "engine/call/fault_guard.hpp"
 #include "engine/call/property_accessor_calls.hpp"
-#include "engine/registry/class_registry_internal.hpp"
 #include "engine/naming/journal_variables.hpp"
+#include "engine/registry/class_registry_internal.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/registry.hpp"
 #include "kelcore/sids.hpp"
@@ -208,7 +209,10 @@ bool kel_split_sid(const char *path, char **first, char **rest) {
 KEL_type_class_s *kel_journal_class_of_object(const Orv::OM::MethodicObject *object) {
     if (object == nullptr)
         return nullptr;
-    SmString name(object->ask_journal_class_name());
+    // The name is the host's code, asked while a statement or a capture may
+    // be open: a fault in it is raised as an error.
+    SmString name(Orv::Kel::internal::RunHostCode(
+        "ask_journal_class_name", [object] { return object->ask_journal_class_name(); }));
     return name ? KEL_lookup_class(name.get()) : nullptr;
 }
 

@@ -70,8 +70,7 @@ void raise_io_error(const char *format, long value) {
 
 // The journal variable of the object a creator method is called on, or the
 // null keyword; a new string the caller frees.
-char *owner_variable(IdClassObjectCreator *creator) {
-    const unsigned owner = creator->GetCreatorOwningObject();
+char *owner_variable(unsigned owner) {
     char *variable = kel_lookup_tag_variable(owner);
     if (variable == nullptr)
         variable = kel_ask_tag_expression(nullptr, owner);
@@ -331,18 +330,19 @@ void CppLanguageFns::WriteIdClassValue(int value, IdClassObjectCreator *creator)
     }
     // The creator's class must be included. A creator naming a class that
     // is not registered is reported; its header is then not included.
-    const char *class_name = creator->GetCreatorClassName();
+    const KelIdClassCreatorTexts texts = kel_ask_id_class_creator(*creator, value);
+    const char *class_name = texts.class_name;
     KEL_type_class_s *creator_class = class_name != nullptr ? KEL_lookup_class(class_name) : nullptr;
     if (creator_class != nullptr)
         creator_class->used = 1;
     else if (MACH__checking_level > 0)
         ERROR_assertion_failed(__FILE__, __LINE__, "creatorClass != NULL");
-    std::string method = creator->GetCreatorMethod() != nullptr ? creator->GetCreatorMethod() : "";
+    std::string method = texts.method != nullptr ? texts.method : "";
     const size_t dot = method.rfind('.');
     if (dot != std::string::npos)
         method.replace(dot, 1, "()->");
-    char *variable = owner_variable(creator);
-    char *arguments = creator->GetCreatorMethodArgs(value);
+    char *variable = owner_variable(texts.owner);
+    char *arguments = texts.arguments;
     KEL_printf("%s->%s(%s)", variable, method.c_str(), arguments != nullptr ? arguments : "");
     SM_free(variable);
     SM_free(arguments);

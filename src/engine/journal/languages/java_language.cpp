@@ -159,8 +159,7 @@ namespace {
 
 // The journal variable of the object a creator method is called on, or the
 // null keyword; a new string the caller frees.
-char *owner_variable(IdClassObjectCreator *creator) {
-    const unsigned owner = creator->GetCreatorOwningObject();
+char *owner_variable(unsigned owner) {
     char *variable = kel_lookup_tag_variable(owner);
     if (variable == nullptr)
         variable = kel_ask_tag_expression(nullptr, owner);
@@ -520,7 +519,8 @@ void JavaLanguageFns::WriteIdClassValue(int value, IdClassObjectCreator *creator
         KEL_printf("%s", kel_token(kTokenNull));
         return;
     }
-    std::string method = creator->GetCreatorMethod() != nullptr ? creator->GetCreatorMethod() : "";
+    const KelIdClassCreatorTexts texts = kel_ask_id_class_creator(*creator, value);
+    std::string method = texts.method != nullptr ? texts.method : "";
     if (!method.empty())
         method[0] = kel_ascii_lower(method[0]);
     const size_t dot = method.rfind('.');
@@ -529,8 +529,8 @@ void JavaLanguageFns::WriteIdClassValue(int value, IdClassObjectCreator *creator
             method[dot + 1] = kel_ascii_lower(method[dot + 1]);
         method.replace(dot, 1, "().");
     }
-    char *variable = owner_variable(creator);
-    char *arguments = creator->GetCreatorMethodArgs(value);
+    char *variable = owner_variable(texts.owner);
+    char *arguments = texts.arguments;
     KEL_printf("%s.%s(%s)", variable, method.c_str(), arguments != nullptr ? arguments : "");
     SM_free(variable);
     SM_free(arguments);

@@ -1,0 +1,557 @@
+// Host code that the library asks something while a statement is being
+// written (the history-mode hooks, an id-class creator asked for a value's
+// text) and that faults, throws, pauses or stops the journal, or records a
+// call of its own: the statement is written whole or left out with a note,
+// the next call's statement is in the file when that call returns, and the
+// journal keeps its closing lines. Every language and file format.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "basalt/error.h"
+#include "basalt/exception.hpp"
+#include "basalt/om.h"
+#include "basalt/seh.hpp"
+#include "basalt/sm.h"
+#include "basalt/testing.h"
+#include "basalt/testing_error.h"
+#include "engine/call/call_frames.hpp"
+#include "engine/journal/emitter.hpp"
+#include "fake_host/fake_host.hpp"
+#include "kelcore/bindings.hpp"
+#include "kelcore/call.hpp"
+#include "kelcore/host_hooks.hpp"
+#include "kelcore/journal_file.h"
+#include "kelcore/journal_state.h"
+#include "kelcore/language.h"
+#include "kelcore/marshal.hpp"
+#include "kelcore/registry.hpp"
+#include "kelcore/types.hpp"
+
+namespace {
+
+using Orv::Kel::Modeling;
+
+enum class Source { Creator, IsPart, IsHistoryModeDependent, GetHistoryMode };
+enum class Misdeed { Fault, RealFault, Throw, Pause, PauseAndResume, Stop, RecordCall, Exit };
+
+const char *source_name(Source source) {
+    switch (source) {
+    case Source::Creator:
+        return "Creator";
+    case Source::IsPart:
+        return "IsPart";
+    case Source::IsHistoryModeDependent:
+        return "IsHistoryModeDependent";
+    case Source::GetHistoryMode:
+        return "GetHistoryMode";
+    }
+    return "?";
+}
+
+const char *misdeed_name(Misdeed misdeed) {
+    switch (misdeed) {
+    case Misdeed::Fault:
+        return "Fault";
+    case Misdeed::RealFault:
+        return "RealFault";
+    case Misdeed::Throw:
+        return "Throw";
+    case Misdeed::Pause:
+        return "Pause";
+    case Misdeed::PauseAndResume:
+        return "PauseAndResume";
+    case Misdeed::Stop:
+        return "Stop";
+    case Misdeed::RecordCall:
+        return "RecordCall";
+    case Misdeed::Exit:
+        return "Exit";
+    }
+    return "?";
+}
+
+struct Format {
+    const char *name;
+    KEL_file_format_t format;
+};
+
+struct Language {
+    const char *name;
+    KEL_journal_language_t language;
+    std::vector<Format> formats;
+    // The journal's closing lines are the last lines of every journal of
+    // the language (a C++ journal's head is rewritten at its close).
+    int closing_lines;
+};
+
+const std::vector<Format> kAllFormats = {{"ascii", KEL_FILE_FORMAT_ASCII},
+                                         {"utf8", KEL_FILE_FORMAT_UTF8},
+                                         {"utf16le", KEL_FILE_FORMAT_UTF16LE},
+                                         {"utf16be", KEL_FILE_FORMAT_UTF16BE}};
+
+const Language kLanguages[] = {
+    {"vb", KEL_LANGUAGE_VB, kAllFormats, 3},
+    {"cs", KEL_LANGUAGE_CS, kAllFormats, 3},
+    {"java", KEL_LANGUAGE_JAVA, kAllFormats, 5},
+    {"cpp", KEL_LANGUAGE_CPP, {{"ascii", KEL_FILE_FORMAT_ASCII}}, 1},
+};
+
+// The text of a journal in any format, line ends as "\n"; characters
+// outside ASCII (none are written here) as '?'.
+std::string decode(const std::string &bytes) {
+    std::string text;
+    auto add = [&text](unsigned unit) {
+        if (unit != '\r')
+            text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    };
+    const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && (byte(0) == 0xFF || byte(0) == 0xFE) && byte(0) + byte(1) == 0x1FD) {
+        const bool little = byte(0) == 0xFF;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            add(little ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1));
+        return text;
+    }
+    const size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t i = start; i < bytes.size(); ++i)
+        add(byte(i));
+    return text;
+}
+
+std::string read_journal(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return decode(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> lines_with(const std::string &text, const std::string &what) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.find(what) != std::string::npos)
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// ---- the misbehaving host ----
+
+struct HostPlan {
+    Source source = Source::Creator;
+    Misdeed misdeed = Misdeed::Fault;
+    bool armed = false;
+    Orv::Kel::JournalState paused_from;
+    unsigned session = 0;
+    unsigned part = 0;
+};
+HostPlan g_plan;
+KEL_type_class_s *g_session_class = nullptr;
+
+// The call host code makes in the middle of another's statement.
+void record_touch() {
+    KEL_start_call(g_session_class, "Touch", nullptr);
+    KEL_this(g_plan.session);
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+}
+
+void misbehave(Source source) {
+    if (!g_plan.armed || g_plan.source != source)
+        return;
+    g_plan.armed = false;
+    switch (g_plan.misdeed) {
+    case Misdeed::Fault:
+        basalt::seh::RaiseException(0xC0000005u);
+        return;
+    case Misdeed::RealFault:
+        fake_host::RealFault();
+        return;
+    case Misdeed::Throw:
+        throw std::runtime_error("host failure");
+    case Misdeed::Pause:
+        g_plan.paused_from = KEL_pause_recording();
+        return;
+    case Misdeed::PauseAndResume:
+        KEL_unpause_recording(KEL_pause_recording());
+        return;
+    case Misdeed::Stop:
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        return;
+    case Misdeed::RecordCall:
+        record_touch();
+        return;
+    case Misdeed::Exit:
+        std::exit(0);
+    }
+}
+
+bool is_part(const void *object) {
+    misbehave(Source::IsPart);
+    return OM_ask_object_tag(static_cast<const Orv::OM::Object *>(object)) == g_plan.part;
+}
+
+bool is_dependent(const void *) {
+    misbehave(Source::IsHistoryModeDependent);
+    return true;
+}
+
+int get_history_mode(unsigned, bool *history) {
+    misbehave(Source::GetHistoryMode);
+    *history = true;
+    return 0;
+}
+
+// Colours found by number through the palette that owns them.
+class PaletteColors : public Orv::Kel::IdClassObjectCreator {
+public:
+    const char *GetCreatorMethod() override { return "Colors.Find"; }
+    char *GetCreatorMethodArgs(int value) override {
+        misbehave(Source::Creator);
+        return SM_sprintf("%d", value);
+    }
+    unsigned GetCreatorOwningObject() override { return m_palette; }
+    const char *GetCreatorClassName() override { return "Demo.Palette"; }
+
+    unsigned m_palette = 0;
+};
+
+// ---- what each case gives ----
+
+struct Expected {
+    bool first_written; // the statement of the call the host code was asked in
+    bool commented;     // a comment line names the call left out
+    int status;         // the entry's status for that call
+};
+
+Expected expected(Source source, Misdeed misdeed) {
+    const bool creator = source == Source::Creator;
+    switch (misdeed) {
+    case Misdeed::Fault:
+    case Misdeed::RealFault:
+        // A failing hook skips the history-mode check; the creator's text
+        // is part of the statement itself.
+        return creator ? Expected{false, true, 65} : Expected{true, false, 0};
+    case Misdeed::Throw:
+        return creator ? Expected{false, true, Orv::Error::Severe::ConvertedCode}
+                       : Expected{true, false, 0};
+    case Misdeed::Pause:
+        return {false, false, 0};
+    case Misdeed::PauseAndResume:
+    case Misdeed::RecordCall:
+        return {true, false, 0};
+    case Misdeed::Stop:
+    case Misdeed::Exit:
+        return {false, true, 0};
+    }
+    return {};
+}
+
+struct Case {
+    Source source;
+    Misdeed misdeed;
+};
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << source_name(c.source) << "_" << misdeed_name(c.misdeed);
+}
+
+const char kCheckComment[] = "Create or edit of a Feature is dependent on whether";
+const char kLeftOut[] = "The statement of Part.CreateBlock was left out";
+
+class HostCodeMidStatement : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kel_mid_statement_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        basalt_test::SetVersionText("Test Version 1.0");
+        basalt_test::SetUserName("tester");
+        basalt_test::SetTimestamp("Mon Jan  1 00:00:00 2024");
+        fake_host::Start();
+        fake_host::InstallHooks();
+        Modeling::InitIsPartFunction(is_part);
+        Modeling::InitIsHistoryModeDependentFunction(is_dependent);
+        Modeling::InitGetHistoryModeFunction(get_history_mode);
+        m_part_class = KEL_create_class("Part", "TaggedObject");
+        m_block_class = KEL_create_class("Features.Block", "TaggedObject");
+        g_session_class = KEL_create_class("Session", "TaggedObject");
+        KEL_create_class("Demo.Palette", "TaggedObject");
+        m_colors.m_palette = fake_host::NewObject("Demo.Palette");
+        m_color_class = KEL_create_idclass("Demo.Color", &m_colors);
+        g_plan = HostPlan();
+        g_plan.session = fake_host::SessionTag();
+    }
+    void TearDown() override {
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        fake_host::RemoveHooks();
+        EXPECT_EQ(kel_call_depth(), 0) << "a frame was left open";
+        const std::string command = "rm -rf '" + m_dir + "'";
+        if (!HasFailure() && std::system(command.c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << m_dir;
+        if (HasFailure())
+            std::printf("the journals are kept in %s\n", m_dir.c_str());
+    }
+
+    std::string Start(const Language &language, const Format &format, const std::string &dir) {
+        KEL_set_journal_language(language.language);
+        KEL_set_file_format(format.format);
+        const std::string path =
+            dir + "/" + language.name + "_" + format.name + KEL_get_journal_extension();
+        KEL_set_journal_file(path.c_str());
+        KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+        return path;
+    }
+
+    // The first statements name the part and the palette the colours are
+    // found in: part1 = theSession.WorkPart, palette1 = theSession.Palette.
+    void NamePart() {
+        KEL_start_property_call(g_session_class, KEL_METHOD_PROPERTY_GET, "WorkPart", nullptr);
+        KEL_this(g_plan.session);
+        KEL_result_tag(m_part_class, &m_part, "part");
+        KEL_end_of_arguments();
+        KEL_end_call(0);
+        KEL_start_property_call(g_session_class, KEL_METHOD_PROPERTY_GET, "Palette", nullptr);
+        KEL_this(g_plan.session);
+        KEL_result_tag(KEL_lookup_class("Demo.Palette"), &m_colors.m_palette, "palette");
+        KEL_end_of_arguments();
+        KEL_end_call(0);
+    }
+
+    // Part.CreateBlock(colour 3) through a C entry of its own: a block whose
+    // making depends on the history mode.
+    int CreateBlock() {
+        return Orv::Kel::Bind::GuardedEntry("XWJ_PART_create_block", [this] {
+            const unsigned block = fake_host::NewObject("Features.Block");
+            const int colour = 3;
+            KEL_start_call(m_part_class, "CreateBlock", nullptr);
+            KEL_this(m_part);
+            KEL_in_idclass(m_color_class, &colour, "colour");
+            KEL_result_tag(m_block_class, &block, "block");
+            KEL_end_of_arguments();
+            KEL_end_call(0);
+            return 0;
+        });
+    }
+
+    // The journal of the language and format with no statement: its head
+    // and its end.
+    std::string Empty(const Language &language, const Format &format) {
+        const std::string dir = m_dir + "/empty";
+        mkdir(dir.c_str(), 0700);
+        const std::string path = Start(language, format, dir);
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        return read_journal(path);
+    }
+
+    // Checks a journal that holds at most the calls of the case, the
+    // misbehaving one first: whole statements only, the check once before
+    // the first, a comment where one was left out, and the journal's end.
+    void CheckJournal(const Language &language, const std::string &journal,
+                      const std::string &empty, int blocks, int touches, bool commented) {
+        // The last lines, the one a line end may end counted.
+        size_t at = empty.size();
+        if (at > 0 && empty[at - 1] == '\n')
+            --at;
+        for (int i = 0; i < language.closing_lines && at != std::string::npos && at > 0; ++i)
+            at = empty.rfind('\n', at - 1);
+        const std::string epilogue = at == std::string::npos ? empty : empty.substr(at + 1);
+        ASSERT_GE(journal.size(), epilogue.size());
+        EXPECT_EQ(journal.substr(journal.size() - epilogue.size()), epilogue)
+            << "the journal's closing lines";
+        const std::vector<std::string> calls = lines_with(journal, "reateBlock(");
+        EXPECT_EQ(static_cast<int>(calls.size()), blocks);
+        for (const std::string &line : calls) {
+            EXPECT_NE(line.find("ind(3))"), std::string::npos) << "a cut statement: " << line;
+            EXPECT_EQ(line.find("ouch("), std::string::npos) << "a call inside another: " << line;
+        }
+        EXPECT_EQ(count(journal, "ouch("), touches);
+        EXPECT_EQ(count(journal, kCheckComment), blocks > 0 ? 1 : 0);
+        // The check stands before the first creation written with it (a
+        // failing hook leaves it to the next).
+        if (blocks > 0) {
+            EXPECT_LT(journal.find(kCheckComment), journal.find(calls.back()));
+        }
+        if (touches > 0 && blocks > 0) {
+            EXPECT_LT(journal.find("ouch("), journal.find(kCheckComment))
+                << "the call made in the middle of the statement stands before it";
+        }
+        EXPECT_EQ(count(journal, kLeftOut), commented ? 1 : 0);
+    }
+
+    KEL_type_class_s *m_part_class = nullptr;
+    KEL_type_class_s *m_block_class = nullptr;
+    KEL_type_class_s *m_color_class = nullptr;
+    PaletteColors m_colors;
+    unsigned m_part = 0;
+    std::string m_dir;
+};
+
+TEST_P(HostCodeMidStatement, TheStatementIsWholeOrLeftOutAndTheJournalGoesOn) {
+    const Case c = GetParam();
+    const Expected want = expected(c.source, c.misdeed);
+    for (const Language &language : kLanguages) {
+        for (const Format &format : language.formats) {
+            SCOPED_TRACE(std::string(language.name) + " " + format.name);
+            basalt_test::ClearReports();
+            basalt_test::ClearSyslog();
+            const std::string empty = Empty(language, format);
+            m_part = g_plan.part = fake_host::NewObject("Part");
+            const std::string path = Start(language, format, m_dir);
+            NamePart();
+            const int indentation = kel_indentation();
+            g_plan.source = c.source;
+            g_plan.misdeed = c.misdeed;
+            g_plan.armed = true;
+            EXPECT_EQ(CreateBlock(), want.status);
+            EXPECT_FALSE(g_plan.armed) << "the host code was not asked";
+            if (c.misdeed == Misdeed::Pause)
+                KEL_unpause_recording(g_plan.paused_from);
+            const int touches = c.misdeed == Misdeed::RecordCall ? 1 : 0;
+            const int first = want.first_written ? 1 : 0;
+            if (c.misdeed == Misdeed::Stop) {
+                EXPECT_FALSE(KEL_is_recording());
+                CheckJournal(language, read_journal(path), empty, 0, 0, true);
+            } else {
+                EXPECT_EQ(kel_indentation(), indentation);
+                // The next call's statement is in the file once it returns.
+                EXPECT_EQ(CreateBlock(), 0);
+                EXPECT_EQ(static_cast<int>(lines_with(read_journal(path), "reateBlock(").size()),
+                          first + 1);
+                KEL_set_journal_state(Orv::Kel::JournalState());
+                CheckJournal(language, read_journal(path), empty, first + 1, touches,
+                             want.commented);
+            }
+            const bool noted =
+                basalt_test::SyslogText().find("the statement of Part.CreateBlock was left out") !=
+                std::string::npos;
+            EXPECT_EQ(noted, !want.first_written) << basalt_test::SyslogText();
+        }
+    }
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    for (Source source : {Source::Creator, Source::IsPart, Source::IsHistoryModeDependent,
+                          Source::GetHistoryMode}) {
+        for (Misdeed misdeed : {Misdeed::Fault, Misdeed::RealFault, Misdeed::Throw, Misdeed::Pause,
+                                Misdeed::PauseAndResume, Misdeed::Stop, Misdeed::RecordCall})
+            all.push_back({source, misdeed});
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySource, HostCodeMidStatement, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return std::string(source_name(info.param.source)) + "_" +
+                                    misdeed_name(info.param.misdeed);
+                         });
+
+// Host code the library runs with no guard of its own that faults for
+// real inside a statement, a capture and a deeper indentation: the fault
+// reaches the C entry's guard past the ends of those scopes, which the
+// entry puts back as it pops the frames. The statement is left out, and the
+// next one is in the file when its call returns.
+class FaultPastTheScopes : public HostCodeMidStatement {};
+
+TEST_F(FaultPastTheScopes, TheEntryPutsTheEmitterBackAsItFoundIt) {
+    for (const Language &language : kLanguages) {
+        for (const Format &format : language.formats) {
+            SCOPED_TRACE(std::string(language.name) + " " + format.name);
+            const std::string empty = Empty(language, format);
+            m_part = g_plan.part = fake_host::NewObject("Part");
+            const std::string path = Start(language, format, m_dir);
+            NamePart();
+            const int indentation = kel_indentation();
+            const int status = Orv::Kel::Bind::GuardedEntry("XWJ_PART_create_block", [this] {
+                KEL_start_call(m_part_class, "CreateBlock", nullptr);
+                KEL_this(m_part);
+                KEL_end_of_arguments();
+                Orv::Kel::JournalStatement statement(kel_current_call());
+                kel_write_journal_texts("half = part1.CreateBlock(");
+                kel_increase_indent();
+                kel_push_capture();
+                KEL_printf("captured");
+                fake_host::RealFault();
+                return 0;
+            });
+            EXPECT_EQ(status, 65);
+            EXPECT_EQ(kel_call_depth(), 0);
+            EXPECT_EQ(kel_capture_depth(), 0);
+            EXPECT_EQ(kel_indentation(), indentation);
+            EXPECT_EQ(CreateBlock(), 0);
+            EXPECT_EQ(lines_with(read_journal(path), "reateBlock(").size(), 1u)
+                << "the next statement is in the file when its call returns";
+            KEL_set_journal_state(Orv::Kel::JournalState());
+            const std::string journal = read_journal(path);
+            EXPECT_EQ(count(journal, "captured"), 0);
+            CheckJournal(language, journal, empty, 1, 0, true);
+        }
+    }
+}
+
+// exit() called by host code in the middle of a statement: the process's
+// exit closes the journal with no part of the statement in it, a comment
+// naming the call, and the journal's closing lines. In a child process.
+class HostCodeExitsMidStatement : public HostCodeMidStatement {};
+
+TEST_P(HostCodeExitsMidStatement, TheJournalEndsWithoutHalfAStatement) {
+    const Source source = GetParam().source;
+    for (const Language &language : kLanguages) {
+        for (const Format &format : language.formats) {
+            SCOPED_TRACE(std::string(language.name) + " " + format.name);
+            const std::string empty = Empty(language, format);
+            m_part = g_plan.part = fake_host::NewObject("Part");
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                Start(language, format, m_dir);
+                NamePart();
+                g_plan.source = source;
+                g_plan.misdeed = Misdeed::Exit;
+                g_plan.armed = true;
+                CreateBlock();
+                _exit(3); // not reached: the host code exits
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            const std::string path =
+                m_dir + "/" + language.name + "_" + format.name + KEL_get_journal_extension();
+            CheckJournal(language, read_journal(path), empty, 0, 0, true);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySource, HostCodeExitsMidStatement,
+                         ::testing::Values(Case{Source::Creator, Misdeed::Exit},
+                                           Case{Source::IsPart, Misdeed::Exit},
+                                           Case{Source::IsHistoryModeDependent, Misdeed::Exit},
+                                           Case{Source::GetHistoryMode, Misdeed::Exit}),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return std::string(source_name(info.param.source));
+                         });
+
+} // namespace
