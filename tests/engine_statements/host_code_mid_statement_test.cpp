@@ -27,6 +27,7 @@
 #include "basalt/testing_error.h"
 #include "engine/call/call_frames.hpp"
 #include "engine/journal/emitter.hpp"
+#include "engine/journal/journal_exit_gate.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/bindings.hpp"
 #include "kelcore/call.hpp"
@@ -500,6 +501,9 @@ TEST_F(FaultPastTheScopes, TheEntryPutsTheEmitterBackAsItFoundIt) {
             EXPECT_EQ(kel_call_depth(), 0);
             EXPECT_EQ(kel_capture_depth(), 0);
             EXPECT_EQ(kel_indentation(), indentation);
+            // Nor is the journal held as being written: an exit on another
+            // thread would wait for a stretch that never ends.
+            EXPECT_EQ(Orv::Kel::internal::g_journal_writers.load(), 0u);
             EXPECT_EQ(CreateBlock(), 0);
             EXPECT_EQ(lines_with(read_journal(path), "reateBlock(").size(), 1u)
                 << "the next statement is in the file when its call returns";
