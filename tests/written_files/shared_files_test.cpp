@@ -24,6 +24,7 @@
 #include "support/child_process.hpp"
 #include "support/reports.hpp"
 #include "support/temp_dir.hpp"
+#include "file_status.hpp"
 
 namespace {
 
@@ -157,21 +158,6 @@ std::vector<SharedCase> SharedCases() {
              {Setting::SetgidFolder, Setting::SetgidStickyFolder, Setting::SecondLink})
             cases.push_back(SharedCase{&file, setting});
     return cases;
-}
-
-struct FileStatus {
-    ino_t inode = 0;
-    uid_t owner = 0;
-    gid_t group = 0;
-    mode_t mode = 0;
-    nlink_t links = 0;
-};
-
-FileStatus StatusOf(const std::string &path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0)
-        return FileStatus{};
-    return FileStatus{info.st_ino, info.st_uid, info.st_gid, info.st_mode & 07777, info.st_nlink};
 }
 
 class SharedFiles : public ::testing::TestWithParam<SharedCase> {

@@ -34,6 +34,7 @@
 #include "support/child_process.hpp"
 #include "support/reports.hpp"
 #include "support/temp_dir.hpp"
+#include "file_status.hpp"
 
 namespace {
 
@@ -472,20 +473,6 @@ std::vector<OwnersCase> OwnersCases() {
         for (Trouble trouble : file.meets)
             cases.push_back(OwnersCase{&file, trouble});
     return cases;
-}
-
-struct FileStatus {
-    ino_t inode = 0;
-    uid_t owner = 0;
-    gid_t group = 0;
-    mode_t mode = 0;
-};
-
-FileStatus StatusOf(const std::string &path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0)
-        return FileStatus{};
-    return FileStatus{info.st_ino, info.st_uid, info.st_gid, info.st_mode & 07777};
 }
 
 class OwnersWishes : public FileFolder, public ::testing::TestWithParam<OwnersCase> {
