@@ -19,6 +19,16 @@ def generate(paths, out):
                           capture_output=True, text=True)
 
 
+def write_descriptions(folder, named_bodies):
+    """Writes each (file name, text) into the folder; answers their paths."""
+    paths = []
+    for name, body in named_bodies:
+        paths.append(os.path.join(folder, name))
+        with open(paths[-1], "w", encoding="utf-8") as f:
+            f.write(body)
+    return paths
+
+
 class Generated(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -322,11 +332,7 @@ class Refused(unittest.TestCase):
 
     def refused(self, text, others=()):
         with tempfile.TemporaryDirectory() as tmp:
-            paths = []
-            for name, body in [("a.toml", text)] + list(others):
-                paths.append(os.path.join(tmp, name))
-                with open(paths[-1], "w", encoding="utf-8") as f:
-                    f.write(body)
+            paths = write_descriptions(tmp, [("a.toml", text)] + list(others))
             result = generate(paths, os.path.join(tmp, "out"))
             written = os.path.exists(os.path.join(tmp, "out"))
         return result, written
@@ -347,12 +353,9 @@ class Refused(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             for depends in ('"Atelier.Layer"', '"Layer"'):
                 with self.subTest(depends):
-                    paths = []
-                    for name, body in (("a.toml", self.HEAD + f"depends=[{depends}]\n"),
-                                       ("layer.toml", layer)):
-                        paths.append(os.path.join(tmp, name))
-                        with open(paths[-1], "w", encoding="utf-8") as f:
-                            f.write(body)
+                    paths = write_descriptions(
+                        tmp, (("a.toml", self.HEAD + f"depends=[{depends}]\n"),
+                              ("layer.toml", layer)))
                     out = os.path.join(tmp, "bindings")
                     result = generate(paths, out)
                     self.assertEqual(result.returncode, 0, result.stderr)
@@ -377,11 +380,7 @@ class Refused(unittest.TestCase):
              '[[method]]\njournal="Shade"\nstem="shade"\n'
              'params=[{kind="enum", type="A.Shade", name="s"}]\n')
         with tempfile.TemporaryDirectory() as tmp:
-            paths = []
-            for name, body in (("a.toml", a), ("b.toml", b)):
-                paths.append(os.path.join(tmp, name))
-                with open(paths[-1], "w", encoding="utf-8") as f:
-                    f.write(body)
+            paths = write_descriptions(tmp, (("a.toml", a), ("b.toml", b)))
             out = os.path.join(tmp, "bindings")
             result = generate(paths, out)
             self.assertEqual(result.returncode, 0, result.stderr)
