@@ -292,6 +292,8 @@ class Refused(unittest.TestCase):
     # Mistakes that must each be one line naming the file, the table and
     # the key, never a traceback.
     HEAD = '[class]\nname="A"\ntoken="A"\nparent="TaggedObject"\n'
+    GETTER = '[[method]]\njournal="L"\nstem="get_l"\nkind="get"\n'
+    DOUBLE_RESULT = 'params=[{dir="result", kind="double", name="l"}]\n'
     TABLES = {
         "enum_without_c_name": (HEAD + '[[enum]]\nname="A.E"\nmembers=[["X", 0]]\n',
                                 "a.toml [[enum]] 1 (A.E): 'c_name' is missing"),
@@ -328,6 +330,83 @@ class Refused(unittest.TestCase):
                                       "a.toml [[direct_entry]] 1 (X): 'impl' is missing"),
         "depends_unknown": (HEAD + 'depends=["Atelier.Layer"]\n',
                             "a.toml [class]: 'depends' names 'Atelier.Layer', which is no class"),
+        # Descriptions whose written files would not compile.
+        "infinite_tolerance": (HEAD + GETTER + 'tolerance=inf\n' + DOUBLE_RESULT,
+                               "a.toml [[method]] 1 (get_l): 'tolerance' must be a finite "
+                               "number, not inf"),
+        "tolerance_beyond_a_double": (HEAD + GETTER + 'tolerance=1e400\n' + DOUBLE_RESULT,
+                                      "a.toml [[method]] 1 (get_l): 'tolerance' must be a "
+                                      "finite number, not inf"),
+        "nan_tolerance": (HEAD + GETTER + 'tolerance=nan\n' + DOUBLE_RESULT,
+                          "a.toml [[method]] 1 (get_l): 'tolerance' must be a finite number, "
+                          "not nan"),
+        "tolerance_of_an_unprinted_getter": (
+            HEAD + GETTER + 'tolerance=0.5\nprint=false\n' + DOUBLE_RESULT,
+            "a.toml method 1 (get_l): 'tolerance' is for a printed getter, and this one has "
+            "print = false"),
+        "enum_member_twice": (HEAD + '[[enum]]\nname="A.E"\nc_name="A_E"\n'
+                              'members=[["Line", 0], ["Arc", 1], ["Line", 2]]\n',
+                              "a.toml [[enum]] 1 (A.E): 'members' entry 3 names 'Line' again "
+                              "(entry 1)"),
+        "parameter_name_twice": (HEAD + '[[method]]\njournal="M"\nstem="m"\n'
+                                 'params=[{kind="int", name="x"}, {kind="double", name="x"}]\n',
+                                 "a.toml [[method]] 1 (m) 'params' 2 (x): 'name' 'x' is the name "
+                                 "of entry 1 too"),
+        "field_name_twice": (HEAD + '[[struct]]\nname="A.S"\nc_name="A_S"\n'
+                             'fields=[{name="X", kind="int"}, {name="X", kind="int"}]\n',
+                             "a.toml [[struct]] 1 (A.S) 'fields' 2 (X): 'name' 'X' is the name "
+                             "of entry 1 too"),
+        "getters_of_one_name_and_two_kinds": (
+            HEAD + '[[enum]]\nname="A.E"\nc_name="A_E"\nmembers=[["X", 0]]\n' + GETTER +
+            DOUBLE_RESULT + '[[method]]\njournal="L"\nstem="get_l_kind"\nkind="get"\n'
+            'entry_number=2\nparams=[{dir="result", kind="enum", type="A.E", name="l"}]\n',
+            "a.toml method 2 (get_l_kind): 'journal' 'L' is a property of enum A.E here, and of "
+            "double in method 1 (get_l): one property has one type"),
+        "setter_of_another_kind": (
+            HEAD + GETTER + DOUBLE_RESULT + '[[method]]\njournal="L"\nstem="set_l"\n'
+            'kind="set"\nparams=[{kind="string", name="l"}]\n',
+            "a.toml method 2 (set_l): 'journal' 'L' is a property of string here"),
+        # Names that read as a keyword where a language writes them.
+        "enum_member_a_cs_keyword": (HEAD + '[[enum]]\nname="A.E"\nc_name="A_E"\n'
+                                     'members=[["Line", 0], ["default", 1]]\n',
+                                     "a.toml [[enum]] 1 (A.E): 'members' entry 2 'default' is a "
+                                     "keyword of C#; rename it"),
+        "enum_member_a_java_keyword": (HEAD + '[[enum]]\nname="A.E"\nc_name="A_E"\n'
+                                       'members=[["_", 0]]\n',
+                                       "a.toml [[enum]] 1 (A.E): 'members' entry 1 '_' is a "
+                                       "keyword of Java"),
+        "class_a_visual_basic_keyword": ('[class]\nname="Error"\ntoken="A"\n'
+                                         'parent="TaggedObject"\n',
+                                         "a.toml [class]: 'name' 'Error' is a keyword of "
+                                         "Visual Basic"),
+        "namespace_a_java_package_keyword": ('[class]\nname="Native.Gauge"\ntoken="A"\n'
+                                             'parent="TaggedObject"\n',
+                                             "a.toml [class]: 'name' 'Native.Gauge' is written "
+                                             "'native' in Java, a keyword there"),
+        "enum_a_cpp_keyword": (HEAD + '[[enum]]\nname="A.union"\nc_name="A_E"\nmembers=[]\n',
+                               "a.toml [[enum]] 1 (A.union): 'name' 'A.union' is written "
+                               "'union' in C++, a keyword there"),
+        "struct_named_a_java_type_word": (HEAD + '[[struct]]\nname="A.record"\nc_name="A_S"\n'
+                                          'fields=[]\n',
+                                          "a.toml [[struct]] 1 (A.record): 'name' 'A.record' is "
+                                          "written 'record' in Java"),
+        "method_a_java_keyword": (HEAD + '[[method]]\njournal="New"\nstem="new_a"\n',
+                                  "a.toml [[method]] 1 (new_a): 'journal' 'New' is written 'new' "
+                                  "in Java, a keyword there"),
+        "property_a_cs_keyword": (HEAD + '[[method]]\njournal="base"\nstem="set_base"\n'
+                                  'kind="set"\nparams=[{kind="int", name="b"}]\n',
+                                  "a.toml [[method]] 1 (set_base): 'journal' 'base' is a keyword "
+                                  "of C#"),
+        "field_a_cpp_keyword": (HEAD + '[[struct]]\nname="A.S"\nc_name="A_S"\n'
+                                'fields=[{name="register", kind="int"}]\n',
+                                "a.toml [[struct]] 1 (A.S) 'fields' 1 (register): 'name' "
+                                "'register' is a keyword of C++"),
+        "owned_member_a_keyword": (HEAD + 'owns=[{class="A", member="this"}]\n',
+                                   "a.toml [class] 'owns' 1 (A): 'member' 'this' is a keyword"),
+        "parameter_a_java_keyword": (HEAD + '[[method]]\njournal="M"\nstem="m"\n'
+                                     'params=[{kind="int", name="native"}]\n',
+                                     "a.toml [[method]] 1 (m) 'params' 1 (native): 'name' "
+                                     "'native' is a keyword of Java"),
     }
 
     def refused(self, text, others=()):

@@ -52,17 +52,10 @@ CLASS_KINDS = {"tagged", "pointer", "idclass", "implicit"}
 METHOD_KINDS = {"method", "get", "set", "static"}
 SUBJECTS = {"tag", "ptr", "id", "none"}
 DIRECTIONS = {"in", "out", "result"}
-CPP_KEYWORDS = {
-    "alignas", "alignof", "and", "asm", "auto", "bool", "break", "case", "catch", "char",
-    "class", "const", "continue", "default", "delete", "do", "double", "else", "enum",
-    "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline",
-    "int", "long", "mutable", "namespace", "new", "not", "operator", "or", "private",
-    "protected", "public", "register", "return", "short", "signed", "sizeof", "static",
-    "struct", "switch", "template", "this", "throw", "true", "try", "typedef", "typeid",
-    "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "while",
-    # names the generated code uses itself
-    "subject", "status", "call", "error", "slot", "variable", "line", "value",
-}
+# Parameter names C++ cannot take as they are: its keywords and the names
+# the generated code uses itself.
+CPP_RESERVED = schema.CPP_KEYWORDS | {
+    "subject", "status", "call", "error", "slot", "variable", "line", "value"}
 # Basic types of struct fields (KEL_basic_type_t).
 FIELD_BASIC = {"int": "KEL_basic_int", "double": "KEL_basic_double",
                "logical": "KEL_basic_logical", "string": "KEL_basic_string",
@@ -96,7 +89,7 @@ def c_param_name(name):
     base = ident(name)
     if not re.match(r"[A-Za-z_]", base):
         base = "p_" + base
-    return base + "_" if base in CPP_KEYWORDS else base
+    return base + "_" if base in CPP_RESERVED else base
 
 
 def short_name(full):
@@ -206,8 +199,11 @@ class Method:
         result = self.result_param()
         if self.kind != "get" or result is None or result.kind != "double":
             raise DescriptionError(f"{self.where}: a 'tolerance' is for getters of doubles")
-        if isinstance(self.tolerance, bool) or not isinstance(self.tolerance, (int, float)) \
-                or not self.tolerance >= 0:
+        if not self.printed:
+            raise DescriptionError(f"{self.where}: 'tolerance' is for a printed getter, and "
+                                   "this one has print = false")
+        # The schema took it as a finite number.
+        if self.tolerance < 0:
             raise DescriptionError(f"{self.where}: 'tolerance' is a number, 0 or more")
         if self.tolerance_type not in TOLERANCE_TYPES:
             raise DescriptionError(f"{self.where}: 'tolerance_type' is absolute or relative")
@@ -248,6 +244,19 @@ class Method:
         outs = [p for p in self.params if p.is_out]
         return outs[0] if outs else None
 
+    def property_value(self):
+        """What a getter answers or a setter takes ("double", "enum A.E",
+        "int array"), else None."""
+        if self.kind == "get":
+            p = self.result_param()
+        elif self.kind == "set":
+            p = next((p for p in self.params if p.dir == "in" and p.kind != "callback"), None)
+        else:
+            return None
+        if p is None:
+            return None
+        return p.kind + (" " + p.ref if p.ref else "") + (" array" if p.array else "")
+
 
 class Description:
     def __init__(self, path):
@@ -259,6 +268,7 @@ class Description:
         except (OSError, tomllib.TOMLDecodeError) as e:
             raise DescriptionError(f"{path}: {e}")
         where = os.path.basename(path)
+        self.raw = raw
         try:
             schema.check_description(raw, where)
         except schema.SchemaError as e:
@@ -346,6 +356,19 @@ class Description:
                 raise DescriptionError(
                     f"{where}: overloads of '{stem}' need distinct 'entry_number's")
             seen.add((stem, number))
+        # The getters and setters of one journal name are one property of
+        # the stubs, of one type.
+        properties = {}
+        for m in self.methods:
+            value = m.property_value()
+            if value is None:
+                continue
+            first = properties.setdefault(m.journal, m)
+            if first.property_value() != value:
+                raise DescriptionError(
+                    f"{m.where}: 'journal' {m.journal!r} is a property of {value} here, and of "
+                    f"{first.property_value()} in method {first.index + 1} ({first.stem}): "
+                    "one property has one type")
 
 
 class Model:
@@ -369,6 +392,10 @@ class Model:
                 self.structs[s["name"]] = (d, s)
         for d in descriptions:
             self.check_classes(d)
+            try:
+                schema.check_names(d.raw, os.path.basename(d.path), self.classes)
+            except schema.SchemaError as e:
+                raise DescriptionError(str(e)) from None
         self.shorts = {}
         for d in descriptions:
             self.shorts.setdefault(d.short, []).append(d)

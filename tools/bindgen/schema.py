@@ -6,6 +6,7 @@ each mistake is one line naming the file, the table and the key (and the
 writer can take every value as the type it expects).
 """
 
+import math
 import re
 
 C_IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
@@ -15,14 +16,66 @@ DOTTED = re.compile(r"[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*")
 CPP_TYPE = re.compile(r"(?:(?:const|volatile|unsigned|signed|struct|enum) +)*"
                       r"(::)?[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*(<[^<>]*>)?"
                       r"( *[*&]( *const)?)*")
-# Words C and C++ keep for themselves: no generated name may be one.
-C_KEYWORDS = frozenset("""
-alignas alignof and asm auto bool break case catch char char16_t char32_t class const
-constexpr const_cast continue decltype default delete do double dynamic_cast else enum explicit
-export extern false float for friend goto if inline int long mutable namespace new noexcept not
-nullptr operator or private protected public register reinterpret_cast return short signed
+# The keywords of the languages generated code and journals are written in.
+# C++ (up to C++20, with the alternative tokens): no name written bare may be one.
+CPP_KEYWORDS = frozenset("""
+alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t
+char32_t class compl concept const consteval constexpr constinit const_cast continue co_await
+co_return co_yield decltype default delete do double dynamic_cast else enum explicit export extern
+false float for friend goto if inline int long mutable namespace new noexcept not not_eq nullptr
+operator or or_eq private protected public register reinterpret_cast requires return short signed
 sizeof static static_assert static_cast struct switch template this thread_local throw true try
-typedef typeid typename union unsigned using virtual void volatile wchar_t while xor""".split())
+typedef typeid typename union unsigned using virtual void volatile wchar_t while xor xor_eq""".split())
+# C#: a keyword is a name only written @name, which a journal never does.
+CS_KEYWORDS = frozenset("""
+abstract as base bool break byte case catch char checked class const continue decimal default
+delegate do double else enum event explicit extern false finally fixed float for foreach goto if
+implicit in int interface internal is lock long namespace new null object operator out override
+params private protected public readonly ref return sbyte sealed short sizeof stackalloc static
+string struct switch this throw true try typeof uint ulong unchecked unsafe ushort using virtual
+void volatile while""".split())
+# Java: its keywords and literals; the second set may name no type.
+JAVA_KEYWORDS = frozenset("""
+_ abstract assert boolean break byte case catch char class const continue default do double else
+enum extends false final finally float for goto if implements import instanceof int interface long
+native new null package private protected public return short static strictfp super switch
+synchronized this throw throws transient true try void volatile while""".split())
+JAVA_TYPE_WORDS = frozenset("var yield record sealed permits".split())
+# Visual Basic, in lower case: it reads words without regard to case.
+VB_KEYWORDS = frozenset(w.lower() for w in """
+AddHandler AddressOf Alias And AndAlso As Boolean ByRef Byte ByVal Call Case Catch CBool CByte
+CChar CDate CDbl CDec Char CInt Class CLng CObj Const Continue CSByte CShort CSng CStr CType CUInt
+CULng CUShort Date Decimal Declare Default Delegate Dim DirectCast Do Double Each Else ElseIf End
+EndIf Enum Erase Error Event Exit False Finally For Friend Function Get GetType GetXMLNamespace
+Global GoSub GoTo Handles If Implements Imports In Inherits Integer Interface Is IsNot Let Lib
+Like Long Loop Me Mod Module MustInherit MustOverride MyBase MyClass NameOf Namespace Narrowing
+New Next Not Nothing NotInheritable NotOverridable Object Of On Operator Option Optional Or OrElse
+Out Overloads Overridable Overrides ParamArray Partial Private Property Protected Public
+RaiseEvent ReadOnly ReDim REM RemoveHandler Resume Return SByte Select Set Shadows Shared Short
+Single Static Step Stop String Structure Sub SyncLock Then Throw To True Try TryCast TypeOf
+UInteger ULong UShort Using Variant Wend When While Widening With WithEvents WriteOnly
+Xor""".split())
+
+
+def java_lower_leading(name):
+    """A name as Java writes members: the leading run of upper-case letters
+    in lower case (GetOMSchema -> getOMSchema, OMClass -> omclass)."""
+    i = 0
+    while i < len(name) and name[i].isupper():
+        i += 1
+    return name[:i].lower() + name[i:]
+
+
+def java_enum_member(member):
+    """An enum member as Java writes it (PointOnCurve -> POINT_ON_CURVE)."""
+    out = []
+    previous = ""
+    for c in member:
+        if c.isupper() and previous.islower():
+            out.append("_")
+        out.append(c.upper())
+        previous = c
+    return "".join(out)
 
 
 class Key:
@@ -36,9 +89,10 @@ class Key:
 
 
 class Table:
-    def __init__(self, keys, label=None):
+    def __init__(self, keys, label=None, unique=False):
         self.keys = keys
         self.label = label  # a key whose value names an entry in messages
+        self.unique = unique  # entries of one list have distinct labels
 
 
 PARAM = Table({
@@ -46,7 +100,7 @@ PARAM = Table({
     "array": Key("bool"), "type": Key("dotted"), "count": Key("name"), "const": Key("bool"),
     "attribute": Key("int"), "non_null": Key("bool"), "adapter": Key("name"),
     "ctype": Key("ctype"),
-}, "name")
+}, "name", unique=True)
 
 SCHEMA = {
     "class": (False, Table({
@@ -64,7 +118,7 @@ SCHEMA = {
     "struct": (True, Table({
         "name": Key("dotted", True), "c_name": Key("name", True),
         "fields": Key(Table({"name": Key("name", True), "kind": Key("text", True),
-                             "type": Key("dotted")}, "name"), True),
+                             "type": Key("dotted")}, "name", unique=True), True),
     }, "name")),
     "adapter": (True, Table({
         "name": Key("name", True), "returns": Key("ctype"), "args": Key("texts"),
@@ -83,8 +137,8 @@ SCHEMA = {
 
 # Names that are written into C or C++ as they are (not through a prefix):
 # they may not be keywords.
-BARE_NAMES = {("enum", "c_name"), ("struct", "c_name"), ("fields", "name"),
-              ("adapter", "name"), ("direct_entry", "name"), ("direct_entry", "impl")}
+BARE_NAMES = {("enum", "c_name"), ("struct", "c_name"), ("adapter", "name"),
+              ("direct_entry", "name"), ("direct_entry", "impl")}
 
 
 class SchemaError(Exception):
@@ -110,6 +164,8 @@ def type_fault(kind, value):
         return None if ok else f"must be a whole number, not {value!r}"
     if kind == "number":
         ok = isinstance(value, (int, float)) and not isinstance(value, bool)
+        if ok and not math.isfinite(value):
+            return f"must be a finite number, not {value!r}"
         return None if ok else f"must be a number, not {value!r}"
     if kind in ("texts", "names", "dotteds"):
         if not isinstance(value, list):
@@ -123,11 +179,15 @@ def type_fault(kind, value):
     if kind == "members":
         if not isinstance(value, list):
             return f"must be a list of [name, value] pairs, not {value!r}"
+        first = {}
         for i, item in enumerate(value):
             if (not isinstance(item, list) or len(item) != 2 or type_fault("name", item[0])
                     or type_fault("int", item[1])):
                 return (f"entry {i + 1} must be a pair of an identifier and a whole number, "
                         f"not {item!r}")
+            if item[0] in first:
+                return f"entry {i + 1} names {item[0]!r} again (entry {first[item[0]] + 1})"
+            first[item[0]] = i
         return None
     raise AssertionError(kind)
 
@@ -150,14 +210,20 @@ def check_table(raw, table, where, name):
         if isinstance(spec.kind, Table):
             if not isinstance(value, list):
                 raise SchemaError(f"{where}: '{key}' must be a list of tables, not {value!r}")
+            first = {}
             for i, item in enumerate(value):
-                check_table(item, spec.kind, f"{where} '{key}' {entry_label(item, spec.kind, i)}",
-                            key)
+                label = f"{where} '{key}' {entry_label(item, spec.kind, i)}"
+                check_table(item, spec.kind, label, key)
+                name = item.get(spec.kind.label)
+                if spec.kind.unique and name in first:
+                    raise SchemaError(f"{label}: '{spec.kind.label}' {name!r} is the name of "
+                                      f"entry {first[name] + 1} too")
+                first.setdefault(name, i)
             continue
         fault = type_fault(spec.kind, value)
         if fault:
             raise SchemaError(f"{where}: '{key}' {fault}")
-        if (name, key) in BARE_NAMES and value in C_KEYWORDS:
+        if (name, key) in BARE_NAMES and value in CPP_KEYWORDS:
             raise SchemaError(f"{where}: '{key}' may not be the C++ keyword {value!r}")
 
 
@@ -188,3 +254,85 @@ def check_description(raw, where):
             raise SchemaError(f"{where}: [[{key}]] must be a list of tables")
         for i, item in enumerate(value):
             check_table(item, table, f"{where} [[{key}]] {entry_label(item, table, i)}", key)
+
+
+# Where each name of a description is written bare, and in what form: as a
+# list of (language, written form) pairs. A name that reads as a keyword in
+# one of them is refused; no escape is written (C# @name, Visual Basic
+# [name]), since the journals the library writes name it as described.
+# Parameters are left out: the writers escape them where a language allows
+# (a C++ or C# keyword gets a trailing '_' or an '@'), so only Java's
+# keywords, which have no escape, are refused.
+
+def type_name_forms(name, classes):
+    """A class, enum or struct name: each part in C++, C# and Java; the parts
+    before the first that names a described class are a namespace, which
+    Java writes in lower case as a package. Visual Basic journals write the
+    first part bare (Dim x As Demo.Widget) and read any word after a dot as
+    a name."""
+    parts = name.split(".")
+    namespace = len(parts) - 1
+    for i in range(len(parts)):
+        if ".".join(parts[: i + 1]) in classes:
+            namespace = i
+            break
+    forms = [("Visual Basic", parts[0])]
+    for i, part in enumerate(parts):
+        forms += [("C++", part), ("C#", part)]
+        forms.append(("Java", part.lower()) if i < namespace else ("Java type", part))
+    return forms
+
+
+def member_forms(name, kind="get"):
+    """A member (method, property, struct field, owned collection): C# names
+    it as described; C++ and Java name a setter Set<name> and set<name>,
+    anything else <name> and <name> with its leading capitals in lower case."""
+    if kind == "set":
+        return [("C#", name)]
+    return [("C#", name), ("C++", name), ("Java", java_lower_leading(name))]
+
+
+def reads_as_keyword(language, written):
+    if language == "Visual Basic":
+        return written.lower() in VB_KEYWORDS
+    if language == "Java type":
+        return written in JAVA_KEYWORDS or written in JAVA_TYPE_WORDS
+    return written in {"C++": CPP_KEYWORDS, "C#": CS_KEYWORDS, "Java": JAVA_KEYWORDS}[language]
+
+
+def check_keyword(where, what, name, forms):
+    for language, written in forms:
+        if reads_as_keyword(language, written):
+            language = "Java" if language == "Java type" else language
+            said = (f"is a keyword of {language}" if written == name else
+                    f"is written {written!r} in {language}, a keyword there")
+            raise SchemaError(f"{where}: {what} {name!r} {said}; rename it")
+
+
+def check_names(raw, where, classes):
+    """Checks that no name of a description (already checked by
+    check_description) reads as a keyword where it is written; classes are
+    the journal names of every described class."""
+    c = raw["class"]
+    check_keyword(f"{where} [class]", "'name'", c["name"], type_name_forms(c["name"], classes))
+    for i, owned in enumerate(c.get("owns", [])):
+        check_keyword(f"{where} [class] 'owns' {i + 1} ({owned['class']})", "'member'",
+                      owned["member"], member_forms(owned["member"]))
+    for key in ("enum", "struct", "method"):
+        for i, item in enumerate(raw.get(key, [])):
+            label = f"{where} [[{key}]] {entry_label(item, SCHEMA[key][1], i)}"
+            if key != "method":
+                check_keyword(label, "'name'", item["name"],
+                              type_name_forms(item["name"], classes))
+            for j, (member, _) in enumerate(item.get("members", [])):
+                check_keyword(label, f"'members' entry {j + 1}", member,
+                              [("C#", member), ("Java", java_enum_member(member))])
+            for j, field in enumerate(item.get("fields", [])):
+                check_keyword(f"{label} 'fields' {j + 1} ({field['name']})", "'name'",
+                              field["name"], member_forms(field["name"]))
+            if key == "method":
+                check_keyword(label, "'journal'", item["journal"],
+                              member_forms(item["journal"], item.get("kind", "method")))
+            for j, param in enumerate(item.get("params", [])):
+                check_keyword(f"{label} 'params' {j + 1} ({param['name']})", "'name'",
+                              param["name"], [("Java", param["name"])])

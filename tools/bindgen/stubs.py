@@ -20,36 +20,9 @@ import os
 import re
 
 from bindgen import DescriptionError, short_name
+from schema import CS_KEYWORDS, java_enum_member, java_lower_leading
 
 RUNTIME_BASES = {"Object", "TaggedObject", "TransientObject"}
-# Names C# reads as keywords; a parameter of such a name is written @name.
-CS_KEYWORDS = frozenset("""
-abstract as base bool break byte case catch char checked class const continue decimal default
-delegate do double else enum event explicit extern false finally fixed float for foreach goto if
-implicit in int interface internal is lock long namespace new null object operator out override
-params private protected public readonly ref return sbyte sealed short sizeof stackalloc static
-string struct switch this throw true try typeof uint ulong unchecked unsafe ushort using virtual
-void volatile while""".split())
-
-
-def java_lower_leading(name):
-    """The leading run of upper-case letters in lower case (GetOMSchema ->
-    getOMSchema, OMClass -> omclass)."""
-    i = 0
-    while i < len(name) and name[i].isupper():
-        i += 1
-    return name[:i].lower() + name[i:]
-
-
-def java_enum_member(member):
-    out = []
-    previous = ""
-    for c in member:
-        if c.isupper() and previous.islower():
-            out.append("_")
-        out.append(c.upper())
-        previous = c
-    return "".join(out)
 
 
 def java_data_class(method):
