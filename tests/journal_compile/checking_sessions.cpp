@@ -19,11 +19,12 @@
 #include "kelcore/journal_state.h"
 
 const char *const kExistingWidgetSid = "WIDGET 7";
+const char *const kHolderWidgetSid = "HOLDER 1";
 
 std::string ExistingObjectsTable() {
     // Any white space parts the class from the sid; the sid keeps its own.
     return std::string("# journal class, sid\n\n  Demo.Widget\t  ") + kExistingWidgetSid +
-           " \r\n";
+           " \r\nDemo.Widget " + kHolderWidgetSid + "\n";
 }
 
 void RecordExistingWidget() {
@@ -39,6 +40,24 @@ void RecordExistingWidget() {
     const char *name = nullptr;
     KEL_start_wrapped_call();
     EXPECT_EQ(demo::WJ_Widget_GetName(widget, &name), 0);
+
+    session->config().children.pop_back();
+}
+
+void RecordWidgetFoundInAnother() {
+    auto *session =
+        static_cast<basalt_test::SidObject *>(fake_host::ObjectOf(fake_host::SessionTag()));
+    const unsigned holder = fake_host::NewObject("Demo.Widget");
+    const unsigned widget = fake_host::NewObject("Demo.Widget");
+    auto *holder_object = static_cast<basalt_test::SidObject *>(fake_host::ObjectOf(holder));
+    auto *object = static_cast<basalt_test::SidObject *>(fake_host::ObjectOf(widget));
+    holder_object->config().context = session;
+    session->config().children.push_back({holder_object, kHolderWidgetSid});
+    object->config().context = holder_object;
+    holder_object->config().children.push_back({object, kExistingWidgetSid});
+
+    KEL_start_wrapped_call();
+    EXPECT_EQ(demo::WJ_Widget_SetSize(widget, 5), 0);
 
     session->config().children.pop_back();
 }

@@ -7,14 +7,21 @@
 #include <string>
 
 // The sid under which the session finds the widget of RecordExistingWidget,
-// and the line of the stubs' table of existing objects that gives its class.
+// the sid of the widget that holds it in RecordWidgetFoundInAnother, and the
+// stubs' table of existing objects that gives their classes.
 extern const char *const kExistingWidgetSid;
+extern const char *const kHolderWidgetSid;
 std::string ExistingObjectsTable();
 
 // A widget the host made before the journal met it, in the session under
 // kExistingWidgetSid: resized and asked for its name. The journal finds it
 // with theSession.Find.
 void RecordExistingWidget();
+
+// The widget of kExistingWidgetSid in another widget that existed before
+// the journal, itself in the session: resized. The journal finds the holder
+// only to find the widget in it.
+void RecordWidgetFoundInAnother();
 
 // The classes of the schema "KELTEST", then the name of the last one, past
 // the eighth place of the array.

@@ -88,6 +88,7 @@ const Session kSessions[] = {
     {"literals", [](unsigned) { RecordTrickyLiterals(); }},
     {"comments", [](unsigned) { RecordTrickyComments(); }},
     {"existing", [](unsigned) { RecordExistingWidget(); }, false, true},
+    {"found_in_found", [](unsigned) { RecordWidgetFoundInAnother(); }, false, true},
     {"long_array", [](unsigned) { RecordLongArray(); }},
     {"enums", [](unsigned) { RecordEnums(false); }},
     {"doubles", [](unsigned) { RecordDoubles(); }},
@@ -282,10 +283,12 @@ TEST_F(ColourJournalCompile, AVisualBasicJournalWithColoursCompilesAndRuns) {
 
 // The table of the objects a journal finds by sid, mistaken: a sid listed
 // twice, and a sid given another class than the one the journal casts the
-// object to. Each language's run stops with a message naming the sid (and
-// both classes).
+// object to, also when the journal uses that object only to find another
+// in it. Each language's run stops with a message naming the sid (and both
+// classes).
 struct TableMistake {
     const char *label;
+    const char *session;
     std::string table;
     std::vector<std::string> says;
 };
@@ -293,24 +296,36 @@ struct TableMistake {
 class ExistingObjectsTableMistake : public JournalCompile {};
 
 TEST_F(ExistingObjectsTableMistake, StopsTheJournalNamingTheSidAndClasses) {
-    const Session existing{"existing", [](unsigned) { RecordExistingWidget(); }};
+    const Session sessions[] = {
+        {"existing", [](unsigned) { RecordExistingWidget(); }},
+        {"found_in_found", [](unsigned) { RecordWidgetFoundInAnother(); }},
+    };
     const std::string sid = kExistingWidgetSid;
+    const std::string holder = kHolderWidgetSid;
     const TableMistake mistakes[] = {
-        {"a sid listed twice",
+        {"a sid listed twice", "existing",
          "Demo.Widget " + sid + "\nKelTestNamespace.Tagged  " + sid + "\n",
          {"\"" + sid + "\" twice (lines 1 and 2)"}},
-        {"another class", "KelTestNamespace.Tagged\t" + sid + "\n",
+        {"another class", "existing", "KelTestNamespace.Tagged\t" + sid + "\n",
          {"\"" + sid + "\") answered a KelTestNamespace.Tagged", "Widget"}},
+        {"another class for a context", "found_in_found",
+         "Demo.Widget " + sid + "\nKelTestNamespace.Tagged " + holder + "\n",
+         {"\"" + holder + "\") answered a KelTestNamespace.Tagged", "Widget",
+          "correct the class of \"" + holder + "\" there"}},
     };
     const std::string table = m_dir + "/existing_objects";
     for (const Language &language : kLanguages) {
         SCOPED_TRACE(language.name);
         const std::unique_ptr<Toolchain> toolchain = MakeToolchain(language.language);
         ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";
-        std::ofstream(table) << ExistingObjectsTable();
-        const std::string path = Record({&existing, &language}, kAscii);
+        std::map<std::string, std::string> recorded;
+        for (const Session &session : sessions) {
+            std::ofstream(table) << ExistingObjectsTable();
+            recorded[session.name] = Record({&session, &language}, kAscii);
+        }
         for (const TableMistake &mistake : mistakes) {
             SCOPED_TRACE(mistake.label);
+            const std::string &path = recorded[mistake.session];
             std::ofstream(table) << mistake.table;
             const JournalRun run = toolchain->Run(path, KEL_FILE_FORMAT_ASCII);
             EXPECT_FALSE(run.ok) << run.log;

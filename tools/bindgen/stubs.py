@@ -717,6 +717,13 @@ class CppStubs(Stubs):
         if d.kind != "idclass":
             body += (f"    static {t.simple} *Get{t.simple}() "
                      f"{{ return Stub::Singleton<{t.simple}>(); }}\n")
+            # A journal finds objects in one it cast from a Find: its own
+            # Find names the class when that cast failed.
+            names = {self.name_of(m) for _, m in members}
+            body += "".join(
+                f"    TaggedObject *{n}(const QXString &sid) "
+                f"{{ return Stub::Find(this, sid, \"{d.name}.{n}\"); }}\n"
+                for n in ("Find", "FindObject") if n not in names)
         body += "".join(self.member_decl(o, m, False) for o, m in members)
         for member, owned in sm.collections[d.name]:
             body += (f"    IdCollection<{self.type_ref(owned)}> *{member}() "

@@ -122,11 +122,20 @@ inline std::string Number(const void *key)
     return "#" + std::to_string(found->second);
 }
 
+// Whether the object a member is called on is missing. A call through a
+// null pointer is undefined, so a compiler takes `this` for an object and
+// may drop a plain test of it; a test of a volatile copy stays.
+inline bool IsNull(const void *p)
+{
+    const void *volatile copy = p;
+    return copy == nullptr;
+}
+
 // Objects are told apart by their most derived object, so an interface
 // pointer and a class pointer to one object are one object.
 template <class T> std::string Obj(const T *p)
 {
-    return p == nullptr ? "null" : Number(dynamic_cast<const void *>(p));
+    return IsNull(p) ? "null" : Number(dynamic_cast<const void *>(p));
 }
 // The subject of a static method.
 inline std::string Obj(std::nullptr_t) { return "-"; }
@@ -254,22 +263,26 @@ inline std::pair<std::string, std::string> &LastFound()
     return last;
 }
 
+// Stops the journal at a member (<Class>.<Member>) called on no object. A
+// journal casts what it finds (dynamic_cast) to the class the object had
+// when it was recorded: a table that gives the sid another class makes the
+// cast null, and the next call, a Find in it included, is made on no object.
+[[noreturn]] inline void CalledOnNoObject(const std::string &label)
+{
+    const std::string cls = label.substr(0, label.rfind('.'));
+    std::string text = label + " is called on no object";
+    if (!LastFound().first.empty())
+        text += ": Find(\"" + LastFound().first + "\") answered a " + LastFound().second +
+                " (the class KELCORE_STUB_OBJECTS gives the sid), which the journal casts to " +
+                cls + ": correct the class of \"" + LastFound().first + "\" there";
+    throw std::runtime_error(text);
+}
+
 inline void Log(const char *label, const std::string &subject,
                 std::initializer_list<std::string> inputs)
 {
-    // A journal casts what it finds (dynamic_cast) to the class the object
-    // had when it was recorded: a table that gives the sid another class
-    // makes the cast null, and the next call is made on no object.
-    if (subject == "null") {
-        std::string member = label;
-        const std::string cls = member.substr(0, member.rfind('.'));
-        std::string text = std::string(label) + " is called on no object";
-        if (!LastFound().first.empty())
-            text += ": Find(\"" + LastFound().first + "\") answered a " + LastFound().second +
-                    " (the class KELCORE_STUB_OBJECTS gives the sid), which the journal casts to " +
-                    cls + "; correct the class of \"" + LastFound().first + "\" there";
-        throw std::runtime_error(text);
-    }
+    if (subject == "null")
+        CalledOnNoObject(label);
     std::string line = label;
     line += ' ';
     line += subject;
@@ -337,9 +350,12 @@ inline const std::map<std::string, std::string> &Existing()
 
 // The object of the sid in the context: one object per context and sid, of
 // the class that KELCORE_STUB_OBJECTS gives the sid. Logs nothing: finding
-// is not a call the host made.
-inline TaggedObject *Find(const Object *context, const QXString &sid)
+// is not a call the host made. A stub class finds through its own member,
+// which names it (<Class>.Find) when it is called on no object.
+inline TaggedObject *Find(const Object *context, const QXString &sid, const char *member = nullptr)
 {
+    if (member != nullptr && IsNull(context))
+        CalledOnNoObject(member);
     static std::map<std::pair<const void *, std::string>, TaggedObject *> found;
     const std::pair<const void *, std::string> key(dynamic_cast<const void *>(context), sid.Bytes());
     auto at = found.find(key);
