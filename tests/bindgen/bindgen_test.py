@@ -426,6 +426,27 @@ class Refused(unittest.TestCase):
                 self.assertIn(message, result.stderr)
                 self.assertFalse(written)
 
+    def test_keywords_where_a_language_reads_them_as_names(self):
+        # Visual Basic reads any word after a dot as a name (Gauge.Step,
+        # A.Mode.On); the writers escape parameters in C++ and C#.
+        text = self.HEAD + ('[[enum]]\nname="A.Mode"\nc_name="A_MODE"\n'
+                            'members=[["On", 0], ["Step", 1]]\n'
+                            '[[method]]\njournal="Step"\nstem="step"\n'
+                            'params=[{kind="tag", type="A", name="object"},'
+                            '{kind="int", name="delete"}]\n')
+        with tempfile.TemporaryDirectory() as tmp:
+            paths = write_descriptions(tmp, [("a.toml", text)])
+            result = generate(paths, os.path.join(tmp, "bindings"))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            out = os.path.join(tmp, "cs")
+            result = subprocess.run([sys.executable, BINDGEN, "--stubs", "cs", "--out", out] +
+                                    paths, capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(out, "stubs.cs"), encoding="utf-8") as f:
+                stubs = f.read()
+        self.assertIn("public void Step(QXOpen.A @object, int delete_)", stubs)
+        self.assertIn("public enum Mode { On = 0, Step = 1 }", stubs)
+
     def test_depends_names_a_described_class_by_full_or_short_name(self):
         layer = ('[class]\nname="Atelier.Layer"\ntoken="LAYER"\nparent="TaggedObject"\n'
                  '[[enum]]\nname="Atelier.Colour"\nc_name="COLOUR"\nmembers=[["Red", 3]]\n')
