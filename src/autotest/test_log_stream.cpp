@@ -109,28 +109,40 @@ void kel_open_element(const char *closing, bool output_scope)
         state.output_counters.push_back(0);
 }
 
-void kel_close_element(const char *closing)
+namespace {
+
+// Writes the innermost element's closing text and takes it off.
+void kel_end_innermost(FILE *stream)
 {
     std::vector<OpenElement> &open = kel_state().open_elements;
-    if (!open.empty() && std::strcmp(open.back().closing, closing) == 0)
-        open.pop_back();
+    const OpenElement element = open.back();
+    open.pop_back();
+    kel_put(stream, element.closing);
+    if (element.output_scope)
+        kel_pop_output_counter();
+}
+
+} // namespace
+
+bool kel_close_element(FILE *stream, const char *closing)
+{
+    const std::vector<OpenElement> &open = kel_state().open_elements;
+    if (open.empty() || std::strcmp(open.back().closing, closing) != 0)
+        return false;
+    kel_end_innermost(stream);
+    return true;
 }
 
 std::size_t kel_open_depth() { return kel_state().open_elements.size(); }
 
 void kel_close_elements_to(std::size_t depth)
 {
-    std::vector<OpenElement> &open = kel_state().open_elements;
+    const std::vector<OpenElement> &open = kel_state().open_elements;
     if (open.size() <= depth)
         return;
     FILE *const stream = kel_test_log_stream();
-    while (open.size() > depth) {
-        const OpenElement element = open.back();
-        open.pop_back();
-        kel_put(stream, element.closing);
-        if (element.output_scope)
-            kel_pop_output_counter();
-    }
+    while (open.size() > depth)
+        kel_end_innermost(stream);
     kel_flush_at_top_level(stream);
 }
 
@@ -288,15 +300,11 @@ void kel_wrapper_start(FILE *stream, const char *name, KEL_test_print_type_t typ
 
 void kel_wrapper_end(FILE *stream, KEL_test_print_type_t type)
 {
-    const auto close = [stream](const char *closing) {
-        kel_close_element(closing);
-        kel_put(stream, closing);
-    };
     switch (type) {
-    case KEL_TEST_PRINT_RESULT: close(kel_result_end); break;
-    case KEL_TEST_PRINT_OUTPUT: close(kel_output_end); break;
+    case KEL_TEST_PRINT_RESULT: kel_close_element(stream, kel_result_end); break;
+    case KEL_TEST_PRINT_OUTPUT: kel_close_element(stream, kel_output_end); break;
     case KEL_TEST_PRINT_ELEMENT:
-    case KEL_TEST_PRINT_ARRAY_ELEMENT: close(kel_elem_end); break;
+    case KEL_TEST_PRINT_ARRAY_ELEMENT: kel_close_element(stream, kel_elem_end); break;
     default: std::fprintf(stream, "<param_error code=\"%d\" />\n", static_cast<int>(type)); break;
     }
     kel_flush_at_top_level(stream);

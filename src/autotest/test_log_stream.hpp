@@ -34,8 +34,11 @@ extern const char kel_array_end[];
 extern const char kel_struct_end[];
 extern const char kel_value_array_end[];
 void kel_open_element(const char *closing, bool output_scope);
-// Takes the innermost element off when it is the one this text closes.
-void kel_close_element(const char *closing);
+// Closes the innermost element when it is the one this text closes: writes
+// the text, takes the element off and answers true. Otherwise writes
+// nothing: an end writer closes only an element open in the log it writes
+// to (a log opened in the middle of a print has none of the print's).
+bool kel_close_element(FILE *stream, const char *closing);
 std::size_t kel_open_depth();
 // Writes the closing texts of the elements opened since the depth.
 void kel_close_elements_to(std::size_t depth);
