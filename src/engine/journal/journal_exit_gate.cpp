@@ -7,6 +7,7 @@
 
 #include "basalt/error.h"
 #include "basalt/threading.hpp"
+#include "engine/call/tag_events.hpp"
 #include "engine/journal/journal_file.hpp"
 
 namespace Orv {
@@ -38,6 +39,9 @@ namespace {
 std::atomic<bool> g_stopped{false};
 
 [[noreturn]] void stop_for_exit() {
+    // Nothing waits, during the exit, for a call on this thread: it will
+    // not run again.
+    kel_end_calls_of_stopped_thread();
     g_stopped.store(true, std::memory_order_release);
     for (;;)
         pause();

@@ -11,7 +11,9 @@
 // marks the journal closing, then waits, a bounded time, until no stretch
 // is open. A stretch that starts once the journal is closing never starts:
 // its thread is stopped there for good (the process is ending), so no
-// statement follows the closing lines. A stretch nested in one already open
+// statement follows the closing lines; the tag-event handlers and event-loop
+// functions it is inside are then over, and an unregistration made during
+// the exit does not wait for them. A stretch nested in one already open
 // goes on, so that the statement under way is written whole.
 #ifndef KELCORE_ENGINE_JOURNAL_EXIT_GATE_HPP
 #define KELCORE_ENGINE_JOURNAL_EXIT_GATE_HPP
