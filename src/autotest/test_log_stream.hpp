@@ -112,6 +112,18 @@ TaggedObjectTexts kel_tagged_object_texts(unsigned tag);
 bool kel_tag_can_be_printed(unsigned tag);
 std::string kel_tagged_object_type(unsigned tag);
 
+// At an exit on another thread than the main one, once the files are taken
+// from the main thread (see the journal's exit gate): true when this thread
+// may end the log, that is when the main thread has stopped, or has no
+// element open (it is idle between prints). A main thread still in the
+// middle of a print (held up in host code) is writing the log: it is left
+// as a kill would leave it, and false answered.
+bool kel_take_test_log_at_exit();
+// Leaves the log as a kill would, whole up to the last element of the
+// document printed whole: nothing of a print under way reaches the file,
+// now or at the flush of the process's end.
+void kel_leave_test_log_at_exit();
+
 } // namespace internal
 } // namespace Kel
 } // namespace Orv

@@ -1,6 +1,9 @@
 // Runs a host that ends its own process (a worker calling exit()) in a child,
 // and times that end: the host tells the parent, through a pipe, the moment
-// its exit begins, and the parent measures from there to the child's end.
+// its exit begins, and the child's first exit handler (which runs last,
+// after every handler and static destructor registered since, the library's
+// own among them) tells it when the exit handlers are done. What a sanitizer
+// does after them (a leak check) is not the host's exit and is not counted.
 // A child that has not ended within the limit is killed: an exit that waits
 // for ever fails the test instead of holding it.
 #ifndef KELCORE_TESTS_SUPPORT_EXITING_CHILD_HPP
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -20,16 +24,24 @@ namespace kel_test {
 struct ChildEnd {
     // The wait status, or -1 when the child was killed at the limit.
     int status = -1;
-    // From the moment the host said its exit begins to the child's end; the
-    // whole run when it never said so.
+    // From the moment the host said its exit begins to the end of its exit
+    // handlers; the limit when either was never said.
     std::chrono::milliseconds after_exit{0};
 };
 
-// Runs host in a child; host is given the descriptor on which it writes one
-// byte just before its exit begins (from any thread), and never returns.
-inline ChildEnd RunExitingHost(const std::function<void(int exiting)> &host,
-                               std::chrono::seconds limit) {
+// The child's end of the pipe.
+inline int g_exit_channel = -1;
+
+inline void Say(char what) {
+    if (write(g_exit_channel, &what, 1) != 1)
+        _exit(5);
+}
+
+// Runs host in a child; host never returns, and ends the process through
+// SayAndExit (from any thread).
+inline ChildEnd RunExitingHost(const std::function<void()> &host, std::chrono::seconds limit) {
     ChildEnd end;
+    end.after_exit = limit;
     int channel[2];
     if (pipe(channel) != 0)
         return end;
@@ -38,19 +50,27 @@ inline ChildEnd RunExitingHost(const std::function<void(int exiting)> &host,
         return end;
     if (child == 0) {
         close(channel[0]);
-        host(channel[1]);
+        g_exit_channel = channel[1];
+        std::atexit([] { Say('e'); });
+        host();
         _exit(4); // not reached: the host ends the process
     }
     close(channel[1]);
-    auto exit_began = std::chrono::steady_clock::now();
-    const auto deadline = exit_began + limit;
-    bool said = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::chrono::steady_clock::time_point began, handled;
+    bool has_begun = false, has_handled = false;
     const auto hear = [&] {
         pollfd readable{channel[0], POLLIN, 0};
-        char byte;
-        if (!said && poll(&readable, 1, 1) == 1 && read(channel[0], &byte, 1) == 1) {
-            said = true;
-            exit_began = std::chrono::steady_clock::now();
+        char what;
+        while (poll(&readable, 1, 1) == 1 && read(channel[0], &what, 1) == 1) {
+            const auto now = std::chrono::steady_clock::now();
+            if (what == 'x' && !has_begun) {
+                has_begun = true;
+                began = now;
+            } else if (what == 'e' && has_begun) {
+                has_handled = true;
+                handled = now;
+            }
         }
     };
     int status = -1;
@@ -62,22 +82,18 @@ inline ChildEnd RunExitingHost(const std::function<void(int exiting)> &host,
             return end;
         }
         hear();
-        if (said)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    hear(); // an end quicker than the parent's look
+    hear(); // what was said just before the end
     close(channel[0]);
     end.status = status;
-    end.after_exit = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - exit_began);
+    if (has_begun && has_handled)
+        end.after_exit = std::chrono::duration_cast<std::chrono::milliseconds>(handled - began);
     return end;
 }
 
 // The host's side: says that its exit begins, then exits.
-[[noreturn]] inline void SayAndExit(int exiting) {
-    const char byte = 'x';
-    if (write(exiting, &byte, 1) != 1)
-        _exit(5);
+[[noreturn]] inline void SayAndExit() {
+    Say('x');
     std::exit(0);
 }
 

@@ -75,7 +75,7 @@ void AddInCleanUp() {
     KEL_unregister_managed_event_loop_fns();
 }
 
-[[noreturn]] void RunHost(const EventCodeCase &c, const std::string &path, int run, int exiting) {
+[[noreturn]] void RunHost(const EventCodeCase &c, const std::string &path, int run) {
     // Registered before the journal is opened, as an add-in loaded with the
     // host would: it runs after the library's own exit handler.
     std::atexit(AddInCleanUp);
@@ -85,11 +85,11 @@ void AddInCleanUp() {
     KEL_set_journal_file(path.c_str());
     KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
     RecordCall();
-    std::thread([run, exiting] {
+    std::thread([run] {
         while (!g_recording_inside.load())
             std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::microseconds(run * 250));
-        kel_test::SayAndExit(exiting);
+        kel_test::SayAndExit();
     }).detach();
     if (c.inside == Inside::TagEventHandler) {
         KEL_register_tag_event_handler(RecordingHandler, &g_handler_id);
@@ -117,10 +117,10 @@ TEST_P(ExitWhileTheMainThreadIsInEventCode, EndsAtOnceWithTheJournalClosed) {
         SCOPED_TRACE("run " + std::to_string(run));
         const std::string path = folder.file("journal" + std::to_string(run) + ".vb");
         const kel_test::ChildEnd end = kel_test::RunExitingHost(
-            [&](int exiting) { RunHost(c, path, run, exiting); }, std::chrono::seconds(5));
+            [&] { RunHost(c, path, run); }, std::chrono::seconds(5));
         ASSERT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
             << "the host ended with status " << end.status << " (-1: it never ended)";
-        EXPECT_LT(end.after_exit, std::chrono::seconds(1));
+        EXPECT_LT(end.after_exit.count(), 1000) << "milliseconds from exit() to the end of its handlers";
         const std::string text = TempDir::read(path);
         EXPECT_GE(Count(text, "ewKelTest"), kFirstCalls) << text;
         EXPECT_EQ(Count(text, "End Module"), 1) << text;

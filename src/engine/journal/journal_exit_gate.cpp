@@ -106,3 +106,7 @@ bool kel_take_journal_at_exit() {
 }
 
 bool kel_is_journal_closing_thread() { return Orv::Kel::internal::t_closing_thread; }
+
+bool kel_main_thread_stopped_for_exit() {
+    return Orv::Kel::internal::g_stopped.load(std::memory_order_acquire);
+}
