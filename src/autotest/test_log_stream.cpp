@@ -365,7 +365,8 @@ void kel_leave_test_log_at_exit()
     funlockfile(stream);
     ERROR_note(__FILE__, __LINE__,
                "Test log %s left without its end: the process ended on another thread while "
-               "the main thread was printing it%s",
+               "the main thread, held up in host code, was in the middle of a print or a "
+               "statement%s",
                state.path.c_str(),
                cut && detached ? "" : "; the print under way could not be cut off");
 }
@@ -373,7 +374,8 @@ void kel_leave_test_log_at_exit()
 bool kel_take_test_log_at_exit()
 {
     TestLogState &state = kel_state();
-    if (Orv::System::Threading::Thread::IsMainThread() || state.open_elements.empty() ||
+    if (!kel_is_log_file(state.stream) || state.owner != getpid() ||
+        Orv::System::Threading::Thread::IsMainThread() || state.open_elements.empty() ||
         kel_main_thread_stopped_for_exit())
         return true;
     kel_leave_test_log_at_exit();
