@@ -79,10 +79,9 @@ void KEL_test_print_method_start(const char *method)
 
 void KEL_test_print_method_end(const char *)
 {
-    kel_close_element(kel_method_end);
-    kel_put(kel_test_log_stream(), kel_method_end);
-    kel_pop_output_counter();
-    kel_flush_at_top_level(kel_test_log_stream());
+    FILE *stream = kel_test_log_stream();
+    if (kel_close_element(stream, kel_method_end))
+        kel_flush_at_top_level(stream);
 }
 
 void KEL_test_print_error(const char *method, int code)
@@ -129,10 +128,9 @@ void KEL_test_print_object_start(const char *type, const char *variable, int lin
 
 void KEL_test_print_tag_end()
 {
-    kel_close_element(kel_object_end);
-    kel_put(kel_test_log_stream(), kel_object_end);
-    kel_pop_output_counter();
-    kel_flush_at_top_level(kel_test_log_stream());
+    FILE *stream = kel_test_log_stream();
+    if (kel_close_element(stream, kel_object_end))
+        kel_flush_at_top_level(stream);
 }
 
 void KEL_test_print_ptr_end() { KEL_test_print_tag_end(); }
@@ -151,9 +149,8 @@ void KEL_test_print_array_start(const char *name, const char *type,
 void KEL_test_print_array_end(const char *, const char *, KEL_test_print_type_t print_type)
 {
     FILE *stream = kel_test_log_stream();
-    kel_close_element(kel_array_end);
-    kel_put(stream, kel_array_end);
-    kel_wrapper_end(stream, print_type);
+    if (kel_close_element(stream, kel_array_end))
+        kel_wrapper_end(stream, print_type);
 }
 
 void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_type)
@@ -183,9 +180,8 @@ void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_t
 void KEL_test_print_struct_end(const char *, KEL_test_print_type_t print_type)
 {
     FILE *stream = kel_test_log_stream();
-    kel_close_element(kel_struct_end);
-    kel_put(stream, kel_struct_end);
-    kel_wrapper_end(stream, print_type);
+    if (kel_close_element(stream, kel_struct_end))
+        kel_wrapper_end(stream, print_type);
 }
 
 void KEL_test_print_array_struct_start(const char *type, KEL_test_print_type_t)
@@ -199,7 +195,7 @@ void KEL_test_print_array_struct_start(const char *type, KEL_test_print_type_t)
 
 void KEL_test_print_array_struct_end(const char *, KEL_test_print_type_t)
 {
-    kel_close_element(kel_struct_end);
-    kel_put(kel_test_log_stream(), kel_struct_end);
-    kel_flush_at_top_level(kel_test_log_stream());
+    FILE *stream = kel_test_log_stream();
+    if (kel_close_element(stream, kel_struct_end))
+        kel_flush_at_top_level(stream);
 }

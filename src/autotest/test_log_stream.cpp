@@ -2,10 +2,12 @@
 // system-log fallback, comments, escaping and the value wrappers.
 #include "autotest/test_log_stream.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <stdio_ext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -17,8 +19,10 @@
 #include "basalt/error.h"
 #include "basalt/text.h"
 #include "basalt/zyxml.h"
+#include "basalt/threading.hpp"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/journal/journal_encoding.hpp"
+#include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/replacement_file.hpp"
 
@@ -41,6 +45,10 @@ struct TestLogState {
     std::deque<int> output_counters;
     std::vector<OpenElement> open_elements;
     std::string path; // of the open log file
+    // The length of the log file when no element was open last: whole up to
+    // an element of the document. Kept by the main thread, read by an exit
+    // handler on another thread that must leave the log as a kill would.
+    std::atomic<off_t> whole_bytes{0};
     // The process that opened the log file: a child forked from it inherits
     // the stream but not the file, which it never writes or ends.
     pid_t owner = 0;
@@ -81,6 +89,10 @@ void kel_let_go_of_inherited_log()
 
 FILE *kel_test_log_stream()
 {
+    // Every write of the log starts here: once an exit on another thread
+    // has taken the files, the main thread stops here for good, between two
+    // writes, with every element it began noted as open.
+    kel_stop_calls_after_exit();
     TestLogState &state = kel_state();
     if (state.stream == nullptr)
         state.stream = ERROR_ask_system_log_stream();
@@ -109,35 +121,51 @@ void kel_open_element(const char *closing, bool output_scope)
         state.output_counters.push_back(0);
 }
 
-void kel_close_element(const char *closing)
+namespace {
+
+// Writes the innermost element's closing text and takes it off.
+void kel_end_innermost(FILE *stream)
 {
     std::vector<OpenElement> &open = kel_state().open_elements;
-    if (!open.empty() && std::strcmp(open.back().closing, closing) == 0)
-        open.pop_back();
+    const OpenElement element = open.back();
+    open.pop_back();
+    kel_put(stream, element.closing);
+    if (element.output_scope)
+        kel_pop_output_counter();
+}
+
+} // namespace
+
+bool kel_close_element(FILE *stream, const char *closing)
+{
+    const std::vector<OpenElement> &open = kel_state().open_elements;
+    if (open.empty() || std::strcmp(open.back().closing, closing) != 0)
+        return false;
+    kel_end_innermost(stream);
+    return true;
 }
 
 std::size_t kel_open_depth() { return kel_state().open_elements.size(); }
 
 void kel_close_elements_to(std::size_t depth)
 {
-    std::vector<OpenElement> &open = kel_state().open_elements;
+    const std::vector<OpenElement> &open = kel_state().open_elements;
     if (open.size() <= depth)
         return;
     FILE *const stream = kel_test_log_stream();
-    while (open.size() > depth) {
-        const OpenElement element = open.back();
-        open.pop_back();
-        kel_put(stream, element.closing);
-        if (element.output_scope)
-            kel_pop_output_counter();
-    }
+    while (open.size() > depth)
+        kel_end_innermost(stream);
     kel_flush_at_top_level(stream);
 }
 
 void kel_flush_at_top_level(FILE *stream)
 {
-    if (kel_state().open_elements.empty())
-        std::fflush(stream);
+    TestLogState &state = kel_state();
+    if (!state.open_elements.empty())
+        return;
+    std::fflush(stream);
+    if (kel_is_log_file(stream))
+        state.whole_bytes.store(ftello(stream), std::memory_order_relaxed);
 }
 
 void kel_pop_output_counter()
@@ -288,15 +316,11 @@ void kel_wrapper_start(FILE *stream, const char *name, KEL_test_print_type_t typ
 
 void kel_wrapper_end(FILE *stream, KEL_test_print_type_t type)
 {
-    const auto close = [stream](const char *closing) {
-        kel_close_element(closing);
-        kel_put(stream, closing);
-    };
     switch (type) {
-    case KEL_TEST_PRINT_RESULT: close(kel_result_end); break;
-    case KEL_TEST_PRINT_OUTPUT: close(kel_output_end); break;
+    case KEL_TEST_PRINT_RESULT: kel_close_element(stream, kel_result_end); break;
+    case KEL_TEST_PRINT_OUTPUT: kel_close_element(stream, kel_output_end); break;
     case KEL_TEST_PRINT_ELEMENT:
-    case KEL_TEST_PRINT_ARRAY_ELEMENT: close(kel_elem_end); break;
+    case KEL_TEST_PRINT_ARRAY_ELEMENT: kel_close_element(stream, kel_elem_end); break;
     default: std::fprintf(stream, "<param_error code=\"%d\" />\n", static_cast<int>(type)); break;
     }
     kel_flush_at_top_level(stream);
@@ -318,6 +342,44 @@ void kel_write_comment(FILE *stream, const char *text)
     kel_put(stream, "<!-- ");
     kel_put(stream, body.c_str());
     kel_put(stream, " -->\n");
+}
+
+void kel_leave_test_log_at_exit()
+{
+    TestLogState &state = kel_state();
+    FILE *const stream = state.stream;
+    if (!kel_is_log_file(stream) || state.owner != getpid())
+        return;
+    // Under the stream's lock no write of it is under way. The text of the
+    // print under way goes: what is buffered is dropped, what reached the
+    // file is cut off, and whatever the stream writes from now on (the
+    // print going on, the flush of every stream at exit) goes nowhere.
+    flockfile(stream);
+    __fpurge(stream);
+    const int fd = fileno(stream);
+    const bool cut = ftruncate(fd, state.whole_bytes.load(std::memory_order_relaxed)) == 0;
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool detached = nowhere >= 0 && dup2(nowhere, fd) == fd;
+    if (nowhere >= 0)
+        close(nowhere);
+    funlockfile(stream);
+    ERROR_note(__FILE__, __LINE__,
+               "Test log %s left without its end: the process ended on another thread while "
+               "the main thread, held up in host code, was in the middle of a print or a "
+               "statement%s",
+               state.path.c_str(),
+               cut && detached ? "" : "; the print under way could not be cut off");
+}
+
+bool kel_take_test_log_at_exit()
+{
+    TestLogState &state = kel_state();
+    if (!kel_is_log_file(state.stream) || state.owner != getpid() ||
+        Orv::System::Threading::Thread::IsMainThread() || state.open_elements.empty() ||
+        kel_main_thread_stopped_for_exit())
+        return true;
+    kel_leave_test_log_at_exit();
+    return false;
 }
 
 } // namespace internal
@@ -352,6 +414,7 @@ void KEL_test_set_output_file(const char *path, int version)
                     path ? path : "(null)");
     }
     state.stream = file.Release();
+    state.whole_bytes.store(ftello(state.stream), std::memory_order_relaxed);
     state.path = path;
     state.owner = getpid();
     state.print_version = version;

@@ -34,8 +34,11 @@ extern const char kel_array_end[];
 extern const char kel_struct_end[];
 extern const char kel_value_array_end[];
 void kel_open_element(const char *closing, bool output_scope);
-// Takes the innermost element off when it is the one this text closes.
-void kel_close_element(const char *closing);
+// Closes the innermost element when it is the one this text closes: writes
+// the text, takes the element off and answers true. Otherwise writes
+// nothing: an end writer closes only an element open in the log it writes
+// to (a log opened in the middle of a print has none of the print's).
+bool kel_close_element(FILE *stream, const char *closing);
 std::size_t kel_open_depth();
 // Writes the closing texts of the elements opened since the depth.
 void kel_close_elements_to(std::size_t depth);
@@ -108,6 +111,18 @@ TaggedObjectTexts kel_tagged_object_texts(unsigned tag);
 // raises), and without checks false for such a tag.
 bool kel_tag_can_be_printed(unsigned tag);
 std::string kel_tagged_object_type(unsigned tag);
+
+// At an exit on another thread than the main one, once the files are taken
+// from the main thread (see the journal's exit gate): true when this thread
+// may end the log, that is when the main thread has stopped, or has no
+// element open (it is idle between prints). A main thread still in the
+// middle of a print (held up in host code) is writing the log: it is left
+// as a kill would leave it, and false answered.
+bool kel_take_test_log_at_exit();
+// Leaves the log as a kill would, whole up to the last element of the
+// document printed whole: nothing of a print under way reaches the file,
+// now or at the flush of the process's end.
+void kel_leave_test_log_at_exit();
 
 } // namespace internal
 } // namespace Kel

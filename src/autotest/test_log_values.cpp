@@ -37,8 +37,7 @@ void kel_value_array(FILE *stream, const char *type, Elements elements)
     kel_put(stream, "\">\n");
     kel_open_element(kel_value_array_end, false);
     elements();
-    kel_close_element(kel_value_array_end);
-    kel_put(stream, kel_value_array_end);
+    kel_close_element(stream, kel_value_array_end);
 }
 
 // Arrays: a missing array or a negative count holds no elements.

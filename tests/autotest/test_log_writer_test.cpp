@@ -487,6 +487,51 @@ TEST_F(TestLog, OpeningASecondLogEndsTheFirst)
     EXPECT_EQ(text, ExpectedHead() + "<method name=\"Second\">\n</method>\n</document>\n");
 }
 
+// A print that opens the next log in its middle (a print function starting
+// the next test's log): the first log is closed with what the print had
+// opened, and the print's own ends, called later, write nothing into the
+// new log, whether it has nothing open or a method of its own open.
+TEST_F(TestLog, APrintThatOpensTheNextLogEndsNothingInIt)
+{
+    struct EndWriter {
+        const char *name;
+        void (*start)();
+        void (*end)();
+    };
+    const EndWriter writers[] = {
+        {"method", [] { KEL_test_print_method_start("M"); },
+         [] { KEL_test_print_method_end("M"); }},
+        {"object", [] { KEL_test_print_object_start("Widget", "w", 3); },
+         [] { KEL_test_print_tag_end(); }},
+        {"pointer", [] { KEL_test_print_ptr_start(nullptr, "Face", "f", 4); },
+         [] { KEL_test_print_ptr_end(); }},
+        {"array", [] { KEL_test_print_array_start("a", "int", KEL_TEST_PRINT_OUTPUT); },
+         [] { KEL_test_print_array_end("a", "int", KEL_TEST_PRINT_OUTPUT); }},
+        {"struct", [] { KEL_test_print_struct_start("s", KEL_TEST_PRINT_RESULT); },
+         [] { KEL_test_print_struct_end("s", KEL_TEST_PRINT_RESULT); }},
+        {"array struct", [] { KEL_test_print_array_struct_start("Point", KEL_TEST_PRINT_ELEMENT); },
+         [] { KEL_test_print_array_struct_end("Point", KEL_TEST_PRINT_ELEMENT); }},
+    };
+    const std::string next = dir_ + "/next.xml";
+    for (const bool own_method : {false, true}) {
+        for (const EndWriter &writer : writers) {
+            SCOPED_TRACE(std::string(writer.name) + (own_method ? " over a method" : ""));
+            KEL_test_set_output_file(path_.c_str(), 2);
+            writer.start();
+            KEL_test_set_output_file(next.c_str(), 2);
+            if (own_method)
+                KEL_test_print_method_start("N");
+            writer.end();
+            if (own_method)
+                KEL_test_print_method_end("N");
+            KEL_test_close_output_file();
+            EXPECT_TRUE(IsWellFormed(ReadFile(path_))) << ReadFile(path_);
+            const std::string body = own_method ? "<method name=\"N\">\n</method>\n" : "";
+            EXPECT_EQ(ReadFile(next), ExpectedHead() + body + "</document>\n");
+        }
+    }
+}
+
 TEST_F(TestLog, ALogThatCannotBeCreatedRaisesAndLeavesNoStream)
 {
     const std::string bad = dir_ + "/no/such/dir/log.xml";

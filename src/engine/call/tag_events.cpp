@@ -6,7 +6,10 @@
 // the one calling the handler waits for that call to end: once it returns,
 // the handler is not running and is not called again, so its code may be
 // unloaded. No code the library calls runs under the mutex, so an
-// unregistration never waits while holding it.
+// unregistration never waits while holding it. A thread that the end of the
+// process stops for good inside a handler or a function never ends its
+// calls: they are taken off as it stops, so that an unregistration made
+// during that exit (an add-in's clean-up) does not wait for them.
 #include "engine/call/tag_events.hpp"
 
 #include <algorithm>
@@ -279,6 +282,22 @@ void KEL_unregister_managed_event_loop_fns(void) {
                                            removed.end();
                             });
     });
+}
+
+void kel_end_calls_of_stopped_thread() {
+    Registry &state = registry();
+    const std::thread::id self = std::this_thread::get_id();
+    {
+        std::lock_guard<std::mutex> calls(state.calls_lock);
+        const auto on_this_thread = [self](const auto &call) { return call.second == self; };
+        state.calls.erase(
+            std::remove_if(state.calls.begin(), state.calls.end(), on_this_thread),
+            state.calls.end());
+        state.loop_calls.erase(
+            std::remove_if(state.loop_calls.begin(), state.loop_calls.end(), on_this_thread),
+            state.loop_calls.end());
+    }
+    state.call_ended.notify_all();
 }
 
 namespace {

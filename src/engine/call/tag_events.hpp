@@ -17,6 +17,10 @@ KEL_INTERNAL bool kel_ui_event_callback(void *user_data);
 // id, or -1 when neither function is given.
 KEL_INTERNAL int kel_register_tag_event_handler(KEL_tag_event_handler_t native,
                                                 KEL_tag_event_handler_t managed, int *id);
+// On a thread stopped for good by the end of the process (see the journal's
+// exit gate): the handler and event-loop function calls it is inside will
+// never return, and are over for the unregistrations waiting for them.
+KEL_INTERNAL void kel_end_calls_of_stopped_thread();
 // Nodes in the handler list, inactive ones included (for tests).
 KEL_INTERNAL int kel_tag_event_handler_nodes();
 

@@ -7,6 +7,7 @@
 
 #include "basalt/error.h"
 #include "basalt/threading.hpp"
+#include "engine/call/tag_events.hpp"
 #include "engine/journal/journal_file.hpp"
 
 namespace Orv {
@@ -38,6 +39,9 @@ namespace {
 std::atomic<bool> g_stopped{false};
 
 [[noreturn]] void stop_for_exit() {
+    // Nothing waits, during the exit, for a call on this thread: it will
+    // not run again.
+    kel_end_calls_of_stopped_thread();
     g_stopped.store(true, std::memory_order_release);
     for (;;)
         pause();
@@ -102,3 +106,7 @@ bool kel_take_journal_at_exit() {
 }
 
 bool kel_is_journal_closing_thread() { return Orv::Kel::internal::t_closing_thread; }
+
+bool kel_main_thread_stopped_for_exit() {
+    return Orv::Kel::internal::g_stopped.load(std::memory_order_acquire);
+}

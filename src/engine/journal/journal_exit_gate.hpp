@@ -11,7 +11,9 @@
 // marks the journal closing, then waits, a bounded time, until no stretch
 // is open. A stretch that starts once the journal is closing never starts:
 // its thread is stopped there for good (the process is ending), so no
-// statement follows the closing lines. A stretch nested in one already open
+// statement follows the closing lines; the tag-event handlers and event-loop
+// functions it is inside are then over, and an unregistration made during
+// the exit does not wait for them. A stretch nested in one already open
 // goes on, so that the statement under way is written whole.
 #ifndef KELCORE_ENGINE_JOURNAL_EXIT_GATE_HPP
 #define KELCORE_ENGINE_JOURNAL_EXIT_GATE_HPP
@@ -56,10 +58,10 @@ inline void kel_end_journal_write() {
     g_journal_writers.fetch_sub(kJournalWriter, std::memory_order_release);
 }
 
-// At the start of a bound call: once the journal has been taken by an exit
-// handler on another thread, the process is ending and the library's own
-// state is about to be torn down; the main thread stops there, outside any
-// call.
+// At the start of a bound call and of every write of the test log: once the
+// journal has been taken by an exit handler on another thread, the process
+// is ending and the library's own state is about to be torn down; the main
+// thread stops there, outside any call and between two writes of the log.
 inline void kel_stop_calls_after_exit() {
     using namespace Orv::Kel::internal;
     if (__builtin_expect((g_journal_writers.load(std::memory_order_relaxed) & kJournalTaken) != 0,
@@ -79,6 +81,9 @@ inline void kel_stop_calls_after_exit() {
 // host code inside a statement): the journal is then left as it is, every
 // statement written so far in it, and the system log says so.
 KEL_INTERNAL bool kel_take_journal_at_exit();
+// True once a thread other than the closing one has stopped for the end of
+// the process (the main thread, which records and prints).
+KEL_INTERNAL bool kel_main_thread_stopped_for_exit();
 // True on the thread whose exit handler closes the journal.
 KEL_INTERNAL bool kel_is_journal_closing_thread();
 

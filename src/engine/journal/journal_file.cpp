@@ -14,6 +14,7 @@
 #include <string>
 
 #include "autotest/object_printer.hpp"
+#include "autotest/test_log_stream.hpp"
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
@@ -65,8 +66,23 @@ void close_at_exit() {
     // thread may still be recording: the journal is closed once it is
     // between statements and has stopped, and only the file is closed (what
     // else the close resets may still be in use there).
-    if (!kel_take_journal_at_exit())
+    if (!kel_take_journal_at_exit()) {
+        // Held up inside a statement, the main thread may be inside a print
+        // as well.
+        Orv::Kel::internal::kel_leave_test_log_at_exit();
         return;
+    }
+    // A main thread held up in the middle of a print is writing the test
+    // log, which is left as it is; so is the journal, whose close would
+    // print into the log.
+    if (!Orv::Kel::internal::kel_take_test_log_at_exit()) {
+        if (journal().file != nullptr)
+            ERROR_note(__FILE__, __LINE__,
+                       "KEL - journal %s left without its closing lines: the process ended on "
+                       "another thread while the main thread was printing the test log",
+                       journal().path != nullptr ? journal().path : "<no path>");
+        return;
+    }
     const bool main_thread = Orv::System::Threading::Thread::IsMainThread();
     try {
         if (main_thread) {
