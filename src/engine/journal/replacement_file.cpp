@@ -61,8 +61,9 @@ std::string why_planted(const std::string &path, const struct stat &file) {
     if (file.st_uid == geteuid())
         return "";
     const std::string::size_type slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
     struct stat status;
     if (stat(folder.c_str(), &status) != 0)
         return std::strerror(errno);
