@@ -100,9 +100,9 @@ protected:
             return "<no temporary folder>";
         while (const dirent *entry = readdir(tmp)) {
             const std::string name = entry->d_name;
-            const bool system_log = name.size() > syslog.size() &&
-                                    name.compare(name.size() - syslog.size(), syslog.size(),
-                                                 syslog) == 0;
+            const bool system_log =
+                name.size() > syslog.size() &&
+                name.compare(name.size() - syslog.size(), syslog.size(), syslog) == 0;
             if (name != "." && name != ".." && !system_log)
                 names += "tmp/" + name + "\n";
         }

@@ -309,9 +309,8 @@ bool write_in_place(const std::string &path, const struct stat &earlier, const S
     else if ((error = reserve_room(fd, text.size())) != 0)
         failure = strerror(error);
     if (failure != nullptr) {
-        ERROR_note(__FILE__, __LINE__,
-                   "registry file %s could not be %s (%s); nothing is stored", path.c_str(),
-                   error != 0 ? "written" : "opened", failure);
+        ERROR_note(__FILE__, __LINE__, "registry file %s could not be %s (%s); nothing is stored",
+                   path.c_str(), error != 0 ? "written" : "opened", failure);
         if (fd >= 0)
             close(fd);
         return false;
