@@ -298,7 +298,9 @@ int reserve_room(int fd, size_t size) {
 // following a link, and written over once the new text has its room.
 bool write_in_place(const std::string &path, const struct stat &earlier, const Store &store) {
     const std::string text = render(store);
-    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Read and write: where the file system cannot reserve room, the C library
+    // does it by reading and writing the file.
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat now;
     const char *failure = nullptr;
     int error = 0;
