@@ -2,9 +2,9 @@
  *
  * The comparison walks both logs side by side and writes every difference,
  * with line numbers into both logs, to the system log. Handles, identities,
- * generated ids and small numeric differences are tolerated. While it runs,
- * the line-numbered copies "<log>_xln" exist beside each log; they are
- * removed however the comparison ends. */
+ * generated ids and small numeric differences are tolerated. It reads the
+ * logs where they are and writes no file, so nothing is left behind however
+ * it ends. */
 #ifndef KELCORE_TEST_COMPARE_HPP
 #define KELCORE_TEST_COMPARE_HPP
 

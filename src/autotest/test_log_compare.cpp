@@ -1,6 +1,5 @@
-// Comparing a new XML test log with its master log: the line-numbered
-// copies, the parser, the walk over the two trees, and the verdict raised
-// from what the walk reported.
+// Comparing a new XML test log with its master log: the parser, the walk
+// over the two trees, and the verdict raised from what the walk reported.
 #include <deque>
 #include <exception>
 #include <memory>
@@ -96,11 +95,9 @@ struct ParserDestroy {
     void operator()(ZYXML_parser_t *parser) const { pvtbl_zyxml.destroy_parser(parser); }
 };
 
-// The document element of a log's copy parsed by the parser. A copy that
-// cannot be parsed is told by the log's name, the file its user knows (the
-// lines of the two are the same).
-ZYXML_node_t *kel_parse_copy(ZYXML_parser_t *parser, const std::string &copy, const char *log) {
-    const int status = pvtbl_zyxml.parse_file(parser, copy.c_str(), 0, 2);
+// The document element of a log parsed by the parser.
+ZYXML_node_t *kel_parse_log(ZYXML_parser_t *parser, const char *log) {
+    const int status = pvtbl_zyxml.parse_file(parser, log, 0, 2);
     ZYXML_node_t *root = status == 0 ? pvtbl_zyxml.document_element(parser) : nullptr;
     if (root == nullptr) {
         const char *message = pvtbl_zyxml.last_error(parser);
@@ -110,13 +107,13 @@ ZYXML_node_t *kel_parse_copy(ZYXML_parser_t *parser, const std::string &copy, co
     return root;
 }
 
-// Copies, parses and walks the two logs; the copies are removed by the
-// caller's holder however this ends.
-void kel_compare_logs(const char *master, const char *newlog, LineNumberedCopies *copies) {
-    kel_check_logs_to_copy(master, newlog);
-    std::string master_encoding, new_encoding;
-    const std::string master_copy = copies->make(master, &master_encoding);
-    const std::string new_copy = copies->make(newlog, &new_encoding);
+// Parses and walks the two logs. The logs are read where they are, and the
+// parser gives each node's line: nothing is written, so nothing is left
+// behind however the comparison ends.
+void kel_compare_logs(const char *master, const char *newlog) {
+    kel_check_logs(master, newlog);
+    const std::string master_encoding = kel_declared_encoding(master);
+    const std::string new_encoding = kel_declared_encoding(newlog);
 
     const int init = ZYXML_init();
     if (init != 0)
@@ -130,8 +127,8 @@ void kel_compare_logs(const char *master, const char *newlog, LineNumberedCopies
 
     const LogDocument master_document(kel_is_latin1_name(master_encoding));
     const LogDocument new_document(kel_is_latin1_name(new_encoding));
-    const LogNode master_root{kel_parse_copy(parser.get(), master_copy, master), &master_document};
-    const LogNode new_root{kel_parse_copy(parser.get(), new_copy, newlog), &new_document};
+    const LogNode master_root{kel_parse_log(parser.get(), master), &master_document};
+    const LogNode new_root{kel_parse_log(parser.get(), newlog), &new_document};
     kel_test_compare_nodes(master_root, new_root);
 }
 
@@ -181,14 +178,11 @@ void KEL_test_compare_output(const char *master, const char *newlog) {
     flags = CompareFlags{};
     const FlagsClearedAtExit clear_flags;
     std::optional<Orv::Error::Severe> held;
-    {
-        LineNumberedCopies copies;
-        try {
-            kel_compare_logs(master, newlog, &copies);
-        } catch (const std::exception &error) {
-            held.emplace(Orv::Error::Severe::Convert(error));
-            held->addLocation(__FILE__, __LINE__);
-        }
+    try {
+        kel_compare_logs(master, newlog);
+    } catch (const std::exception &error) {
+        held.emplace(Orv::Error::Severe::Convert(error));
+        held->addLocation(__FILE__, __LINE__);
     }
     if (held) {
         kel_write_verdict(held->askMessage());

@@ -182,56 +182,14 @@ KEL_INTERNAL bool kel_is_parameter_text(const char *text);
 KEL_INTERNAL bool kel_is_sys_field_text(const char *text);
 KEL_INTERNAL bool kel_is_measurement_text(const char *text);
 
-// ---- line-numbered copies ----
+// ---- the logs read ----
 
-// Reads a log line by line, from its first line on, and gives each element
-// start tag that ends a line the attribute xml_line_number="<number>". What
-// it is inside carries over from line to line, so that nothing is inserted
-// in a comment, a CDATA section, a processing instruction, a declaration or
-// an attribute value, and a tag that has the attribute keeps it alone. A
-// line may end in "\n", "\r\n" or nothing (the last line of a file).
-class KEL_INTERNAL LineNumberer {
-public:
-    // Where the attribute goes in the line (before its "/>" or ">"), or npos.
-    std::string::size_type place(std::string_view line);
-    // The line as its copy holds it.
-    std::string number(const std::string &line, long long number);
-
-private:
-    enum class In { Text, StartTag, EndTag, Comment, CData, Instruction, Declaration };
-    In m_in = In::Text;
-    In m_back = In::Text; // where a comment or instruction ends up
-    char m_quote = 0;     // the quote of the attribute value or text being read
-    int m_brackets = 0;   // depth inside a document type's internal subset
-    std::string m_names;  // the unquoted text of the start tag being read
-};
-
-// One line at the start of a log as its copy holds it.
-KEL_INTERNAL std::string kel_number_xml_line(const std::string &line, long long number);
-
-// Refuses, before anything is copied, logs that are not regular files.
-void kel_check_logs_to_copy(const char *master, const char *newlog);
-
-// The copies of one comparison, made in a new folder of its own in the
-// system's temporary folder (TMPDIR, else /tmp); the copies and the folder
-// are removed when this ends. No name beside the logs is written or removed.
-class LineNumberedCopies {
-public:
-    LineNumberedCopies() = default;
-    LineNumberedCopies(const LineNumberedCopies &) = delete;
-    LineNumberedCopies &operator=(const LineNumberedCopies &) = delete;
-    ~LineNumberedCopies();
-
-    // Copies the log to "<n>-<log's file name>_xln" in the folder and
-    // answers the copy's path and the encoding its XML declaration names
-    // (empty when it names none). A log that cannot be opened or read, and
-    // a copy that cannot be made or written, raise 3520033.
-    std::string make(const char *log, std::string *declared_encoding);
-
-private:
-    std::string m_folder; // empty until the first copy
-    std::vector<std::string> m_made;
-};
+// Refuses, before either is read, logs that are not regular files: raises
+// 3520033 "could not open <log>".
+void kel_check_logs(const char *master, const char *newlog);
+// The encoding the log's XML declaration names ("" when it names none). A
+// log that cannot be opened or read raises 3520033.
+std::string kel_declared_encoding(const char *log);
 
 } // namespace internal
 } // namespace Kel

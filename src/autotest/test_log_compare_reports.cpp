@@ -1,5 +1,5 @@
 // What the comparison of two test logs writes to the system log: nodes as
-// lines that carry their line numbers, their chains and paths, and the
+// lines that carry their line numbers in their logs, their chains and paths, and the
 // reports of differences, node errors, parse errors and missing or extra
 // children. Texts from the logs are always arguments, never formats.
 #include <cstdarg>
@@ -22,12 +22,17 @@ void kel_write_rule() {
     ERROR_lprintf("%s\n", kel_report_rule.c_str());
 }
 
-// "<name attr="value" ... />" at the indentation; an object's context
-// elements follow on lines of their own, one column further in.
+// "<name attr="value" ... xml_line_number="<line>" />" at the indentation,
+// the line being where the node's start tag ends in its log (unless the log
+// gives the node a line number of its own); an object's context elements
+// follow on lines of their own, one column further in.
 void kel_write_node_line(LogNode node, int indent, bool line_end) {
     ERROR_lprintf("%*s<%s ", indent, "", kel_node_name(node));
     for (const LogAttribute &attribute : kel_attributes(node))
         ERROR_lprintf("%s=\"%s\" ", attribute.name, attribute.value);
+    const long line = pvtbl_zyxml.node_line(node.node);
+    if (line > 0 && kel_attribute(node, "xml_line_number", false) == nullptr)
+        ERROR_lprintf("xml_line_number=\"%ld\" ", line);
     ERROR_lprintf("%s", line_end ? "/>\n" : "/>");
     if (kel_node_is(node, "object"))
         for (const LogNode &child : kel_element_children(node))

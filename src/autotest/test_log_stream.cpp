@@ -408,8 +408,9 @@ void KEL_test_set_output_file(const char *path, int version)
     if (!file.Commit(true)) {
         // An earlier log written in place is spoilt: a failed write.
         const char *step = file.InPlace() ? "written" : "opened";
-        ERROR_note(__FILE__, __LINE__, "Test log %s could not be %s: %s", path ? path : "(null)",
-                   step, file.Failure().c_str());
+        ERROR_note(__FILE__, __LINE__, "Test log %s could not be %s: %s%s",
+                   path ? path : "(null)", step, file.Failure().c_str(),
+                   file.EarlierTextLost() ? "; its earlier text is lost" : "");
         ERROR_raise(__FILE__, __LINE__, 3520033, "Cannot %s %s", file.InPlace() ? "write" : "open",
                     path ? path : "(null)");
     }

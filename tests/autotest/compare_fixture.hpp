@@ -1,6 +1,6 @@
 // A directory of logs to compare, the outcome of one comparison (what it
-// raised and what it wrote to the system log), and a check that no
-// line-numbered copy outlives it in the temporary folder.
+// raised and what it wrote to the system log), and a check that it leaves
+// nothing in the temporary folder.
 #ifndef KELCORE_TESTS_AUTOTEST_COMPARE_FIXTURE_HPP
 #define KELCORE_TESTS_AUTOTEST_COMPARE_FIXTURE_HPP
 
@@ -32,8 +32,7 @@ protected:
         char dir_template[] = "/tmp/kel_compare_XXXXXX";
         ASSERT_NE(mkdtemp(dir_template), nullptr);
         dir_ = dir_template;
-        // The comparison makes its copies in a folder of its own in the
-        // temporary folder: here, one the test can look into.
+        // A temporary folder the test can look into.
         ASSERT_EQ(mkdir(Path("tmp").c_str(), 0777), 0);
         ASSERT_EQ(chmod(Path("tmp").c_str(), 01777), 0);
         const char *tmpdir = std::getenv("TMPDIR");
@@ -72,7 +71,7 @@ protected:
     }
 
     // Compares two files of the directory (names as given when they hold a
-    // '/'), and checks that no copy is left behind.
+    // '/'), and checks that nothing is left behind.
     CompareOutcome Compare(const std::string &master, const std::string &fresh) {
         const std::string master_path =
             master.find('/') == std::string::npos ? Path(master) : master;
@@ -87,20 +86,24 @@ protected:
             outcome.message = error.askMessage();
         }
         outcome.log = basalt_test::SyslogText();
-        EXPECT_EQ(LeftCopies(), "") << "after comparing " << master << " and " << fresh;
+        EXPECT_EQ(LeftBehind(), "") << "after comparing " << master << " and " << fresh;
         return outcome;
     }
 
-    // Names of the folders of copies left in the temporary folder, one a
-    // line.
-    std::string LeftCopies() const {
+    // Names of what is in the temporary folder, one a line: system logs
+    // aside (this process's and a child's), which may be made there.
+    std::string LeftBehind() const {
+        const std::string syslog = ".syslog";
         std::string names;
         DIR *tmp = opendir(Path("tmp").c_str());
         if (tmp == nullptr)
             return "<no temporary folder>";
         while (const dirent *entry = readdir(tmp)) {
             const std::string name = entry->d_name;
-            if (name.compare(0, 12, "kel-compare-") == 0)
+            const bool system_log =
+                name.size() > syslog.size() &&
+                name.compare(name.size() - syslog.size(), syslog.size(), syslog) == 0;
+            if (name != "." && name != ".." && !system_log)
                 names += "tmp/" + name + "\n";
         }
         closedir(tmp);

@@ -490,7 +490,7 @@ TEST_F(CompareOutput, LogsThatCannotBeOpened) {
         std::string unopened;
     } cases[] = {
         {"none.xml", "m.xml", Path("none.xml")},
-        {"m.xml", "none.xml", Path("none.xml")}, // the master's copy is removed again
+        {"m.xml", "none.xml", Path("none.xml")},
         {"dir.xml", "m.xml", Path("dir.xml")},
         {"m.xml", "dir.xml", Path("dir.xml")},
         // Refused before it is opened: opening a FIFO waits for a writer.
@@ -514,17 +514,11 @@ TEST_F(CompareOutput, LogsThatCannotBeOpened) {
     basalt_test::SetInternalErrorMode(basalt_test::ErrorMode::Return);
     EXPECT_EQ(thrown.code, basalt_test::kInternalErrorCode);
     EXPECT_EQ(thrown.message, "could not open " + Path("none.xml"));
-
-    // Nor does a comparison whose copies have nowhere to go.
-    setenv("TMPDIR", Path("none").c_str(), 1);
-    const CompareOutcome outcome = Compare("m.xml", "m.xml");
-    EXPECT_EQ(outcome.message,
-              "could not make a folder for the line-numbered copies in " + Path("none"));
 }
 
-// The copies are the comparison's own: whatever lies at "<log>_xln" beside
-// a log (a tester's file, a link, a log of that name) is neither written
-// nor removed.
+// Nothing beside the logs is written or removed: whatever lies at the names
+// of line-numbered copies ("<log>_xln": a tester's file, a link, a log of
+// that name) stays as it is.
 TEST_F(CompareOutput, NamesBesideTheLogsAreLeftAlone) {
     const std::string master = Log(TopObject("int", "1", "a", 1));
     const std::string fresh = Log(TopObject("int", "2", "a", 1));
@@ -593,13 +587,13 @@ TEST_F(CompareOutput, AMasterInAReadOnlyFolderCompares) {
         return "";
     });
     EXPECT_EQ(verdict, "");
-    EXPECT_EQ(LeftCopies(), "");
+    EXPECT_EQ(LeftBehind(), "");
     EXPECT_EQ(chmod(Path("reference").c_str(), 0755), 0);
 }
 
 // Logs a hand may write: every well-formed log compares equal with itself,
 // also where the new log's lines are numbered one further on.
-TEST_F(CompareOutput, WellFormedLogsStayWellFormedInTheirCopies) {
+TEST_F(CompareOutput, WellFormedLogsCompareWithThemselves) {
     const std::string value = "<object type=\"int\" value=\"1\" >\n";
     const struct {
         const char *what;
@@ -634,31 +628,6 @@ TEST_F(CompareOutput, WellFormedLogsStayWellFormedInTheirCopies) {
     EXPECT_FALSE(outcome.raised) << outcome.message << "\n" << outcome.log;
 }
 
-// A copy that cannot be written whole stops the comparison, and leaves
-// neither the copy nor the file it was written to.
-TEST_F(CompareOutput, ACopyOnAFullDiskIsAFailure) {
-    std::string body;
-    for (int i = 0; i < 200; ++i)
-        body += TopObject("int", "1", "a", i);
-    Write("m.xml", Log(body));
-    const std::string log = Read(Path("m.xml"));
-    const std::string verdict = kel_test::RunInChild(
-        [&]() -> std::string {
-            try {
-                KEL_test_compare_output(Path("m.xml").c_str(), Path("m.xml").c_str());
-            } catch (const Orv::Error::Exception &error) {
-                const std::string expected =
-                    "could not write a line-numbered copy of " + Path("m.xml");
-                return error.askMessage() == expected ? "" : error.askMessage();
-            }
-            return "no error";
-        },
-        4096);
-    EXPECT_EQ(verdict, "");
-    EXPECT_EQ(LeftCopies(), "");
-    EXPECT_EQ(Read(Path("m.xml")), log);
-}
-
 TEST_F(CompareOutput, MalformedAndHostileLogsAreParseErrors) {
     Write("m.xml", Log(TopObject("int", "1", "a", 1)));
     std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE document [\n<!ENTITY l0 \"ha\">\n";
@@ -675,7 +644,7 @@ TEST_F(CompareOutput, MalformedAndHostileLogsAreParseErrors) {
         {"malformed", "<?xml version=\"1.0\"?>\n<document>\n<object type=\"int\" value=\"1\" >\n",
          ""},
         {"an unclosed attribute", Log("<object type=\"int\" value=\"1 />\n"), ""},
-        // Refused by the parser's bound on entity expansion, not by the copy.
+        // Refused by the parser's bound on entity expansion.
         {"billions of laughs", laughs, "entity"},
         {"an external entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE document [\n<!ENTITY x SYSTEM \"file:///etc/passwd\">"
@@ -692,7 +661,7 @@ TEST_F(CompareOutput, MalformedAndHostileLogsAreParseErrors) {
         Write("n.xml", c.text);
         const CompareOutcome outcome = Compare("m.xml", "n.xml");
         EXPECT_EQ(outcome.code, 3520033) << c.what;
-        // The log by the name it was given, not its line-numbered copy's.
+        // The log by the name it was given.
         const std::string head = "Failed to parse " + Path("n.xml") + ", status ";
         EXPECT_EQ(outcome.message.compare(0, head.size(), head), 0)
             << c.what << ": " << outcome.message;

@@ -124,42 +124,4 @@ TEST(Tolerances, NumbersMatchAbsoluteOrRelative) {
     EXPECT_FALSE(kel_numbers_match(1, DBL_MAX, 1e-6, true));
 }
 
-TEST(LineNumbers, ElementStartTagsAtTheEndOfALineGetTheirNumber) {
-    const struct {
-        const char *line;
-        const char *numbered;
-    } cases[] = {
-        {"<object type=\"A\" value=\"x\" >\n",
-         "<object type=\"A\" value=\"x\"  xml_line_number=\"7\">\n"},
-        {"  <context variable_name=\"b1\" line_number=\"12\" />\n",
-         "  <context variable_name=\"b1\" line_number=\"12\"  xml_line_number=\"7\"/>\n"},
-        {"<document>\n", "<document xml_line_number=\"7\">\n"},
-        {"<elem value=\"1\"/>\n", "<elem value=\"1\" xml_line_number=\"7\"/>\n"},
-        {"</object>\n", "</object>\n"},
-        {"<!-- META Created by:         qa -->\n", "<!-- META Created by:         qa -->\n"},
-        {"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n",
-         "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"},
-        {"<a xml_line_number=\"3\">\n", "<a xml_line_number=\"3\">\n"},
-        {"\n", "\n"},
-        {">\n", ">\n"},
-        {"", ""},
-        {"text only\n", "text only\n"},
-        {"value>\n", "value>\n"}, // no '<' on the line
-        {"<a><b>\n", "<a><b xml_line_number=\"7\">\n"},
-        {"<a>x</a>\n", "<a>x</a>\n"},
-        {"<!ENTITY word \"expanded\">\n", "<!ENTITY word \"expanded\">\n"},
-        {"<!DOCTYPE document [ <!ELEMENT document ANY> ]>\n",
-         "<!DOCTYPE document [ <!ELEMENT document ANY> ]>\n"},
-        // CR LF lines: numbered before the CR, which stays.
-        {"<method name=\"M\">\r\n", "<method name=\"M\" xml_line_number=\"7\">\r\n"},
-        {"<x/>\r\n", "<x xml_line_number=\"7\"/>\r\n"},
-        {"</x>\r\n", "</x>\r\n"},
-        // The last line of a file without its line end.
-        {"<x/>", "<x xml_line_number=\"7\"/>"},
-        {"</document>", "</document>"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(kel_number_xml_line(c.line, 7), c.numbered) << c.line;
-}
-
 } // namespace

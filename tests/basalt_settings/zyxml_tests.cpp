@@ -217,6 +217,27 @@ TEST_F(Zyxml, FailedParseKeepsEarlierDocumentAndReportsWhy) {
     EXPECT_EQ(name(elements(good_root).at(0)), "kid");
 }
 
+// Each element knows the line on which its start tag ends, past the 65535
+// lines a short count would hold; other nodes have none.
+TEST_F(Zyxml, ElementsKnowTheirLines) {
+    const std::string file = dir_.write(
+        "lines.xml", "<?xml version=\"1.0\"?>\r\n<document>\r\n  <a x=\"1\"/>\n  <b\n    y=\"2\"\n"
+                     "  >text</b>\n" +
+                         std::string(70000, '\n') + "<c/></document>\n");
+    ASSERT_EQ(parse(parser_, file), 0) << last_error(parser_);
+    const ZYXML_node_t *document = root(parser_);
+    const std::vector<ZYXML_node_t *> kids = elements(document);
+    ASSERT_EQ(kids.size(), 3u);
+    EXPECT_EQ(pvtbl_zyxml.node_line(document), 2);
+    EXPECT_EQ(pvtbl_zyxml.node_line(kids[0]), 3);
+    EXPECT_EQ(pvtbl_zyxml.node_line(kids[1]), 6);
+    EXPECT_EQ(pvtbl_zyxml.node_line(kids[2]), 70007);
+    EXPECT_EQ(pvtbl_zyxml.node_line(children(kids[1]).at(0)), 0) << "a text";
+    ZYXML_attribute_list_t *list = pvtbl_zyxml.attribute_list(kids[0]);
+    EXPECT_EQ(pvtbl_zyxml.node_line(pvtbl_zyxml.attribute_at(list, 0)), 0) << "an attribute";
+    pvtbl_zyxml.release_attribute_list(list);
+}
+
 TEST(ZyxmlTable, EntriesSitAtTheirNumbers) {
     // Read the table as the callers number it: slot N is entry N.
     auto at = [&](int n) {
@@ -225,8 +246,8 @@ TEST(ZyxmlTable, EntriesSitAtTheirNumbers) {
                     sizeof slot);
         return slot;
     };
-    const std::set<int> used = {22, 23, 24, 26, 28, 29, 30,  31, 32,
-                                39, 52, 53, 61, 89, 90, 144, 145};
+    const std::set<int> used = {22, 23, 24, 26, 28, 29, 30, 31,  32,
+                                33, 39, 52, 53, 61, 89, 90, 144, 145};
     for (int n = 0; n < ZYXML_TABLE_SIZE; ++n)
         EXPECT_EQ(at(n) != nullptr, used.count(n) == 1) << "entry " << n;
     EXPECT_EQ(sizeof pvtbl_zyxml, ZYXML_TABLE_SIZE * sizeof(ZYXML_entry_t));

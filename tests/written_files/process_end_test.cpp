@@ -1,11 +1,14 @@
 // What a host leaves behind when it ends with a journal or a test log open:
 // returning from main closes both whole at their names; a kill leaves the
 // log at its name with every element printed whole before it; a helper the
-// host forks leaves both alone.
+// host forks leaves both alone. A comparison of logs killed half-way leaves
+// nothing.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,6 +265,72 @@ TEST(ProcessEnd, ExitInsideAPrintLeavesAWellFormedLog) {
               std::string::npos)
         << TempDir::read(syslog);
     EXPECT_NO_THROW(KEL_test_compare_output(log.c_str(), log.c_str()));
+}
+
+// The names in a folder, one a line.
+std::string NamesIn(const std::string &path) {
+    std::string names;
+    DIR *folder = opendir(path.c_str());
+    if (folder == nullptr)
+        return "<no folder>";
+    while (const dirent *entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names += name + "\n";
+    }
+    closedir(folder);
+    return names;
+}
+
+// A comparison ended half-way by a signal (a harness's time limit sends
+// SIGTERM, then SIGKILL; nothing runs at its end) leaves nothing in the
+// temporary folder.
+TEST(ProcessEnd, KilledComparisonLeavesNothingBehind) {
+    TempDir folder;
+    const std::string tmp = folder.file("tmp");
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    // Logs that differ in every object: comparing them outlasts the wait
+    // before the signal.
+    std::string master, fresh;
+    for (int i = 0; i < 100000; ++i) {
+        const std::string context = "\" >\n  <context variable_name=\"v" + std::to_string(i) +
+                                    "\" line_number=\"" + std::to_string(i) + "\" />\n</object>\n";
+        master += "<object type=\"int\" value=\"" + std::to_string(i) + context;
+        fresh += "<object type=\"int\" value=\"" + std::to_string(i + 1) + context;
+    }
+    const std::string head = "<?xml version=\"1.0\"?>\n<document>\n";
+    const std::string master_log = folder.write("master.xml", head + master + "</document>\n");
+    const std::string new_log = folder.write("new.xml", head + fresh + "</document>\n");
+    const std::string syslog = folder.file("system.log");
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(started[0]);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            setenv("BASALT_SYSLOG_FILE", syslog.c_str(), 1);
+            basalt_test::ReopenSyslog();
+            if (write(started[1], "x", 1) != 1)
+                _exit(2);
+            try {
+                KEL_test_compare_output(master_log.c_str(), new_log.c_str());
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        close(started[1]);
+        char started_byte = 0;
+        ASSERT_EQ(read(started[0], &started_byte, 1), 1);
+        close(started[0]);
+        usleep(300 * 1000);
+        ASSERT_EQ(kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "the comparison was not ended by signal " << signal << ": status " << status;
+        EXPECT_EQ(NamesIn(tmp), "") << "after signal " << signal;
+    }
 }
 
 } // namespace

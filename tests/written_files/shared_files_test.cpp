@@ -4,17 +4,27 @@
 // keeps its owner, group, mode and links, and holds the new text.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 
 #include "basalt/exception.hpp"
 #include "basalt/registry.h"
 #include "basalt/testing.h"
+#include "file_status.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
@@ -24,7 +34,6 @@
 #include "support/child_process.hpp"
 #include "support/reports.hpp"
 #include "support/temp_dir.hpp"
-#include "file_status.hpp"
 
 namespace {
 
@@ -32,14 +41,18 @@ namespace {
 constexpr gid_t kTeam = 3000;
 constexpr uid_t kOwner = 3001;
 constexpr uid_t kMember = 3002;
+// Another local user, who may leave files in folders anyone may write.
+constexpr uid_t kPlanter = 3003;
+// Another member of the team's group, whom a file's access list leaves out.
+constexpr uid_t kOtherMember = 3005;
 
-// From now on this process is the team member, in the team's group only,
-// with the usual file-creation mask. For a child process only.
-bool BecomeMember() {
+// From now on this process is the user, in the team's group only, with the
+// usual file-creation mask. For a child process only.
+bool BecomeUser(uid_t uid) {
     const gid_t groups[] = {kTeam};
     umask(022);
     return setgroups(1, groups) == 0 && setresgid(kTeam, kTeam, kTeam) == 0 &&
-           setresuid(kMember, kMember, kMember) == 0;
+           setresuid(uid, uid, uid) == 0;
 }
 
 // "" when every note and internal error the writer caused is none.
@@ -62,17 +75,27 @@ std::string WriteJournal(const std::string &path) {
     return NoReports();
 }
 
+// What a log that cannot be opened raised, before the reports.
 std::string WriteTestLog(const std::string &path) {
-    KEL_test_set_output_file(path.c_str(), 2);
+    try {
+        KEL_test_set_output_file(path.c_str(), 2);
+    } catch (const Orv::Error::Exception &error) {
+        return error.askMessage() + " " + NoReports();
+    }
     KEL_test_print_method_start("Shared");
     KEL_test_print_method_end("Shared");
     KEL_test_close_output_file();
     return NoReports();
 }
 
+// What the writer answered when it failed, before the reports.
+std::string WriteText(const std::string &path, const std::string &text) {
+    const int code = KEL_write_file(path.c_str(), text.c_str(), KEL_FILE_FORMAT_UTF8);
+    return code == 0 ? NoReports() : std::to_string(code) + " " + NoReports();
+}
+
 std::string WriteTextFile(const std::string &path) {
-    const int code = KEL_write_file(path.c_str(), "x = 1\n", KEL_FILE_FORMAT_UTF8);
-    return code == 0 ? NoReports() : "answered " + std::to_string(code);
+    return WriteText(path, "x = 1\n");
 }
 
 std::string WriteProfile(const std::string &path) {
@@ -177,20 +200,27 @@ protected:
 
     std::string PathOf(const std::string &name) const { return folder_ + "/" + name; }
 
-    // Writes the file in a child, as the team member or as root.
-    std::string Write(const SharedFile &file, bool as_member, long file_size_limit) {
-        const std::string path = PathOf(file.name);
+    // Runs the step in a child as the user (root when 0), its reports cleared.
+    std::string AsUser(uid_t uid, const std::function<std::string()> &step,
+                       long file_size_limit = kel_test::kNoFileSizeLimit) {
         const std::string tmp = tmp_;
         return kel_test::RunInChild(
             [&]() -> std::string {
                 setenv("TMPDIR", tmp.c_str(), 1);
                 basalt_test::ReopenSyslog();
-                if (as_member && !BecomeMember())
-                    return "could not become the team member";
+                if (uid != 0 && !BecomeUser(uid))
+                    return "could not become uid " + std::to_string(uid);
                 basalt_test::ClearReports();
-                return file.write(path);
+                return step();
             },
             file_size_limit);
+    }
+
+    // Writes the file in a child, as the team member or as root.
+    std::string Write(const SharedFile &file, bool as_member, long file_size_limit) {
+        const std::string path = PathOf(file.name);
+        return AsUser(
+            as_member ? kMember : 0, [&] { return file.write(path); }, file_size_limit);
     }
 
     // The names in the team's folder other than the allowed ones.
@@ -266,65 +296,227 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, SharedFiles, ::testing::ValuesIn(SharedCases
                                     SettingName(info.param.setting);
                          });
 
-// A file written in place that the disk cannot take: the earlier text is
-// gone, so the failure is told as one of writing the file, not of opening it.
-TEST_F(SharedFiles, AFailedWriteInPlaceIsAFailedWrite) {
-    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+// The text with PATH and WHY standing for the path and the reason.
+std::string Replaced(std::string text, const std::string &path, const std::string &why = "") {
+    for (std::string::size_type at; (at = text.find("PATH")) != std::string::npos;)
+        text.replace(at, 4, path);
+    for (std::string::size_type at; (at = text.find("WHY")) != std::string::npos;)
+        text.replace(at, 3, why);
+    return text;
+}
+
+// Numbered lines, each the text and its number.
+std::string Lines(int count, const std::string &line) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += line + std::to_string(i) + "\n";
+    return text;
+}
+
+// A colleague's file rewritten in place on a full quota, which holds no
+// more than the file has. A text of known size asks for its room before the
+// earlier text is touched: that stays whole, and the failure is a failed
+// write. A streamed text (a journal, a test log) cannot, and the note says
+// that the earlier text is lost.
+TEST_F(SharedFiles, AFullQuotaLosesNoTextInSilence) {
+    ASSERT_EQ(chown(folder_.c_str(), kOwner, kTeam), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 02775), 0);
+    const std::string lines = Lines(200, "' a line of the colleague's text, number ");
     const struct {
         const char *kind;
-        // Writes the file; what the library answered and noted.
-        std::string (*write)(const std::string &path);
-        std::string (*expected)(const std::string &path);
+        const char *name;
+        std::string earlier;
+        std::function<std::string(const std::string &)> write;
+        std::string expected; // PATH stands for the file's path
+        bool kept;            // the earlier text stays whole
     } cases[] = {
-        {"journal", WriteJournal,
+        {"journal", "journal.vb", "' a text shorter than a journal's head\r\n", WriteJournal,
+         "reports:\n  KEL - journal file PATH could not be written: File too large; its earlier "
+         "text is lost",
+         false},
+        {"test_log", "log.xml", "<!-- a text shorter than a log's head -->\n", WriteTestLog,
+         "Cannot write PATH reports:\n  Test log PATH could not be written: File too large; its "
+         "earlier text is lost",
+         false},
+        {"write_file", "text.vb", lines,
          [](const std::string &path) {
-             return "reports:\n  KEL - journal file " + path +
-                    " could not be written: File too large";
-         }},
-        {"test_log",
-         [](const std::string &path) -> std::string {
-             try {
-                 KEL_test_set_output_file(path.c_str(), 2);
-             } catch (const Orv::Error::Exception &error) {
-                 return error.askMessage() + " " + NoReports();
-             }
-             return "nothing raised";
+             return WriteText(path, Lines(300, "' a line of the new text, longer, number "));
          },
+         "3615002 reports:\n  KEL - file PATH could not be written: File too large", true},
+        {"registry", "registry",
+         "# basalt registry: [key] lines, then name=value lines\n" +
+             Lines(200, "# a comment, number "),
          [](const std::string &path) {
-             return "Cannot write " + path + " reports:\n  Test log " + path +
-                    " could not be written: File too large";
-         }},
-        {"write_file",
-         [](const std::string &path) {
-             const int code =
-                 KEL_write_file(path.c_str(), "x = 1\ny = 2\nz = 3\n", KEL_FILE_FORMAT_UTF8);
-             return std::to_string(code) + " " + NoReports();
+             basalt_test::SetRegistryFile(path.c_str());
+             const int result = REG_store_int("Shared", "Value", 2);
+             return std::to_string(result) + " " + NoReports();
          },
-         [](const std::string &path) {
-             return "3615002 reports:\n  KEL - file " + path +
-                    " could not be written: File too large";
-         }},
+         std::to_string(REG_STORE_FAILED) +
+             " reports:\n  registry file PATH could not be written (File too large); nothing is "
+             "stored",
+         true},
     };
     for (const auto &c : cases) {
-        const std::string name = std::string(c.kind) + ".txt";
-        const std::string path = PathOf(name);
-        top_.write("team/" + name, "' a stale text, longer than the disk takes\r\n");
-        ASSERT_EQ(link(path.c_str(), PathOf(name + ".second").c_str()), 0);
-        const std::string tmp = tmp_;
-        const std::string answer = kel_test::RunInChild(
-            [&]() -> std::string {
-                setenv("TMPDIR", tmp.c_str(), 1);
-                basalt_test::ReopenSyslog();
-                basalt_test::ClearReports();
-                return c.write(path);
-            },
-            16);
-        EXPECT_EQ(answer, c.expected(path)) << c.kind;
-        EXPECT_EQ(StatusOf(path).links, 2u) << c.kind;
+        const std::string path = PathOf(c.name);
+        top_.write("team/" + std::string(c.name), c.earlier);
+        ASSERT_EQ(chown(path.c_str(), kOwner, kTeam), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0660), 0);
+        const FileStatus before = StatusOf(path);
+
+        EXPECT_EQ(AsUser(
+                      kMember, [&] { return c.write(path); }, static_cast<long>(c.earlier.size())),
+                  Replaced(c.expected, path))
+            << c.kind;
+
+        EXPECT_EQ(StatusOf(path).inode, before.inode) << c.kind;
+        EXPECT_EQ(StatusOf(path).owner, kOwner) << c.kind;
+        if (c.kept) {
+            EXPECT_EQ(TempDir::read(path), c.earlier) << c.kind;
+        }
     }
-    EXPECT_EQ(Strangers({"journal.txt", "journal.txt.second", "test_log.txt", "test_log.txt.second",
-                         "write_file.txt", "write_file.txt.second"}),
-              std::set<std::string>{});
+}
+
+// The writers that write a file a user names, with what each says when it
+// refuses the file (PATH and WHY stand for the file's path and the reason).
+struct NamedWriter {
+    const char *kind;
+    const char *name;
+    std::string (*write)(const std::string &path);
+    const char *refused;
+    const char *written; // what the new file holds, somewhere in it
+};
+
+const NamedWriter kNamedWriters[] = {
+    {"journal", "journal.vb", WriteJournal,
+     "reports:\n  KEL - journal file PATH could not be opened: WHY", "x = 1\r\n"},
+    {"test_log", "log.xml", WriteTestLog,
+     "Cannot open PATH reports:\n  Test log PATH could not be opened: WHY",
+     "<method name=\"Shared\">"},
+    {"write_file", "text.vb", WriteTextFile,
+     "3615003 reports:\n  KEL - file PATH could not be "
+     "written: WHY",
+     "x = 1\r\n"},
+};
+
+// In a sticky folder anyone may write (as /tmp), another user may leave a
+// file or a link of her own at the name a user is about to write: the
+// user's text never goes into it, and the note names her. A file of the
+// folder's owner is written in place as any colleague's.
+TEST_F(SharedFiles, AFileLeftInAStickyFolderAnyoneMayWriteIsRefused) {
+    ASSERT_EQ(chown(folder_.c_str(), kOwner, kTeam), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 01777), 0);
+    const std::string why =
+        "it belongs to uid " + std::to_string(kPlanter) + " in a sticky folder anyone may write";
+    const std::string left = "left here for anyone\n";
+    enum class Left { PlantersFile, PlantersLink, FolderOwnersFile };
+    for (const NamedWriter &writer : kNamedWriters) {
+        for (Left what : {Left::PlantersFile, Left::PlantersLink, Left::FolderOwnersFile}) {
+            const std::string path = PathOf(writer.name);
+            const std::string target = PathOf("planted");
+            const std::string context = std::string(writer.kind) + " " +
+                                        (what == Left::PlantersFile   ? "planter's file"
+                                         : what == Left::PlantersLink ? "planter's link"
+                                                                      : "folder owner's file");
+            // Whoever leaves the file makes it, open to all.
+            ASSERT_EQ(AsUser(what == Left::FolderOwnersFile ? kOwner : kPlanter,
+                             [&]() -> std::string {
+                                 umask(0);
+                                 const std::string file =
+                                     what == Left::PlantersLink ? target : path;
+                                 std::ofstream(file, std::ios::binary) << left;
+                                 if (what == Left::PlantersLink &&
+                                     symlink(target.c_str(), path.c_str()) != 0)
+                                     return "no link";
+                                 return StatusOf(file).mode == 0666 ? "" : "not open to all";
+                             }),
+                      "")
+                << context;
+            const FileStatus before = StatusOf(path);
+
+            const std::string answer = AsUser(kMember, [&] { return writer.write(path); });
+
+            EXPECT_EQ(StatusOf(path).inode, before.inode) << context;
+            EXPECT_EQ(StatusOf(path).owner, before.owner) << context;
+            if (what == Left::FolderOwnersFile) {
+                EXPECT_EQ(answer, "") << context;
+                EXPECT_NE(TempDir::read(path).find(writer.written), std::string::npos) << context;
+            } else {
+                EXPECT_EQ(answer, Replaced(writer.refused, path, why)) << context;
+                EXPECT_EQ(TempDir::read(path), left) << context;
+            }
+            unlink(path.c_str());
+            unlink(target.c_str());
+        }
+    }
+}
+
+// An access list as the kernel keeps it (system.posix_acl_access): version
+// 2, then entries of tag, permissions and id.
+std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries) {
+    std::string list;
+    const auto put = [&list](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            list += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    for (const auto &entry : entries) {
+        put(entry[0], 2);
+        put(entry[1], 2);
+        put(entry[2], 4);
+    }
+    return list;
+}
+
+std::string Attribute(const std::string &path, const char *name) {
+    char value[256];
+    const ssize_t size = lgetxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "<none>" : std::string(value, static_cast<size_t>(size));
+}
+
+// A user shares a file of her own with a colleague through an access list:
+// the colleague may read and write it, the file's group may not. Rewritten,
+// the file keeps the list and its other extended attributes, and so who may
+// use it.
+TEST_F(SharedFiles, AnAccessListIsKept) {
+    constexpr uint32_t kAnyone = 0xFFFFFFFF;
+    // user::rw-, user:<colleague>:rw-, group::---, mask::rw-, other::---
+    const std::string list = AccessList({{0x01, 6, kAnyone},
+                                         {0x02, 6, kOwner},
+                                         {0x04, 0, kAnyone},
+                                         {0x10, 6, kAnyone},
+                                         {0x20, 0, kAnyone}});
+    ASSERT_EQ(chown(folder_.c_str(), kMember, kTeam), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    for (const NamedWriter &writer : kNamedWriters) {
+        const std::string path = PathOf(writer.name);
+        top_.write("team/" + std::string(writer.name), "' the shared text\r\n");
+        ASSERT_EQ(chown(path.c_str(), kMember, kTeam), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0660), 0);
+        if (setxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
+            ASSERT_TRUE(errno == ENOTSUP) << std::strerror(errno);
+            GTEST_SKIP() << "the file system of " << folder_ << " keeps no access lists";
+        }
+        // Not every file system keeps attributes of the user namespace.
+        const bool noted = setxattr(path.c_str(), "user.kel.note", "shared", 6, 0) == 0;
+
+        EXPECT_EQ(AsUser(kMember, [&] { return writer.write(path); }), "") << writer.kind;
+
+        EXPECT_NE(TempDir::read(path).find(writer.written), std::string::npos) << writer.kind;
+        EXPECT_EQ(Attribute(path, "system.posix_acl_access"), list) << writer.kind;
+        if (noted) {
+            EXPECT_EQ(Attribute(path, "user.kel.note"), "shared") << writer.kind;
+        }
+        const auto opens = [&path](int flags) {
+            const int fd = open(path.c_str(), flags);
+            const std::string answer = fd >= 0 ? "" : std::strerror(errno);
+            if (fd >= 0)
+                close(fd);
+            return answer;
+        };
+        EXPECT_EQ(AsUser(kOwner, [&] { return opens(O_RDWR); }), "") << writer.kind;
+        EXPECT_EQ(AsUser(kOtherMember, [&] { return opens(O_RDONLY); }), "Permission denied")
+            << writer.kind;
+    }
 }
 
 } // namespace

@@ -29,7 +29,6 @@
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
 #include "kelcore/profiling.h"
-#include "kelcore/test_compare.hpp"
 #include "kelcore/test_print.hpp"
 #include "support/child_process.hpp"
 #include "support/reports.hpp"
@@ -225,29 +224,6 @@ std::string WriteTestLog(const std::string &path, Trouble trouble) {
     return Expect(basalt_test::ReportKind::Internal, {});
 }
 
-// A log compared with itself: its line-numbered copy is made in a folder of
-// the comparison's own, so the file at "<log>_xln" is never touched; only a
-// full disk stops the comparison.
-std::string WriteLineNumberedCopy(const std::string &path, Trouble trouble) {
-    const std::string log = path.substr(0, path.size() - std::string("_xln").size());
-    basalt_test::ClearReports();
-    std::string raised = "nothing raised";
-    try {
-        KEL_test_compare_output(log.c_str(), log.c_str());
-    } catch (const Orv::Error::Exception &error) {
-        raised = std::to_string(error.askCode()) + ": " + error.askMessage();
-    }
-    if (trouble == Trouble::FullDisk) {
-        const std::string failure = "could not write a line-numbered copy of " + log;
-        if (raised != "3520033: " + failure)
-            return raised;
-        return Expect(basalt_test::ReportKind::Internal, {failure + ": " + Why(trouble)});
-    }
-    if (raised != "nothing raised")
-        return raised;
-    return Expect(basalt_test::ReportKind::Internal, {});
-}
-
 std::string WriteTextFile(const std::string &path, Trouble trouble) {
     basalt_test::ClearReports();
     const int code = KEL_write_file(path.c_str(), "x = 1\ny = 2\nz = 3\n", KEL_FILE_FORMAT_UTF8);
@@ -277,11 +253,6 @@ struct WrittenFile {
     const char *planted; // where the neighbour's link goes: the name itself unless told
     const char *earlier; // an earlier file of that name
     std::vector<std::string> also_made; // files the writer may make beside it
-    // A file the writer reads, made beside the name before it runs.
-    struct {
-        const char *name;
-        const char *text;
-    } reads;
     // Writes the file through the library, in a child process; "" when the
     // library answered as it documents for the trouble.
     std::string (*write)(const std::string &path, Trouble trouble);
@@ -297,14 +268,12 @@ const WrittenFile kWrittenFiles[] = {
      nullptr,
      "' an earlier journal, kept whole when no new one fits\r\n",
      {},
-     {},
      WriteJournal,
      kOwnersWishes},
     {"profile",
      "calls.profile",
      nullptr,
      "<JournalProfile version=\"earlier\" user=\"kept\" time=\"whole\">\n</JournalProfile>\n",
-     {},
      {},
      WriteProfile,
      kOwnersWishes},
@@ -316,14 +285,12 @@ const WrittenFile kWrittenFiles[] = {
      "registry.lock",
      "# basalt registry: [key] lines, then name=value lines\n[Earlier]\nValue=1\n",
      {"registry.lock"},
-     {},
      WriteRegistry,
      {Trouble::ReadOnlyFile, Trouble::NotTheUsersFile, Trouble::LongName}},
     {"system_log",
      "system.log",
      nullptr,
      "Note: an earlier process's line (e.cpp:1)\n",
-     {},
      {},
      WriteSystemLog,
      {}},
@@ -332,25 +299,12 @@ const WrittenFile kWrittenFiles[] = {
      nullptr,
      "<?xml version=\"1.0\"?>\n<document>\n<!-- an earlier log -->\n</document>\n",
      {},
-     {},
      WriteTestLog,
      kOwnersWishes},
-    // A file named like the line-numbered copy of a log the comparison
-    // reads: the copy is made elsewhere, so whatever holds the name stays.
-    {"line_numbered_copy",
-     "log.xml_xln",
-     nullptr,
-     "<?xml version=\"1.0\"?>\n<document>\n<!-- an earlier copy -->\n</document>\n",
-     {},
-     {"log.xml", "<?xml version=\"1.0\"?>\n<document>\n<object type=\"int\" value=\"1\" >\n"
-                 "</object>\n</document>\n"},
-     WriteLineNumberedCopy,
-     {Trouble::ReadOnlyFile, Trouble::NotTheUsersFile, Trouble::LongName}},
     {"write_file",
      "text.vb",
      nullptr,
      "\xEF\xBB\xBF' an earlier text, kept whole\r\n",
-     {},
      {},
      WriteTextFile,
      kOwnersWishes},
@@ -365,8 +319,6 @@ protected:
         file_ = &file;
         prefix_ = prefix;
         std::filesystem::create_directory(PathOf("tmp"));
-        if (file.reads.name != nullptr)
-            folder_.write(prefix + file.reads.name, file.reads.text);
     }
 
     std::string PathOf(const std::string &name) const { return folder_.file(name); }
@@ -393,8 +345,6 @@ protected:
         allowed.insert("tmp");
         for (const std::string &made : file_->also_made)
             allowed.insert(prefix_ + made);
-        if (file_->reads.name != nullptr)
-            allowed.insert(prefix_ + file_->reads.name);
         std::set<std::string> strangers;
         for (const auto &entry : std::filesystem::directory_iterator(folder_.path()))
             if (allowed.count(entry.path().filename().string()) == 0)
@@ -479,8 +429,7 @@ class OwnersWishes : public FileFolder, public ::testing::TestWithParam<OwnersCa
 protected:
     void SetUp() override {
         const OwnersCase &c = GetParam();
-        // A 250-byte name; what the writer reads beside it gets the same
-        // prefix (a log and its line-numbered copy).
+        // A 250-byte name.
         Prepare(*c.file, c.trouble == Trouble::LongName
                              ? std::string(250 - std::strlen(c.file->name), 'n')
                              : std::string());

@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -284,28 +285,41 @@ bool write_all(int fd, const std::string &text) {
     return true;
 }
 
+// Room for the new text from the file's start, so that a full disk or
+// quota leaves the earlier text whole: 0, or why not. A file system that
+// cannot reserve room is written without.
+int reserve_room(int fd, size_t size) {
+    const int error = size == 0 ? 0 : posix_fallocate(fd, 0, static_cast<off_t>(size));
+    return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL ? 0 : error;
+}
+
 // Writes the store into the earlier file itself, which keeps its owner,
-// group, mode and other names; it is opened without following a link.
+// group, mode, other names and extended attributes; it is opened without
+// following a link, and written over once the new text has its room.
 bool write_in_place(const std::string &path, const struct stat &earlier, const Store &store) {
-    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const std::string text = render(store);
+    // Read and write: where the file system cannot reserve room, the C library
+    // does it by reading and writing the file.
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat now;
     const char *failure = nullptr;
+    int error = 0;
     if (fd < 0)
         failure = strerror(errno);
     else if (fstat(fd, &now) != 0 || now.st_dev != earlier.st_dev || now.st_ino != earlier.st_ino)
         failure = "the file was replaced while it was opened";
-    else if (ftruncate(fd, 0) != 0)
-        failure = strerror(errno);
+    else if ((error = reserve_room(fd, text.size())) != 0)
+        failure = strerror(error);
     if (failure != nullptr) {
-        ERROR_note(__FILE__, __LINE__,
-                   "registry file %s could not be opened (%s); nothing is stored", path.c_str(),
-                   failure);
+        ERROR_note(__FILE__, __LINE__, "registry file %s could not be %s (%s); nothing is stored",
+                   path.c_str(), error != 0 ? "written" : "opened", failure);
         if (fd >= 0)
             close(fd);
         return false;
     }
-    bool ok = write_all(fd, render(store)) && fsync(fd) == 0;
-    int error = errno;
+    bool ok = write_all(fd, text) && ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
+              fsync(fd) == 0;
+    error = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
         error = errno;
@@ -320,7 +334,8 @@ bool write_in_place(const std::string &path, const struct stat &earlier, const S
 // a failure is noted with its reason and leaves the store as it was. Where
 // a new file would change who may read or write the store (another user's
 // store, as in a folder a team shares, or one with other names), or the
-// folder takes no new file, the store is written in place instead.
+// folder takes no new file, or it has extended attributes (an access
+// list) a new file would not, the store is written in place instead.
 bool write_store(const std::string &path, const Store &store) {
     struct stat earlier;
     const bool exists = lstat(path.c_str(), &earlier) == 0;
@@ -344,7 +359,9 @@ bool write_store(const std::string &path, const Store &store) {
     const size_t slash = path.rfind('/');
     std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
                        ".registry-XXXXXX";
-    if (exists && (earlier.st_uid != geteuid() || earlier.st_nlink > 1))
+    // A store with an access list or other extended attributes keeps them.
+    if (exists && (earlier.st_uid != geteuid() || earlier.st_nlink > 1 ||
+                   llistxattr(path.c_str(), nullptr, 0) > 0))
         return write_in_place(path, earlier, store);
     int fd = mkostemp(&temp[0], O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && exists && (errno == EACCES || errno == EPERM))

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -194,6 +195,10 @@ void bounded_start_element(void *ctx, const xmlChar *localname, const xmlChar *p
     }
     current_bounds->start_element(ctx, localname, prefix, uri, nb_namespaces, namespaces,
                                   nb_attributes, nb_defaulted, attributes);
+    // The element's own short line count stops at 65535: its whole line
+    // is kept beside it.
+    if (ctxt->node != nullptr && ctxt->input != nullptr)
+        ctxt->node->psvi = reinterpret_cast<void *>(static_cast<intptr_t>(ctxt->input->line));
 }
 
 xmlEntityPtr bounded_get_entity(void *ctx, const xmlChar *name) {
@@ -397,6 +402,12 @@ ZYXML_child_list_t *zyxml_child_list(const ZYXML_node_t *node) {
     return list;
 }
 
+long zyxml_node_line(const ZYXML_node_t *node) {
+    if (!present(node, "node") || is_attribute(node) || as_node(node)->type != XML_ELEMENT_NODE)
+        return 0;
+    return static_cast<long>(reinterpret_cast<intptr_t>(as_node(node)->psvi));
+}
+
 ZYXML_attribute_list_t *zyxml_attribute_list(const ZYXML_node_t *node) {
     if (!present(node, "node"))
         return nullptr;
@@ -479,6 +490,7 @@ ZYXML_CHECK(attribute_value, ZYXML_ATTRIBUTE_VALUE);
 ZYXML_CHECK(node_type, ZYXML_NODE_TYPE);
 ZYXML_CHECK(parent, ZYXML_PARENT);
 ZYXML_CHECK(child_list, ZYXML_CHILD_LIST);
+ZYXML_CHECK(node_line, ZYXML_NODE_LINE);
 ZYXML_CHECK(attribute_list, ZYXML_ATTRIBUTE_LIST);
 ZYXML_CHECK(attribute_count, ZYXML_ATTRIBUTE_COUNT);
 ZYXML_CHECK(attribute_at, ZYXML_ATTRIBUTE_AT);
@@ -514,6 +526,7 @@ const ZYXML_table_t pvtbl_zyxml = {
     zyxml_node_type,
     zyxml_parent,
     zyxml_child_list,
+    zyxml_node_line,
     {},
     zyxml_attribute_list,
     {},

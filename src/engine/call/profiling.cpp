@@ -214,13 +214,14 @@ void write_profile(const double total[3]) {
         generated = "kel" + std::to_string(++g_profiler.counter) + ".profile";
         name = generated.c_str();
     }
-    Orv::Kel::internal::ReplacementFile file(name);
+    const std::string text = profile_text(total);
+    Orv::Kel::internal::ReplacementFile file(name, text.size());
     if (file.Stream() == nullptr) {
-        ERROR_internal(__FILE__, __LINE__, "could not open profile file %s: %s", name,
-                       file.Failure().c_str());
+        ERROR_internal(__FILE__, __LINE__, "could not %s profile file %s: %s",
+                       file.InPlace() ? "write" : "open", name, file.Failure().c_str());
         return;
     }
-    if (!(file.Write(profile_text(total)) && file.Commit()))
+    if (!(file.Write(text) && file.Commit()))
         ERROR_internal(__FILE__, __LINE__, "could not write profile file %s: %s", name,
                        file.Failure().c_str());
 }

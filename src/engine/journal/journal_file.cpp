@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "autotest/object_printer.hpp"
@@ -206,10 +207,11 @@ bool kel_open_journal() {
     }
     Orv::Kel::internal::ReplacementFile replacement(state.path);
     // An earlier journal written in place is spoilt by a failure: that is
-    // said as a failed write.
+    // said as a failed write that lost the earlier text.
     auto fail = [&state, &replacement](const std::string &reason) {
-        ERROR_note(__FILE__, __LINE__, "KEL - journal file %s could not be %s: %s", state.path,
-                   replacement.InPlace() ? "written" : "opened", reason.c_str());
+        ERROR_note(__FILE__, __LINE__, "KEL - journal file %s could not be %s: %s%s", state.path,
+                   replacement.InPlace() ? "written" : "opened", reason.c_str(),
+                   replacement.EarlierTextLost() ? "; its earlier text is lost" : "");
         return false;
     };
     if (replacement.Stream() == nullptr)
@@ -474,26 +476,37 @@ int KEL_write_file(const char *path, const char *text, KEL_file_format_t format)
                 ERROR_internal(__FILE__, __LINE__, "bad file format");
                 return KEL_ERR_OPEN_FOR_WRITE;
             }
-            // Written beside its name and put in place once whole: an earlier
-            // file stays whole when this one cannot be written, and a link
-            // planted at the name is replaced, never followed.
-            Orv::Kel::internal::ReplacementFile file(path);
             auto fail = [path](const std::string &reason, int code) {
                 ERROR_note(__FILE__, __LINE__, "KEL - file %s could not be written: %s",
                            path != nullptr ? path : "(null)", reason.c_str());
                 return code;
             };
+            // The whole text is made first: its size is the room it needs.
+            char *bytes = nullptr;
+            std::size_t size = 0;
+            FILE *memory = open_memstream(&bytes, &size);
+            if (memory == nullptr)
+                return fail(std::strerror(errno), KEL_ERR_JOURNAL_IO);
+            bool at_line_start = true;
+            bool ok = kel_write_bom(memory, format, true);
+            ok = kel_write_text(memory, format, 0, &at_line_start, text, nullptr) && ok;
+            const int error = errno;
+            ok = std::fclose(memory) == 0 && ok;
+            const std::unique_ptr<char, decltype(&std::free)> text_bytes(bytes, &std::free);
+            if (!ok)
+                return fail(std::strerror(error), KEL_ERR_JOURNAL_IO);
+            // Written beside its name and put in place once whole: an earlier
+            // file stays whole when this one cannot be written, and a link
+            // planted at the name is replaced, never followed.
+            Orv::Kel::internal::ReplacementFile file(path, size);
             if (file.Stream() == nullptr)
                 return fail(file.Failure(),
                             file.InPlace() ? KEL_ERR_JOURNAL_IO : KEL_ERR_OPEN_FOR_WRITE);
-            bool at_line_start = true;
-            bool ok = kel_write_bom(file.Stream(), format, true);
-            ok = kel_write_text(file.Stream(), format, 0, &at_line_start, text, nullptr) && ok;
-            if (!ok)
-                return fail(std::strerror(errno), KEL_ERR_JOURNAL_IO);
-            // The file was made (or the earlier one emptied): a failure now is
-            // one of writing it.
-            return file.Commit() ? 0 : fail(file.Failure(), KEL_ERR_JOURNAL_IO);
+            // The file was made (or the earlier one is written): a failure now
+            // is one of writing it.
+            if (!file.Write(std::string_view(bytes, size)) || !file.Commit())
+                return fail(file.Failure(), KEL_ERR_JOURNAL_IO);
+            return 0;
         },
         [](int code) -> int { return code; });
 }

@@ -1,12 +1,16 @@
 #include "engine/journal/replacement_file.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace Orv {
 namespace Kel {
@@ -38,9 +42,93 @@ std::string why_not_writable(const std::string &path, const struct stat &earlier
     return "";
 }
 
+// The user's name and number, or the number alone.
+std::string user_named(uid_t uid) {
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    std::vector<char> buffer(4096);
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return std::string(entry.pw_name) + " (uid " + std::to_string(uid) + ")";
+    return "uid " + std::to_string(uid);
+}
+
+// In a sticky folder anyone may write (/tmp), a file that is neither the
+// user's nor the folder's owner's was put there by someone else, who may
+// read and change whatever is written into it: the kernel refuses such a
+// file to a creating open, and it is refused here too. "" when it may be
+// written in place, otherwise why not.
+std::string why_planted(const std::string &path, const struct stat &file) {
+    if (file.st_uid == geteuid())
+        return "";
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0)
+        return std::strerror(errno);
+    if ((status.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) ||
+        file.st_uid == status.st_uid)
+        return "";
+    return "it belongs to " + user_named(file.st_uid) + " in a sticky folder anyone may write";
+}
+
+// The names of a file's extended attributes; an empty list on a file system
+// without them. False when they cannot be read.
+bool attribute_names(const std::string &path, int fd, std::vector<std::string> *names) {
+    names->clear();
+    const auto list = [&](char *into, size_t size) {
+        return fd >= 0 ? flistxattr(fd, into, size) : llistxattr(path.c_str(), into, size);
+    };
+    const ssize_t size = list(nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP;
+    std::vector<char> text(static_cast<size_t>(size));
+    const ssize_t got = list(text.data(), text.size());
+    if (got < 0)
+        return false;
+    for (const char *name = text.data(); name < text.data() + got; name += std::strlen(name) + 1)
+        names->emplace_back(name);
+    return true;
+}
+
+// Gives the new file exactly the earlier file's extended attributes, its
+// access control list among them: false when that cannot be done.
+bool copy_extended_attributes(const std::string &from, int to, bool *any) {
+    std::vector<std::string> names, new_names;
+    if (!attribute_names(from, -1, &names) || !attribute_names("", to, &new_names))
+        return false;
+    *any = !names.empty();
+    // What the new file took from its folder (a default access list) and
+    // the earlier one did not have.
+    for (const std::string &name : new_names)
+        if (std::find(names.begin(), names.end(), name) == names.end() &&
+            fremovexattr(to, name.c_str()) != 0)
+            return false;
+    for (const std::string &name : names) {
+        const ssize_t size = lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
+        std::vector<char> value(static_cast<size_t>(std::max<ssize_t>(size, 0)));
+        if (size < 0 || lgetxattr(from.c_str(), name.c_str(), value.data(), value.size()) != size ||
+            fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Room for size bytes from the file's start, so that its rewriting cannot
+// run out of disk or quota half-way: 0, or why not. On a file system that
+// cannot reserve room the file is written without.
+int reserve_room(int fd, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL ? 0 : error;
+}
+
 } // namespace
 
-ReplacementFile::ReplacementFile(const char *target) : target_(target != nullptr ? target : "") {
+ReplacementFile::ReplacementFile(const char *target, std::size_t size)
+    : target_(target != nullptr ? target : "") {
     if (target_.empty()) {
         Fail("the file has no name");
         return;
@@ -60,13 +148,21 @@ ReplacementFile::ReplacementFile(const char *target) : target_(target != nullptr
         } else if (!S_ISLNK(earlier.st_mode)) {
             Fail("the name is held by something that is not a file");
             return;
+        } else {
+            // Someone else's link in a sticky folder anyone may write is
+            // refused as their file is.
+            const std::string refused = why_planted(target_, earlier);
+            if (!refused.empty()) {
+                Fail(refused.c_str());
+                return;
+            }
         }
     }
     // A new file would be the writer's own: another user's file (a team
     // member's, in the team's folder) is written where it is, as is a file
     // with other names, which a new file would part from.
     if (earlier_file && (earlier.st_uid != geteuid() || earlier.st_nlink > 1)) {
-        OpenInPlace(earlier);
+        OpenInPlace(earlier, size);
         return;
     }
     const int fd = MakeTemporary();
@@ -75,15 +171,29 @@ ReplacementFile::ReplacementFile(const char *target) : target_(target != nullptr
         // A folder shared by several users may hold one writable file for
         // each and take no new ones: such a file is written where it is.
         if (earlier_file && (error == EACCES || error == EPERM))
-            OpenInPlace(earlier);
+            OpenInPlace(earlier, size);
         else
             Fail(std::strerror(error));
         return;
     }
     // The group that could read or write the earlier file cannot be given
     // to the new one: no group gains what it did not have.
-    if (earlier_file && fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0)
+    const bool group_kept =
+        !earlier_file || fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) == 0;
+    if (!group_kept)
         mode &= 0700;
+    // A file whose access list or other extended attributes the new one
+    // cannot get, or whose access list would lose its group, is written in
+    // place.
+    bool attributes = false;
+    if (earlier_file &&
+        (!copy_extended_attributes(target_, fd, &attributes) || (attributes && !group_kept))) {
+        close(fd);
+        unlink(temporary_.c_str());
+        temporary_.clear();
+        OpenInPlace(earlier, size);
+        return;
+    }
     stream_ = fdopen(fd, "w+b");
     if (stream_ == nullptr) {
         Fail(std::strerror(errno));
@@ -106,24 +216,35 @@ int ReplacementFile::MakeTemporary() {
     return fd;
 }
 
-void ReplacementFile::OpenInPlace(const struct stat &earlier) {
+void ReplacementFile::OpenInPlace(const struct stat &earlier, std::size_t size) {
     const int fd = open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         Fail(std::strerror(errno));
         return;
     }
     struct stat now;
-    if (fstat(fd, &now) != 0 || now.st_dev != earlier.st_dev || now.st_ino != earlier.st_ino) {
-        Fail("the file was replaced while it was opened");
-        close(fd);
-        return;
-    }
-    if (ftruncate(fd, 0) != 0) {
-        Fail(std::strerror(errno));
+    std::string refused;
+    if (fstat(fd, &now) != 0 || now.st_dev != earlier.st_dev || now.st_ino != earlier.st_ino)
+        refused = "the file was replaced while it was opened";
+    else
+        refused = why_planted(target_, now);
+    if (!refused.empty()) {
+        Fail(refused.c_str());
         close(fd);
         return;
     }
     in_place_ = true;
+    // A text of known size is written over the earlier one once its room
+    // is there; a streamed one cannot wait for that.
+    const int error =
+        size == kStreamed ? (ftruncate(fd, 0) == 0 ? 0 : errno) : reserve_room(fd, size);
+    if (error != 0) {
+        Fail(std::strerror(error));
+        close(fd);
+        return;
+    }
+    emptied_ = size == kStreamed;
+    written_over_ = !emptied_;
     stream_ = fdopen(fd, "w+b");
     if (stream_ == nullptr) {
         Fail(std::strerror(errno));
@@ -141,6 +262,8 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::Fail(const char *reason) {
     if (failure_.empty())
         failure_ = reason;
+    // Written over, the earlier text is spoilt by any failure from now on.
+    emptied_ = emptied_ || written_over_;
     return false;
 }
 
@@ -159,6 +282,8 @@ bool ReplacementFile::Commit(bool keep_open) {
         return Fail(std::strerror(errno));
     if (std::ferror(stream_) != 0)
         return Fail("a write failed");
+    if (written_over_ && ftruncate(fileno(stream_), ftello(stream_)) != 0)
+        return Fail(std::strerror(errno));
     if (fsync(fileno(stream_)) != 0)
         return Fail(std::strerror(errno));
     if (!keep_open) {

@@ -4,12 +4,16 @@
 // into another file; a file that fails half-way is removed, not left at the
 // name. A file its user could not write in place is never replaced. Where a
 // new file would change who may read or write the file, the earlier file is
-// written in place instead, as editors do.
+// written in place instead, as editors do; but never a file someone else
+// left in a sticky folder anyone may write, and never emptied before there
+// is room for a new text of known size.
 #ifndef KELCORE_ENGINE_JOURNAL_REPLACEMENT_FILE_HPP
 #define KELCORE_ENGINE_JOURNAL_REPLACEMENT_FILE_HPP
 
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -22,6 +26,9 @@ namespace internal {
 
 class KEL_INTERNAL ReplacementFile {
 public:
+    // The size of a text that is written as it comes (a journal, a test log).
+    static constexpr std::size_t kStreamed = SIZE_MAX;
+
     // Makes a new file exclusively in the target's folder, open for reading
     // and writing, with the permissions and the group of the earlier file
     // (a new file's permissions, 0666 less the file-creation mask, when
@@ -29,10 +36,17 @@ public:
     // group or others. Refused: a name held by anything but a file or a
     // link (a folder, a device), and an earlier file without write
     // permission for the process's user. The earlier file is written in
-    // place instead (emptied first; a link is not followed), keeping its
-    // owner, group, mode and other names, when it is another user's, when
-    // it has more than one name, or when the folder takes no new file.
-    explicit ReplacementFile(const char *target);
+    // place instead (a link is not followed), keeping its owner, group,
+    // mode, other names and extended attributes, when it is another user's,
+    // when it has more than one name, when the folder takes no new file, or
+    // when the new file cannot be given the earlier one's extended
+    // attributes (its access control list among them) and group. Refused
+    // in place: a file that is neither the user's nor the folder's owner's
+    // in a sticky folder anyone may write (someone else put it there). A
+    // text of known size gets its room before the earlier file is touched
+    // (a full disk leaves it whole, as a failed write) and is written over
+    // it; a streamed text empties it first.
+    explicit ReplacementFile(const char *target, std::size_t size = kStreamed);
     // Closes the file and, unless it was put in place, removes it.
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile &) = delete;
@@ -48,22 +62,28 @@ public:
     bool Commit(bool keep_open = false);
     // After Commit(true): the stream, now the caller's to close.
     FILE *Release();
-    // Whether the earlier file itself is written: once it is, a failure
-    // has spoilt it rather than left it whole.
+    // Whether the earlier file itself is written: a failure is one of
+    // writing it, not of making a new file.
     bool InPlace() const { return in_place_; }
+    // Whether the earlier file's text is gone (emptied for a streamed text):
+    // a failure now leaves neither text.
+    bool EarlierTextLost() const { return emptied_; }
     // Why the first step that failed failed ("" while none has).
     const std::string &Failure() const { return failure_; }
 
 private:
     bool Fail(const char *reason);
     int MakeTemporary();
-    void OpenInPlace(const struct ::stat &earlier);
+    void OpenInPlace(const struct ::stat &earlier, std::size_t size);
 
     std::string target_;
     std::string temporary_; // empty while the target itself is written
     FILE *stream_ = nullptr;
     bool placed_ = false;
     bool in_place_ = false;
+    bool emptied_ = false;
+    // Written over the earlier text, whose rest is cut off when committed.
+    bool written_over_ = false;
     std::string failure_;
 };
 

@@ -34,6 +34,7 @@ enum {
     ZYXML_NODE_TYPE = 30,
     ZYXML_PARENT = 31,
     ZYXML_CHILD_LIST = 32,
+    ZYXML_NODE_LINE = 33,
     ZYXML_ATTRIBUTE_LIST = 39,
     ZYXML_ATTRIBUTE_COUNT = 52,
     ZYXML_ATTRIBUTE_AT = 53,
@@ -85,6 +86,9 @@ typedef ZYXML_node_t *(*ZYXML_parent_fn)(const ZYXML_node_t *node);
 /* 32: all children in document order (elements, text, comments, ...);
  * released with entry 144. */
 typedef ZYXML_child_list_t *(*ZYXML_child_list_fn)(const ZYXML_node_t *node);
+/* 33: the line of the file on which an element's start tag ends (the first
+ * line is 1); 0 for anything else. */
+typedef long (*ZYXML_node_line_fn)(const ZYXML_node_t *node);
 /* 39: the attributes in document order; released with entry 145. */
 typedef ZYXML_attribute_list_t *(*ZYXML_attribute_list_fn)(const ZYXML_node_t *node);
 /* 52 / 53: count of an attribute list / its attribute at index (null out of
@@ -122,7 +126,8 @@ typedef struct ZYXML_table_s {
     ZYXML_node_type_fn node_type;             /* 30 */
     ZYXML_parent_fn parent;                   /* 31 */
     ZYXML_child_list_fn child_list;           /* 32 */
-    ZYXML_entry_t unused_33_38[6];
+    ZYXML_node_line_fn node_line;             /* 33 */
+    ZYXML_entry_t unused_34_38[5];
     ZYXML_attribute_list_fn attribute_list; /* 39 */
     ZYXML_entry_t unused_40_51[12];
     ZYXML_attribute_count_fn attribute_count; /* 52 */
