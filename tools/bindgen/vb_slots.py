@@ -92,7 +92,8 @@ class Slots:
 
     def render(self, text, places=None):
         """The C# of a translated line; places, when given, gets for each
-        slot index the columns (1-based) where the slot begins."""
+        slot index the columns (1-based) where the slot begins and, for a
+        value, negated, the column after its end."""
         out = []
         length = 0
         open_values = []
@@ -120,22 +121,33 @@ class Slots:
                 out.append(self.slots[k]["text"])
                 length += len(self.slots[k]["text"])
             else:
-                cast = self.slots[open_values.pop()]["cast"]
+                k = open_values.pop()
+                cast = self.slots[k]["cast"]
                 if cast:
                     out.append(cast[1])
                     length += len(cast[1])
+                if places is not None:
+                    places[k].append(-(length + 1))
         out.append(text[at:])
         return "".join(out)
 
     def at(self, text, column, kind):
-        """The index of the slot of a kind that begins at a column of a
-        translated line, else None."""
+        """The index of the slot of a kind at a column of a translated line:
+        the one that begins there, else the innermost value around it (the
+        compiler places a call at its method's name); else None."""
         places = {}
         self.render(text, places)
+        around = None
         for k, columns in places.items():
-            if self.slots[k]["kind"] == kind and column in columns:
+            if self.slots[k]["kind"] != kind:
+                continue
+            if column in columns:
                 return k
-        return None
+            ends = [-c for c in columns if c < 0]
+            if ends and columns[0] <= column < ends[0]:
+                if around is None or columns[0] >= places[around][0]:
+                    around = k
+        return around
 
 
 class Names:

@@ -550,9 +550,10 @@ class Translation:
             block = self.blocks[-1] if self.blocks else None
             if (name is not None and block is not None and block.kind == "for"
                     and block.loop_variable.lower() != name.lower()):
-                raise TranslationFault(
-                    f"Next control variable '{name}' does not match For loop control "
-                    f"variable '{block.loop_variable}' (BC30070)")
+                # The loop ends all the same, so that what follows is read.
+                self.faults.append(
+                    f"line {self.current_line}: Next control variable '{name}' does not match "
+                    f"For loop control variable '{block.loop_variable}' (BC30070)")
             out.append(self.closing(self.close_block("for", "Next"), "} }"))
         return " ".join(out)
 

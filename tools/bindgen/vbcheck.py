@@ -297,7 +297,7 @@ def stub_string(units):
 
 
 # A compiler message at a place: "file(line,column): error CSnnnn: text".
-COMPILER_MESSAGE = re.compile(r"^(.*)\(([0-9]+),([0-9]+)\): error (CS[0-9]+): (.*)$")
+COMPILER_MESSAGE = re.compile(r"^(.*)\(([0-9]+),([0-9]+)\+?\): error (CS[0-9]+): (.*)$")
 # A value of one type where another is taken: (source, target).
 CONVERSIONS = [re.compile(r"Cannot implicitly convert type `([^']+)' to `([^']+)'"),
                re.compile(r"cannot convert `([^']+)' expression to type `([^']+)'"),
@@ -312,6 +312,15 @@ WARNINGS_OFF = "-nowarn:108,162,164,168,219,429,618,649,652"
 # read or run; the journal holds a construct vbcheck does not read, so it
 # was not checked.
 BROKEN, UNREADABLE, NOT_CHECKED = 1, 2, 3
+
+
+class Unchecked(Exception):
+    """A line the C# compiler could not read for its own limits."""
+
+    def __init__(self, line, construct):
+        super().__init__(construct)
+        self.line = line
+        self.construct = construct
 
 
 def converted_types(text):
@@ -366,6 +375,13 @@ def mend(translation, place, code, text, names):
     return f"line {line}: {text} ({code})"
 
 
+def without_summaries(faults):
+    """The faults less "has some invalid arguments" where the line's
+    argument is named by a fault of its own."""
+    lines = [fault_line(f) for f in faults if not f.endswith("(CS1502)")]
+    return [f for f in faults if not (f.endswith("(CS1502)") and fault_line(f) in lines)]
+
+
 def compile_journal(translation, stubs, work):
     """Compiles the translation against the stubs; answers the faults
     (each at the journal's line) and the program's path."""
@@ -400,13 +416,17 @@ def compile_journal(translation, stubs, work):
             if at != translation.path:
                 faults.append(message)
                 continue
+            if code == "CS0584":
+                # The compiler's own limit (an expression nested deeper
+                # than its stack): the journal is not checked, not broken.
+                raise Unchecked(line, "an expression nested deeper than the C# compiler reads")
             answer = mend(translation, (line, column), code, text, names)
             if answer is True:
                 mended = True
             else:
                 faults.append(answer)
         if not mended:
-            return faults or [(run.stdout + run.stderr).strip()], None
+            return without_summaries(faults) or [(run.stdout + run.stderr).strip()], None
     return ["the journal's conversions and names could not be settled"], None
 
 
@@ -479,6 +499,8 @@ def main(argv=None):
                 print(f"{args.journal}: {error.filename} is not installed (apt-get install "
                       "mono-mcs mono-runtime)", file=sys.stderr)
                 return UNREADABLE
+            except Unchecked as unchecked:
+                translation.not_read = (unchecked.line, unchecked.construct)
             except subprocess.CalledProcessError as error:
                 print(f"{args.journal}: the stubs' names could not be listed: "
                       f"{error.stderr.strip()}", file=sys.stderr)
