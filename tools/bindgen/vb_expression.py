@@ -82,7 +82,10 @@ def cs_string(units):
 
 def cs_number(text):
     """A number of the journal as C# reads it (the same value and type)."""
-    m = re.fullmatch(r"&([HhOo])([0-9A-Fa-f]+)([SsIiLl]?)", text)
+    m = (re.fullmatch(r"&([Hh])([0-9A-Fa-f]+)([SsIiLl]?)", text)
+         or re.fullmatch(r"&([Oo])([0-7]+)([SsIiLl]?)", text))
+    if text.startswith("&") and not m:
+        raise TranslationFault(f"'{text}' is not a number")
     if m:
         value = int(m.group(2), 16 if m.group(1) in "Hh" else 8)
         long_type = m.group(3) in ("L", "l")
