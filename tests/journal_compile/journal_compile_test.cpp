@@ -475,6 +475,7 @@ const ValidEdit kValidEdits[] = {
       {"End Sub\n", "End Sub\n\nPrivate Function Twice(ByVal x As Double) As Integer\n"
                     "  If x < 0 Then Exit Function\n  Return x * 2\nEnd Function\n"}}},
     {"Call without parentheses", "demo", {{"widget1.Weld()", "Call widget1.Weld"}}},
+    {"CType in another case", "demo", {{"widget1.Weld()", "ctype(widget1, demo.widget).Weld()"}}},
     {"300 nested parentheses", "demo",
      {{"widget2.Size = 45", "widget2.Size = " + kDeepParentheses}}},
     {"Option Strict On, with widenings only", "demo",

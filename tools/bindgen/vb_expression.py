@@ -116,7 +116,8 @@ def cs_number(text):
 
 class Level:
     """One level of nesting: the whole expression, a parenthesis, the
-    arguments of a call, the index of an array or an array literal."""
+    arguments of a call, the index of an array, an array literal or the
+    value of a CType, DirectCast or TryCast."""
 
     def __init__(self, kind, callee=None, procedure=None, start=0):
         self.kind = kind
@@ -223,12 +224,25 @@ class ExpressionReader:
                 if len(level.values) != 1:
                     raise TranslationFault("an expression expected " + self.where())
                 return level.values[0]
+            if p == "," and level.kind == "cast":
+                self.i += 1
+                self.reduce(level, -1)
+                if len(level.values) != 1:
+                    raise TranslationFault("an expression expected " + self.where())
+                type_name = self.type_name()
+                self.expect(")")
+                levels.pop()
+                value = level.values[0]
+                levels[-1].values.append(f"(({value}) as {type_name})" if level.callee == "trycast"
+                                         else f"(({type_name})({value}))")
+                expecting_value = self.postfix(levels)
+                continue
             if p == "," and level.kind in ("args", "index", "list"):
                 self.i += 1
                 self.finish_item(level)
                 expecting_value = not self.empty_argument(level)
                 continue
-            closing = {"paren": ")", "args": ")", "index": ")", "list": "}"}[level.kind]
+            closing = {"paren": ")", "args": ")", "index": ")", "list": "}", "cast": ","}[level.kind]
             if p != closing:
                 raise TranslationFault(f"'{closing}' expected {self.where()}")
             self.i += 1
@@ -292,7 +306,9 @@ class ExpressionReader:
             self.i += 1
             return self.new(level, levels)
         if lower in ("ctype", "directcast", "trycast") and self.punct(1) == "(":
-            raise NotRead(f"{text}")
+            self.i += 2
+            levels.append(Level("cast", callee=lower, start=self.i))
+            return True
         if lower in UNREAD_WORDS:
             raise NotRead(UNREAD_WORDS[lower])
         if lower in CONVERSIONS and self.punct(1) == "(":

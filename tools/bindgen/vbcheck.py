@@ -9,17 +9,25 @@
 A lexical reader of the language's rules reads what the journal's text means
 to the compiler: string literals with every character the language reads as
 a quote, ChrW pieces and the vb* constants joined by "&", comments (' and
-Rem), line ends (CR, LF, CR LF, U+2028, U+2029) and " _" continuations.
-Its statements are then read into C# (vb_translate.py): every block opened
-and closed in order, nothing after End Module but blank lines and comments,
-every variable declared once. With --stubs, the C# is compiled against the
-C# journal stubs of the bound classes (bindgen.py --stubs cs, compiled with
-runtime/cs; Mono's mcs and mono), so that every member, argument count,
-enum member and variable is checked as a compiler checks it, and run: the
-stubs print the calls the journal makes, one a line, to compare with the
-calls the host made. Each fault names the journal's line ("line N: what");
-the exit status is 1 when there is one, 2 when the file or a compiler cannot
-be read or run.
+Rem), line ends (CR, LF, CR LF, U+2028, U+2029), " _" continuations and ":"
+between statements. Its statements are then read into C# (vb_translate.py),
+which checks the blocks: every block opened and closed in order, nothing
+after End Module but blank lines and comments, every variable declared
+once. With --stubs, the C# is compiled against the C# journal stubs of the
+bound classes (bindgen.py --stubs cs, compiled with runtime/cs; Mono's mcs
+and mono), so that every member, argument count, enum member and variable
+is checked as a compiler checks it (names in any case and the conversions
+of the journal's Option Strict as Visual Basic reads them, vb_slots.py),
+and run: the stubs print the calls the journal makes, one a line, to
+compare with the calls the host made. Without --stubs, a line says that
+members, arguments and calls were not checked.
+
+Each fault names the journal's line ("line N: what"). The exit status is
+1 when there is one (the journal is broken), 2 when the file, the stubs or
+a compiler cannot be read or run, 3 when the journal holds a construct
+this checker does not read ("vbcheck cannot check line N: it does not read
+<construct>"): the journal is then not checked, which says nothing of its
+validity.
 
 With --strings it prints each string expression of the code, in order, as
 the journal stubs log a string: "s" and its UTF-16 code units in hex, four
