@@ -475,6 +475,11 @@ const ValidEdit kValidEdits[] = {
       {"End Sub\n", "End Sub\n\nPrivate Function Twice(ByVal x As Double) As Integer\n"
                     "  If x < 0 Then Exit Function\n  Return x * 2\nEnd Function\n"}}},
     {"Call without parentheses", "demo", {{"widget1.Weld()", "Call widget1.Weld"}}},
+    {"a variable with a value passed as an output", "enums",
+     {{"Dim b1_1 As Boolean", "Dim b1_1 As Boolean = True"}}},
+    {"a variable without a value passed as an input", "enums",
+     {{"kelTest1.OutEnum2(KelTest.Enum1.Val1,", "Dim e1_1 As KelTest.Enum1\n"
+                                                "kelTest1.OutEnum2(e1_1,"}}},
     {"CType in another case", "demo", {{"widget1.Weld()", "ctype(widget1, demo.widget).Weld()"}}},
     {"300 nested parentheses", "demo",
      {{"widget2.Size = 45", "widget2.Size = " + kDeepParentheses}}},

@@ -16,7 +16,9 @@ journal is compiled again:
   number, a Char for a String), and the rest is the journal's fault;
 - a name spelled in another case than the stubs' member, type or
   namespace of that name takes the stubs' spelling, when there is exactly
-  one.
+  one;
+- a variable passed where the stubs take an output is passed as one (C#'s
+  `out`), and only there: Visual Basic passes both alike.
 """
 
 import re
@@ -82,8 +84,10 @@ class Slots:
     def __init__(self):
         self.slots = []
 
-    def value(self, text):
-        self.slots.append({"kind": "value", "cast": None})
+    def value(self, text, out=None):
+        """A value slot; out, for a variable passed as an argument, whether
+        it is passed as an output (the compiler's answer may change it)."""
+        self.slots.append({"kind": "value", "cast": None, "out": out})
         return f"{VALUE_START}{len(self.slots) - 1}{VALUE_END}{text}{CLOSE_VALUE}"
 
     def name(self, text):
@@ -108,6 +112,11 @@ class Slots:
                 cast = self.slots[k]["cast"]
                 if places is not None:
                     places.setdefault(k, []).append(length + 1)
+                if self.slots[k]["out"]:
+                    out.append("out ")
+                    length += 4
+                    if places is not None:
+                        places[k].append(length + 1)
                 if cast:
                     out.append(cast[0])
                     length += len(cast[0])

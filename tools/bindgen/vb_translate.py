@@ -166,11 +166,13 @@ class Translation(Declarations, Blocks):
                     return "ref " + value
                 raise NotRead("a ByRef argument that is not a variable or element")
             return self.slots.value(value)
-        if (level.kind == "args" and variable is not None and not variable.assigned
+        if (level.kind == "args" and variable is not None
                 and not level.callee.startswith(("new ", RUNTIME))):
-            # A variable declared without a value receives an output.
+            # A variable declared without a value receives an output; the
+            # compiler's answer tells where another does, or this one not.
+            out = not variable.assigned
             variable.assigned = True
-            return "out " + value
+            return self.slots.value(value, out)
         return self.slots.value(value)
 
     def is_element(self, tokens):

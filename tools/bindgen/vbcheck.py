@@ -372,6 +372,12 @@ def mend(translation, place, code, text, names):
             if translation.strict:
                 return (f"line {line}: Option Strict On disallows implicit conversions from "
                         f"'{vb_type(types[0])}' to '{vb_type(types[1])}' (BC30512)")
+    if code == "CS1615" or (code == "CS1620" and "`out'" in text):
+        k = translation.slot_at(line, column, "value")
+        slot = translation.slots.slots[k] if k is not None else None
+        if slot is not None and slot["out"] is not None:
+            slot["out"] = code == "CS1620"
+            return True
     if code in NAME_CODES:
         k = translation.slot_at(line, column, "name")
         if k is not None:
