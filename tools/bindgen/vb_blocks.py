@@ -9,7 +9,8 @@ it leaves the right one of nested loops.
 """
 
 from vb_declarations import Variable
-from vb_expression import PUNCT, RUNTIME, WORD, ExpressionReader, NotRead, TranslationFault
+from vb_expression import (COMPARISONS, PUNCT, RUNTIME, WORD, ExpressionReader, NotRead,
+                           TranslationFault)
 
 # The blocks a journal opens, and the words that close them.
 BLOCK_ENDS = {"module": "End Module", "sub": "End Sub", "function": "End Function",
@@ -263,11 +264,10 @@ class Blocks:
             if self.word(t, at) == "is":
                 reader = ExpressionReader(self, t, at + 1)
                 op, width = reader.binary_operator()
-                if op not in ("=", "<>", "<", ">", "<=", ">="):
+                if op not in COMPARISONS:
                     raise TranslationFault("a comparison expected after Case Is")
                 value, at = self.expression(t, at + 1 + width)
-                cs = {"=": "==", "<>": "!="}.get(op, op)
-                tests.append(f"{compare}{value}) {cs} 0")
+                tests.append(f"{compare}{value}) {COMPARISONS[op]} 0")
             else:
                 low, at = self.expression(t, at, stops=("to",))
                 if self.word(t, at) == "to":

@@ -36,9 +36,8 @@ PRECEDENCE = {"^": 10, "*": 8, "/": 8, "\\": 7, "mod": 6, "+": 5, "-": 5, "&": 4
               "is": 2, "isnot": 2, "like": 2, "and": 1, "andalso": 1, "or": 0.5,
               "orelse": 0.5, "xor": 0.25}
 UNARY = {"-": 9, "+": 9, "not": 1.5}
+# Comparisons, as C# writes them (the runtime class's Compare makes them).
 COMPARISONS = {"=": "==", "<>": "!=", "<": "<", ">": ">", "<=": "<=", ">=": ">="}
-NATIVE = {"*": "*", "-": "-", "mod": "%", "<<": "<<", ">>": ">>", "and": "&", "or": "|",
-          "xor": "^", "andalso": "&&", "orelse": "||"}
 # Conversion functions of the language, done by the runtime class.
 CONVERSIONS = {"cint": "CInt", "clng": "CLng", "cdbl": "CDbl", "csng": "CSng", "cstr": "CStr",
                "cbool": "CBool", "cshort": "CShort", "cbyte": "CByte", "cobj": "CObj",
@@ -242,7 +241,8 @@ class ExpressionReader:
                 self.finish_item(level)
                 expecting_value = not self.empty_argument(level)
                 continue
-            closing = {"paren": ")", "args": ")", "index": ")", "list": "}", "cast": ","}[level.kind]
+            closing = {"paren": ")", "args": ")", "index": ")", "list": "}",
+                       "cast": ","}[level.kind]
             if p != closing:
                 raise TranslationFault(f"'{closing}' expected {self.where()}")
             self.i += 1
@@ -293,7 +293,8 @@ class ExpressionReader:
             return True
         if kind == PUNCT and text == "." and self.peek(1)[0] == WORD:
             self.i += 2
-            level.values.append(self.tr.with_subject() + "." + self.tr.name_slot(self.t[self.i - 1][1]))
+            member = self.tr.name_slot(self.t[self.i - 1][1])
+            level.values.append(self.tr.with_subject() + "." + member)
             return False
         if kind != WORD:
             raise TranslationFault("an expression expected " + self.where())

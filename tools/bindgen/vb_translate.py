@@ -36,12 +36,15 @@ compiler names them (vb_slots.py).
 
 from vb_blocks import BLOCK_ENDS, Block, Blocks
 from vb_declarations import Declarations, Procedure, Variable
-from vb_expression import (PUNCT, RUNTIME, TEXT, TYPES, WORD, ExpressionReader, NotRead,
-                           TranslationFault)
+from vb_expression import (COMPARISONS, PUNCT, RUNTIME, TEXT, TYPES, WORD, ExpressionReader,
+                           NotRead, TranslationFault)
 from vb_runtime import runtime_class
 from vb_slots import Slots
 
 MODIFIERS = {"public", "private", "friend", "shared", "protected"}
+# Operators C# has with Visual Basic's meaning.
+NATIVE = {"*": "*", "-": "-", "mod": "%", "<<": "<<", ">>": ">>", "and": "&", "or": "|",
+          "xor": "^", "andalso": "&&", "orelse": "||"}
 # Statements of the language this reader does not carry.
 UNREAD_STATEMENTS = frozenset("""continue goto on resume stop erase static const using synclock
 raiseevent addhandler removehandler class structure enum interface namespace property declare
@@ -135,16 +138,13 @@ class Translation(Declarations, Blocks):
             return f"{RUNTIME}.IntDiv({v(left)}, {v(right)})"
         if op == "^":
             return f"System.Math.Pow({v(left)}, {v(right)})"
-        if op in ("=", "<>", "<", ">", "<=", ">="):
-            cs = {"=": "==", "<>": "!="}.get(op, op)
-            return f"({RUNTIME}.Compare({left}, {right}) {cs} 0)"
+        if op in COMPARISONS:
+            return f"({RUNTIME}.Compare({left}, {right}) {COMPARISONS[op]} 0)"
         if op in ("is", "isnot"):
             return f"((object)({left}) {'==' if op == 'is' else '!='} (object)({right}))"
         if op == "like":
             raise NotRead("the Like operator")
-        cs = {"*": "*", "-": "-", "mod": "%", "<<": "<<", ">>": ">>", "and": "&", "or": "|",
-              "xor": "^", "andalso": "&&", "orelse": "||"}[op]
-        return f"({left} {cs} {right})"
+        return f"({left} {NATIVE[op]} {right})"
 
     def unary(self, op, value):
         if op == "not":
@@ -449,7 +449,8 @@ class Translation(Declarations, Blocks):
             at = 0
             while self.word(tokens, at) in MODIFIERS:
                 at += 1
-            if self.word(tokens, at) not in ("sub", "function") or self.word(tokens, at + 1) is None:
+            if (self.word(tokens, at) not in ("sub", "function")
+                    or self.word(tokens, at + 1) is None):
                 continue
             by_ref, depth = [], 0
             current = False
