@@ -34,6 +34,11 @@ install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/bindgen/bindgen.py
 install(FILES ${PROJECT_SOURCE_DIR}/tools/bindgen/stubs.py
               ${PROJECT_SOURCE_DIR}/tools/bindgen/schema.py
               ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_translate.py
+              ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_declarations.py
+              ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_blocks.py
+              ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_expression.py
+              ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_slots.py
+              ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_runtime.py
               ${PROJECT_SOURCE_DIR}/tools/bindgen/README.md
         DESTINATION ${KEL_BINDGEN_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/bindgen/runtime DESTINATION ${KEL_BINDGEN_DIR})

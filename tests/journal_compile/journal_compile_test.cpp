@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -134,7 +135,9 @@ bool InOrderAmong(const std::vector<std::string> &wanted, const std::vector<std:
     return at == wanted.size();
 }
 
-class JournalCompile : public ::testing::TestWithParam<Case> {
+// Records sessions into journals of a temporary folder, with the calls the
+// host made.
+class JournalRecorder : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/kel_journal_compile_XXXXXX";
@@ -195,7 +198,9 @@ protected:
     CallLog m_log;
 };
 
-class ColourJournalCompile : public JournalCompile {
+class JournalCompile : public JournalRecorder, public ::testing::WithParamInterface<Case> {};
+
+class ColourJournalCompile : public JournalRecorder {
 protected:
     void CheckColours(const Language &language);
 };
@@ -293,7 +298,7 @@ struct TableMistake {
     std::vector<std::string> says;
 };
 
-class ExistingObjectsTableMistake : public JournalCompile {};
+class ExistingObjectsTableMistake : public JournalRecorder {};
 
 TEST_F(ExistingObjectsTableMistake, StopsTheJournalNamingTheSidAndClasses) {
     const Session sessions[] = {
@@ -335,38 +340,250 @@ TEST_F(ExistingObjectsTableMistake, StopsTheJournalNamingTheSidAndClasses) {
     }
 }
 
+// Visual Basic journals as recorded, edited by hand: each edit is applied
+// to the journal's text (its lines ending in LF) at the first place of its
+// find text.
+struct Edit {
+    std::string find;
+    std::string replace;
+    bool cut = false; // the journal ends before find
+};
+
+// A recorded Visual Basic journal and the calls the host made.
+struct RecordedJournal {
+    std::string text;
+    std::vector<std::string> calls;
+};
+
+class EditedVisualBasicJournal : public JournalRecorder {
+protected:
+    void SetUp() override {
+        JournalRecorder::SetUp();
+        m_vb = MakeToolchain(KEL_LANGUAGE_VB);
+        ASSERT_EQ(m_vb->Prepare(m_dir), "") << "the stubs could not be compiled";
+    }
+
+    // The session's journal (recorded on first use) and its calls.
+    const RecordedJournal &Recorded(const std::string &name) {
+        if (m_recorded.count(name) == 0) {
+            const Session sessions[] = {
+                {"demo", [](unsigned) { demo::RecordDemoSession(); }},
+                // A number given for an enum compiles too (Option Strict Off).
+                {"enums", [](unsigned) { RecordEnums(true); }},
+                {"doubles", [](unsigned) { RecordDoubles(); }},
+            };
+            for (const Session &session : sessions) {
+                if (session.name != name)
+                    continue;
+                const std::string path = Record({&session, &kLanguages[0]}, kAscii);
+                std::string text = ReadAll(path);
+                text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+                m_recorded[name] = {text, m_log.Lines()};
+            }
+        }
+        return m_recorded[name];
+    }
+
+    // The session's journal with the edits applied; at gets the place of
+    // the first edit.
+    std::string Edited(const char *session, const std::vector<Edit> &edits, size_t &at) {
+        std::string text = Recorded(session).text;
+        at = std::string::npos;
+        for (const Edit &edit : edits) {
+            const size_t place = text.find(edit.find);
+            EXPECT_NE(place, std::string::npos) << edit.find << " is not in\n" << text;
+            if (place == std::string::npos)
+                return text;
+            if (at == std::string::npos)
+                at = place;
+            if (edit.cut)
+                text.erase(place);
+            else
+                text.replace(place, edit.find.size(), edit.replace);
+        }
+        return text;
+    }
+
+    JournalRun Check(const std::string &text) {
+        const std::string path = m_dir + "/edited.vb";
+        std::ofstream(path, std::ios::binary) << text;
+        return m_vb->Run(path, KEL_FILE_FORMAT_ASCII);
+    }
+
+    std::unique_ptr<Toolchain> m_vb;
+    std::map<std::string, RecordedJournal> m_recorded;
+};
+
+// Edits Visual Basic compiles and runs as the journal's calls: the checker
+// passes each, and the stubs receive the calls that were recorded.
+struct ValidEdit {
+    const char *label;
+    const char *session; // "demo", "enums" or "doubles"
+    std::vector<Edit> edits;
+};
+
+// Nested as deep as no recursive reader of expressions could follow.
+const std::string kDeepParentheses = std::string(300, '(') + "45" + std::string(300, ')');
+
+const ValidEdit kValidEdits[] = {
+    {"names in another case", "demo", {{"widget1.Weld()", "WIDGET1.weld()"}}},
+    {"keywords and types in another case", "demo",
+     {{"Dim widget2 As Demo.Widget", "DIM widget2 as demo.WIDGET"},
+      {"Sub Main", "sub main"}}},
+    {"an enum member in another case", "enums", {{"KelTest.Enum1.Val2", "keltest.ENUM1.val2"}}},
+    {"a System member in another case", "doubles", {{"Double.NaN", "double.nan"}}},
+    {"a whole number for an enum", "enums", {{"KelTest.Enum1.Val2", "1"}}},
+    {"a whole number for a double", "demo", {{"offsets1(0) = 0.0", "offsets1(0) = 0"}}},
+    {"a double for a whole number", "demo", {{"widget2.Size = 45", "widget2.Size = 45.2"}}},
+    {"a whole number for a Boolean", "demo",
+     {{"widget1.Weld()", "Dim go As Boolean = 1\nIf go Then widget1.Weld()"}}},
+    {"a number for a string and back", "demo",
+     {{"widget2.Size = 45", "Dim size As String = 45\nwidget2.Size = size"}}},
+    {"With", "demo", {{"widget2.Size = 45", "With widget2\n  .size = 45\nEnd With"}}},
+    {"Select Case", "demo",
+     {{"widget2.Size = 45", "Select Case 44 + 1\nCase 1, 2\n  widget2.Size = 1\n"
+                            "Case 40 To 44, Is < 0\n  widget2.Size = 2\nCase 45\n"
+                            "  widget2.Size = 45\nCase Else\n  widget2.Size = 3\nEnd Select"}}},
+    {"Do While ... Loop", "demo",
+     {{"widget2.Size = 45",
+       "Dim k As Integer = 0\nDo While k < 1\n  widget2.Size = 45\n  k += 1\nLoop"}}},
+    {"Do Until ... Loop", "demo",
+     {{"widget2.Size = 45",
+       "Dim k As Integer = 0\nDo Until k = 1\n  widget2.Size = 45\n  k = k + 1\nLoop"}}},
+    {"Do ... Loop While", "demo",
+     {{"widget2.Size = 45",
+       "Dim k As Integer = 0\nDo\n  widget2.Size = 45\n  k = k + 1\nLoop While k < 1"}}},
+    {"Do ... Loop Until and Exit Do", "demo",
+     {{"widget2.Size = 45", "Do\n  widget2.Size = 45\n  Exit Do\nLoop Until False"}}},
+    {"For Each over an array literal", "demo",
+     {{"widget2.Size = 45",
+       "For Each p As Double In New Double() {45.0}\n  widget2.Size = p\nNext p"}}},
+    {"For Each with a declared variable", "demo",
+     {{"widget2.Size = 45", "Dim p As Integer\nFor Each p In {45}\n  widget2.Size = p\nNext"}}},
+    {"Exit For and Exit While", "demo",
+     {{"widget2.Size = 45", "For i As Integer = 1 To 3\n  widget2.Size = 45\n  Exit For\nNext i\n"
+                            "While True\n  Exit While\nEnd While"}}},
+    {"Exit Sub", "demo",
+     {{"theSession.Connect(widget4, widget1)\n",
+       "theSession.Connect(widget4, widget1)\nExit Sub\nwidget1.Weld()\n"}}},
+    {"ReDim and ReDim Preserve", "demo",
+     {{"Dim offsets1(1) As Double", "Dim offsets1() As Double\nReDim offsets1(3)\n"
+                                    "ReDim Preserve offsets1(1)"}}},
+    {"Dim without As", "demo", {{"Dim widget3 As Demo.Widget", "Dim widget3"}}},
+    {"statements separated by colons", "demo",
+     {{"offsets1(0) = 0.0\noffsets1(1) = 12.5", "offsets1(0) = 0.0 : offsets1(1) = 12.5"}}},
+    {"an array literal", "demo",
+     {{"Dim offsets1(1) As Double\noffsets1(0) = 0.0\noffsets1(1) = 12.5",
+       "Dim offsets1() As Double = {0.0, 12.5}"}}},
+    {"&H and &O literals", "demo",
+     {{"widget2.Size = 45", "widget2.Size = &H2D"}, {"45)", "&O55)"}}},
+    {"integer division and Mod", "demo",
+     {{"widget2.Size = 45", "widget2.Size = 91 \\ 2"}, {"45)", "145 mod 100)"}}},
+    {"a single-line If", "demo",
+     {{"widget1.Weld()", "If widget1 IsNot Nothing Then widget1.Weld() Else widget2.Weld()"}}},
+    {"a Sub of the user's with ByVal and ByRef", "demo",
+     {{"theSession.Connect(widget4, widget1)", "Connect(theSession, widget4, widget1)"},
+      {"End Sub\n", "End Sub\n\nSub Connect(ByVal s As Session, ByRef a As Demo.Widget, "
+                    "b As Demo.Widget)\n  s.Connect(a, b)\nEnd Sub\n"}}},
+    {"a Function of the user's", "demo",
+     {{"widget2.Size = 45", "widget2.Size = twice(22.5)"},
+      {"End Sub\n", "End Sub\n\nPrivate Function Twice(ByVal x As Double) As Integer\n"
+                    "  If x < 0 Then Exit Function\n  Return x * 2\nEnd Function\n"}}},
+    {"Call without parentheses", "demo", {{"widget1.Weld()", "Call widget1.Weld"}}},
+    {"a variable with a value passed as an output", "enums",
+     {{"Dim b1_1 As Boolean", "Dim b1_1 As Boolean = True"}}},
+    {"a variable without a value passed as an input", "enums",
+     {{"kelTest1.OutEnum2(KelTest.Enum1.Val1,", "Dim e1_1 As KelTest.Enum1\n"
+                                                "kelTest1.OutEnum2(e1_1,"}}},
+    {"CType in another case", "demo", {{"widget1.Weld()", "ctype(widget1, demo.widget).Weld()"}}},
+    {"300 nested parentheses", "demo",
+     {{"widget2.Size = 45", "widget2.Size = " + kDeepParentheses}}},
+    {"Option Strict On, with widenings only", "demo",
+     {{"Option Strict Off", "Option Strict On"}, {"offsets1(0) = 0.0", "offsets1(0) = 0"}}},
+};
+void PrintTo(const ValidEdit &e, std::ostream *os) { *os << e.label; }
+
+class ValidVisualBasicEdit : public EditedVisualBasicJournal,
+                             public ::testing::WithParamInterface<ValidEdit> {};
+
+TEST_P(ValidVisualBasicEdit, PassesWithTheRecordedCalls) {
+    const ValidEdit &e = GetParam();
+    size_t at = 0;
+    const std::string text = Edited(e.session, e.edits, at);
+    const JournalRun run = Check(text);
+    EXPECT_TRUE(run.ok) << text << "\n" << run.failure;
+    if (run.ok) {
+        EXPECT_EQ(Lines(run.log), Recorded(e.session).calls) << text;
+    }
+}
+
+std::string CaseName(const char *label) {
+    std::string name;
+    for (const char *p = label; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ValidVisualBasicEdit, ::testing::ValuesIn(kValidEdits),
+                         [](const ::testing::TestParamInfo<ValidEdit> &info) {
+                             return CaseName(info.param.label);
+                         });
+
 // Visual Basic journals broken by hand as a kill, an edit or a changed
-// description breaks them: the checker refuses each at the line of the
-// fault.
+// description breaks them, or as Visual Basic refuses or stops on: the
+// checker refuses each (status 1) at the line of the fault.
 struct Breakage {
     const char *label;
     const char *session; // "demo" or "enums"
-    const char *find;    // replaced, at its first place, by replace
-    const char *replace; // null: the journal ends before find
+    std::vector<Edit> edits;
     // The line the fault names: the first line holding this text; null for
-    // the line of the replacement, "" for the journal's last line.
+    // the line of the first edit, "" for the journal's last line.
     const char *fault_at;
     const char *says; // in the fault's text
 };
 
 const Breakage kBreakages[] = {
-    {"a member the class does not have", "demo", "widget1.Weld()", "widget1.Rasterise(2400)",
-     nullptr, "Rasterise"},
-    {"an argument missing", "demo", "CreateWidget(\"Shaft\", 40)", "CreateWidget(\"Shaft\")",
-     nullptr, "CreateWidget"},
-    {"an enum member the enum does not have", "enums", "KelTest.Enum1.Val2",
-     "KelTest.Enum1.Cyan", nullptr, "Cyan"},
-    {"End Try deleted", "demo", "End Try\n", "", "End Sub", "End Try expected"},
-    {"End Sub deleted", "demo", "End Sub\n", "", "End Module", "End Sub expected"},
-    {"Catch in an If block", "demo", "Try\n", "If True Then\n", "Catch", "If of line"},
-    {"a variable used but not declared", "demo", "Dim widget2 As Demo.Widget\n", "",
+    {"a member the class does not have", "demo",
+     {{"widget1.Weld()", "widget1.Rasterise(2400)"}}, nullptr, "Rasterise"},
+    {"an argument missing", "demo",
+     {{"CreateWidget(\"Shaft\", 40)", "CreateWidget(\"Shaft\")"}}, nullptr, "CreateWidget"},
+    {"an enum member the enum does not have", "enums",
+     {{"KelTest.Enum1.Val2", "KelTest.Enum1.Cyan"}}, nullptr, "Cyan"},
+    {"End Try deleted", "demo", {{"End Try\n", ""}}, "End Sub", "End Try expected"},
+    {"End Sub deleted", "demo", {{"End Sub\n", ""}}, "End Module", "End Sub expected"},
+    {"Catch in an If block", "demo", {{"Try\n", "If True Then\n"}}, "Catch", "If of line"},
+    {"a variable used but not declared", "demo", {{"Dim widget2 As Demo.Widget\n", ""}},
      "widget2 = ", "widget2"},
-    {"a variable declared twice", "demo", "Dim widget3 As", "Dim widget1 As", nullptr,
+    {"a variable declared twice", "demo", {{"Dim widget3 As", "Dim widget1 As"}}, nullptr,
      "declared again"},
-    {"a statement after End Module", "demo", "End Module",
-     "End Module\ntheSession.Duplicate(widget4)", "Duplicate(widget4)", "after End Module"},
-    {"cut short by a kill", "demo", "\nEnd Sub\nEnd Module", "", "", "End Sub missing"},
-    {"cut short inside Try", "demo", "\nCatch ex", nullptr, "", "End Try missing"},
+    {"a variable declared twice in another case", "demo", {{"Dim widget3 As", "Dim WIDGET1 As"}},
+     nullptr, "declared again"},
+    {"a statement after End Module", "demo",
+     {{"End Module", "End Module\ntheSession.Duplicate(widget4)"}}, "Duplicate(widget4)",
+     "after End Module"},
+    {"cut short by a kill", "demo", {{"\nEnd Sub\nEnd Module", "", true}}, "", "End Sub missing"},
+    {"cut short inside Try", "demo", {{"\nCatch ex", "", true}}, "", "End Try missing"},
+    {"Next naming another loop's variable", "demo",
+     {{"widget2.Size = 45", "For i As Integer = 1 To 2\nFor j As Integer = 1 To 2\n"
+                            "widget2.Size = 45\nNext i\nNext j"}},
+     "Next i", "BC30070"},
+    {"+ between a string and a number", "demo",
+     {{"CreateWidget(\"Shaft\", 40)", "CreateWidget(\"Shaft \" + 1, 40)"}}, nullptr,
+     "InvalidCastException"},
+    {"a whole number for an enum under Option Strict On", "enums",
+     {{"Option Strict Off", "Option Strict On"}}, "RetEnum(7)", "Option Strict On"},
+    {"a double for a whole number under Option Strict On", "demo",
+     {{"widget2.Size = 45", "widget2.Size = 45.0"}, {"Option Strict Off", "Option Strict On"}},
+     nullptr, "Option Strict On"},
+    {"a string for a number under Option Strict On", "demo",
+     {{"widget2.Size = 45", "widget2.Size = \"45\""}, {"Option Strict Off", "Option Strict On"}},
+     nullptr, "Option Strict On"},
+    {"Exit For outside For", "demo", {{"widget1.Weld()", "Exit For"}}, nullptr, "outside For"},
+    {"a statement before the first Case", "demo",
+     {{"widget2.Size = 45", "Select Case 1\nwidget2.Size = 45\nCase 1\nEnd Select"}},
+     "widget2.Size = 45", "first Case"},
+    {"Loop with a condition after Do While", "demo",
+     {{"widget2.Size = 45", "Do While False\nLoop Until True"}}, "Loop Until", "BC30238"},
 };
 
 // The 1-based line of a place in a text.
@@ -374,53 +591,37 @@ int LineAt(const std::string &text, size_t at) {
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
 }
 
-class BrokenVisualBasicJournal : public JournalCompile {};
+void PrintTo(const Breakage &b, std::ostream *os) { *os << b.label; }
 
-TEST_F(BrokenVisualBasicJournal, IsRefusedAtTheLineOfTheFault) {
-    const std::unique_ptr<Toolchain> toolchain = MakeToolchain(KEL_LANGUAGE_VB);
-    ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";
-    const Language &vb = kLanguages[0];
-    const Session demo{"demo", [](unsigned) { demo::RecordDemoSession(); }};
-    // A number given for an enum compiles too (Option Strict Off).
-    const Session enums{"enums", [](unsigned) { RecordEnums(true); }};
-    std::map<std::string, std::string> recorded;
-    for (const Session *session : {&demo, &enums}) {
-        const std::string path = Record({session, &vb}, kAscii);
-        const JournalRun run = toolchain->Run(path, KEL_FILE_FORMAT_ASCII);
-        ASSERT_TRUE(run.ok) << "the journal as recorded: " << run.failure;
-        // The journal's lines end in CR LF; the cases are written with LF.
-        std::string text = ReadAll(path);
-        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-        recorded[session->name] = text;
-    }
-    for (const Breakage &b : kBreakages) {
-        SCOPED_TRACE(b.label);
-        std::string text = recorded[b.session];
-        const size_t at = text.find(b.find);
-        ASSERT_NE(at, std::string::npos) << b.find << " is not in\n" << text;
-        if (b.replace != nullptr)
-            text.replace(at, std::strlen(b.find), b.replace);
-        else
-            text.erase(at);
-        int line = LineAt(text, at + (b.find[0] == '\n' ? 1 : 0));
-        if (b.fault_at != nullptr && *b.fault_at == '\0')
-            line = LineAt(text, text.find_last_not_of('\n'));
-        else if (b.fault_at != nullptr)
-            line = LineAt(text, text.find(b.fault_at));
-        const std::string path = m_dir + "/broken.vb";
-        std::ofstream(path, std::ios::binary) << text;
-        const JournalRun run = toolchain->Run(path, KEL_FILE_FORMAT_ASCII);
-        EXPECT_FALSE(run.ok) << text;
-        const std::string fault = "broken.vb: line " + std::to_string(line) + ": ";
-        const size_t named = run.failure.find(fault);
-        EXPECT_NE(named, std::string::npos) << "no fault at line " << line << ":\n" << run.failure;
-        if (named != std::string::npos) {
-            const size_t end = run.failure.find('\n', named);
-            const std::string rest = run.failure.substr(named, end - named);
-            EXPECT_NE(rest.find(b.says), std::string::npos) << rest;
-        }
+class BrokenVisualBasicJournal : public EditedVisualBasicJournal,
+                                 public ::testing::WithParamInterface<Breakage> {};
+
+TEST_P(BrokenVisualBasicJournal, IsRefusedAtTheLineOfTheFault) {
+    const Breakage &b = GetParam();
+    size_t at = 0;
+    const std::string text = Edited(b.session, b.edits, at);
+    int line = LineAt(text, at + (b.edits[0].find[0] == '\n' ? 1 : 0));
+    if (b.fault_at != nullptr && *b.fault_at == '\0')
+        line = LineAt(text, text.find_last_not_of('\n'));
+    else if (b.fault_at != nullptr)
+        line = LineAt(text, text.find(b.fault_at));
+    const JournalRun run = Check(text);
+    EXPECT_FALSE(run.ok) << text;
+    EXPECT_NE(run.failure.find("(status 1)"), std::string::npos) << run.failure;
+    const std::string fault = "edited.vb: line " + std::to_string(line) + ": ";
+    const size_t named = run.failure.find(fault);
+    EXPECT_NE(named, std::string::npos) << "no fault at line " << line << ":\n" << run.failure;
+    if (named != std::string::npos) {
+        const size_t end = run.failure.find('\n', named);
+        const std::string rest = run.failure.substr(named, end - named);
+        EXPECT_NE(rest.find(b.says), std::string::npos) << rest;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Breakages, BrokenVisualBasicJournal, ::testing::ValuesIn(kBreakages),
+                         [](const ::testing::TestParamInfo<Breakage> &info) {
+                             return CaseName(info.param.label);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Sessions, JournalCompile, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<Case> &info) {

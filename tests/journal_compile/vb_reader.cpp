@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -42,10 +43,19 @@ VbReading CheckVisualBasicJournal(const std::string &path) {
     const std::string command = Quote(KEL_JC_PYTHON) + " " + Quote(KEL_JC_VBCHECK) + " --strings " +
                                 Quote(path) + " >" + Quote(out) + " 2>" + Quote(err);
     const int status = std::system(command.c_str());
+    reading.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const std::string prefix = path + ": ";
-    for (const std::string &line : Lines(ReadAll(err)))
-        reading.faults.push_back(
-            line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line);
+    const std::string unchecked = "members, arguments and calls were not checked";
+    for (std::string line : Lines(ReadAll(err))) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            line = line.substr(prefix.size());
+        if (line.compare(0, unchecked.size(), unchecked) == 0)
+            reading.calls_unchecked = true;
+        else if (line.compare(0, 22, "vbcheck cannot check l") == 0)
+            reading.not_read = line;
+        else
+            reading.faults.push_back(line);
+    }
     for (const std::string &line : Lines(ReadAll(out))) {
         std::u16string units;
         if (ParseStubString(line, units))
@@ -53,7 +63,7 @@ VbReading CheckVisualBasicJournal(const std::string &path) {
         else
             reading.faults.push_back("the checker printed " + line);
     }
-    if (status != 0 && reading.faults.empty())
+    if (status != 0 && reading.faults.empty() && reading.not_read.empty())
         reading.faults.push_back("`" + command + "` failed with status " + std::to_string(status));
     std::remove(out.c_str());
     std::remove(err.c_str());
@@ -66,8 +76,11 @@ VbReading ReadVisualBasic(const std::u32string &statements) {
         U"Module M\r\nSub Main\r\n" + statements + U"\r\nEnd Sub\r\nEnd Module\r\n";
     char pattern[] = "/tmp/kel_vb_reading_XXXXXX";
     const int fd = mkstemp(pattern);
-    if (fd < 0)
-        return {{}, {"no temporary file"}};
+    if (fd < 0) {
+        VbReading failed;
+        failed.faults.push_back("no temporary file");
+        return failed;
+    }
     close(fd);
     {
         std::ofstream file(pattern, std::ios::binary);

@@ -18,6 +18,13 @@ struct VbReading {
     std::vector<std::u16string> strings;
     // "line N: what" for every fault; a checker that cannot run is one.
     std::vector<std::string> faults;
+    // The checker's line for a construct it does not read (the journal is
+    // then not checked), else empty.
+    std::string not_read;
+    // The checker said that members, arguments and calls were not checked
+    // (they are only against the stubs).
+    bool calls_unchecked = false;
+    int status = 0;
 };
 
 // Checks the journal file as a host does (its encoding by its byte-order

@@ -1,316 +1,78 @@
 """Visual Basic journal statements, translated into C#.
 
-A Visual Basic journal is checked by what its statements do: each logical
-line of the journal becomes one line of C# that does the same, preceded by
-a `#line` directive naming the journal's line, and the C# is compiled
+A Visual Basic journal is checked by what its statements do: each
+statement of the journal becomes a line of C# that does the same, preceded
+by a `#line` directive naming the journal's line, and the C# is compiled
 against the C# journal stubs and run. The C# compiler then names, at the
 journal's own line, a member the stubs do not have, a wrong argument count,
-an unknown enum member, a variable used before it is declared or declared
-twice; the stubs log the calls the journal makes, to compare with the calls
-the host made.
+an unknown enum member or a value of the wrong type; the stubs log the
+calls the journal makes, to compare with the calls the host made.
 
-The translation reads the statement shapes journals are made of (the
-header, Module and Sub, Dim declarations, calls, property and array element
-assignments, Try/Catch, If, For, While, Throw) and checks their blocks
-itself: each block closed by its own End (or Next) in order, nothing but
-blank lines and comments after End Module, and no block left open at the
-end of the file. Anything else is a fault of its line.
+The statements read (keywords and names in any case, as the language
+reads them; several statements on a line with ":"):
+  Option Strict/Explicit/Infer/Compare, Imports, Module, Sub and Function
+  (ByVal and ByRef parameters, Return, a Function's value by its name),
+  Dim (several names, As, As New, bounds, an initial value, none of them),
+  ReDim and ReDim Preserve, assignments (also +=, -=, *=, /=, &=), calls
+  (also with Call, and without parentheses), If blocks and single-line If,
+  For and For Each (Next with or without the loop's variables), While,
+  Do ... Loop (While or Until at either end), Select Case (values, ranges,
+  Is comparisons, Case Else), With, Try/Catch/Finally, Throw, Exit
+  Sub/Function/For/Do/While/Select/Try.
+The blocks are checked here: each closed by its own End (or Next or Loop)
+in order, Next naming the loop's own variable, nothing but blank lines and
+comments after End Module, and no block left open at the end of the file.
+Any other statement, and the expression forms vb_expression.py does not
+read, stop the reading at their line: the journal is then not checked
+(see NotRead), rather than called broken.
 
-The rules of the language it carries over: keywords in any case; an
-argument that is a variable declared without a value is an output (C#'s
-`out`); a name followed by parentheses indexes an array variable and calls
-anything else; Option Strict Off lets a whole number stand for an enum
-(the compiler is told the enum type at that argument, and the journal is
-compiled again with the cast).
+The rules of the language it carries over besides: every variable is
+declared once and starts with its type's default value; an argument that is
+a variable declared without a value is an output (C#'s `out`); a name
+followed by parentheses indexes an array variable and calls anything else;
+the conversions the journal's Option Strict allows are made where the
+compiler names them (vb_slots.py).
 """
 
-import re
+from vb_blocks import BLOCK_ENDS, Block, Blocks
+from vb_declarations import Declarations, Procedure, Variable
+from vb_expression import (COMPARISONS, PUNCT, RUNTIME, TEXT, TYPES, WORD, ExpressionReader,
+                           NotRead, TranslationFault)
+from vb_runtime import runtime_class
+from vb_slots import Slots
 
-# The kinds of the tokens of a logical line: a TEXT is a whole string
-# expression (literals, constants and ChrW joined by "&"), as UTF-16 units.
-WORD, NUMBER, STRING, PUNCT, TEXT = range(5)
+MODIFIERS = {"public", "private", "friend", "shared", "protected"}
+# Operators C# has with Visual Basic's meaning.
+NATIVE = {"*": "*", "-": "-", "mod": "%", "<<": "<<", ">>": ">>", "and": "&", "or": "|",
+          "xor": "^", "andalso": "&&", "orelse": "||"}
+# Statements of the language this reader does not carry.
+UNREAD_STATEMENTS = frozenset("""continue goto on resume stop erase static const using synclock
+raiseevent addhandler removehandler class structure enum interface namespace property declare
+delegate event mid error set let get inherits implements operator custom yield""".split())
 
-# Visual Basic's names of the types C# spells with a keyword.
-TYPES = {"integer": "int", "double": "double", "string": "string", "boolean": "bool",
-         "object": "object", "long": "long", "short": "short", "single": "float",
-         "byte": "byte", "char": "char", "date": "DateTime", "decimal": "decimal"}
-# Words of expressions.
-LITERALS = {"nothing": "null", "true": "true", "false": "false", "me": "this"}
-BINARY = {"and": "&", "or": "|", "andalso": "&&", "orelse": "||", "xor": "^", "mod": "%",
-          "=": "==", "<>": "!=", "&": "+", "+": "+", "-": "-", "*": "*", "/": "/",
-          "<": "<", ">": ">", "<=": "<=", ">=": ">=", "is": "==", "isnot": "!="}
-# Runtime members whose Visual Basic spelling differs in case from C#'s.
-RUNTIME_NAMES = {("math", "pi"): "PI"}
-# The blocks a journal opens, and the words that close them.
-BLOCK_ENDS = {"module": "End Module", "sub": "End Sub", "try": "End Try", "if": "End If",
-              "for": "Next", "while": "End While", "with": "End With",
-              "function": "End Function", "select": "End Select", "using": "End Using"}
-
-
-class TranslationFault(Exception):
-    pass
-
-
-def cs_string(units):
-    """A C# literal of UTF-16 code units."""
-    out = ['"']
-    for u in units:
-        c = chr(u)
-        if c == '"' or c == "\\":
-            out.append("\\" + c)
-        elif 0x20 <= u < 0x7F:
-            out.append(c)
-        else:
-            out.append(f"\\u{u:04x}")
-    out.append('"')
-    return "".join(out)
-
-
-def cs_number(text):
-    """A number of the journal as C# reads it (the same value and type)."""
-    t = text
-    if re.fullmatch(r"[0-9]+", t):
-        return t
-    m = re.fullmatch(r"([0-9]+(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?)([RrDd#]?)", t)
-    if not m:
-        raise TranslationFault(f"the number '{text}' is not one a journal writes")
-    digits = m.group(1)
-    if "." not in digits and "e" not in digits.lower():
-        digits += ".0"
-    return digits
-
-
-# Words C# keeps that Visual Basic lets a variable be named (a journal
-# names arrays after parameters): written @word.
-CS_ONLY_KEYWORDS = frozenset("""
-abstract as base bool break case checked const continue decimal default delegate do double
-event explicit extern fixed float foreach goto implicit in int internal is lock long namespace
-null object operator out override params private protected public readonly ref return sbyte
-sealed short sizeof stackalloc static string struct switch this throw try typeof uint ulong
-unchecked unsafe ushort using virtual void volatile while""".split())
-
-
-class Variable:
-    def __init__(self, name, is_array, assigned, line):
-        self.name = "@" + name if name in CS_ONLY_KEYWORDS else name
-        self.is_array = is_array
-        self.assigned = assigned
-        self.line = line
-
-
-class Block:
-    def __init__(self, kind, line, name=None):
-        self.kind = kind
-        self.line = line
-        self.name = name
-        self.variables = {}
-
-
-class Expression:
-    """Translates the tokens of one expression, left to right."""
-
-    def __init__(self, translation, tokens, at=0):
-        self.tr = translation
-        self.t = tokens
-        self.i = at
-
-    def peek(self, k=0):
-        return self.t[self.i + k] if self.i + k < len(self.t) else (None, None)
-
-    def word(self, k=0):
-        kind, text = self.peek(k)
-        return text.lower() if kind == WORD else None
-
-    def punct(self, k=0):
-        kind, text = self.peek(k)
-        return text if kind == PUNCT else None
-
-    def take(self):
-        token = self.peek()
-        self.i += 1
-        return token
-
-    def expect(self, text):
-        if self.punct() != text:
-            raise TranslationFault(f"'{text}' expected {self.where()}")
-        self.i += 1
-
-    def where(self):
-        kind, text = self.peek()
-        if kind is None:
-            return "at the end of the statement"
-        return f"before '{text}'" if kind != TEXT else "before a string"
-
-    def done(self):
-        return self.i >= len(self.t)
-
-    def binary_operator(self):
-        p = self.punct()
-        if p in ("<", ">") and self.punct(1) in ("=", ">") and (p, self.punct(1)) != (">", ">"):
-            return p + self.punct(1), 2
-        if p in BINARY:
-            return p, 1
-        w = self.word()
-        if w in BINARY:
-            return w, 1
-        return None, 0
-
-    def expression(self):
-        out = [self.unary()]
-        while True:
-            op, width = self.binary_operator()
-            if op is None:
-                break
-            self.i += width
-            out.append(BINARY[op])
-            out.append(self.unary())
-        return " ".join(out)
-
-    def unary(self):
-        if self.word() == "not":
-            self.i += 1
-            return "!(" + self.unary() + ")"
-        if self.punct() in ("-", "+"):
-            sign = self.take()[1]
-            return sign + self.unary()
-        return self.postfix()
-
-    def arguments(self, allow_out):
-        """The arguments in parentheses (the "(" already taken)."""
-        args = []
-        if self.punct() == ")":
-            self.i += 1
-            return args
-        while True:
-            args.append(self.argument(allow_out))
-            if self.punct() == ",":
-                self.i += 1
-                continue
-            self.expect(")")
-            return args
-
-    def argument(self, allow_out):
-        kind, text = self.peek()
-        following = self.punct(1)
-        if allow_out and kind == WORD and following in (",", ")"):
-            variable = self.tr.lookup(text)
-            if variable is not None and not variable.assigned:
-                # A variable declared without a value receives an output.
-                self.i += 1
-                variable.assigned = True
-                return "out " + variable.name
-        return self.value()
-
-    def value(self):
-        """An expression whose value goes to a variable, element or
-        parameter of a type it does not name."""
-        value = self.expression()
-        if re.fullmatch(r"-?[0-9]+", value):
-            return self.tr.whole_number_marker(value)
-        return value
-
-    def type_name(self):
-        """A type: a dotted name, perhaps with "()" for an array."""
-        kind, text = self.take()
-        if kind != WORD:
-            raise TranslationFault("a type name expected")
-        parts = [text]
-        while self.punct() == "." and self.peek(1)[0] == WORD:
-            self.i += 1
-            parts.append(self.take()[1])
-        array = False
-        if self.punct() == "(" and self.punct(1) == ")":
-            self.i += 2
-            array = True
-        return self.tr.cs_type(".".join(parts)) + ("[]" if array else "")
-
-    def primary(self):
-        kind, text = self.peek()
-        if kind is None:
-            raise TranslationFault("an expression expected at the end of the statement")
-        if kind == TEXT:
-            self.i += 1
-            return cs_string(text)
-        if kind == NUMBER:
-            self.i += 1
-            return cs_number(text)
-        if kind == PUNCT and text == "(":
-            self.i += 1
-            inner = self.expression()
-            self.expect(")")
-            return "(" + inner + ")"
-        if kind != WORD:
-            raise TranslationFault(f"an expression expected {self.where()}")
-        lower = text.lower()
-        self.i += 1
-        if lower in LITERALS:
-            return LITERALS[lower]
-        if lower == "new":
-            type_name = self.type_name()
-            args = []
-            if self.punct() == "(":
-                self.i += 1
-                args = self.arguments(False)
-            return f"new {type_name}({', '.join(args)})"
-        if lower in ("ctype", "directcast", "trycast") and self.punct() == "(":
-            self.i += 1
-            value = self.expression()
-            self.expect(",")
-            type_name = self.type_name()
-            self.expect(")")
-            return f"(({type_name})({value}))"
-        if lower in TYPES and self.punct() == ".":
-            return TYPES[lower]
-        variable = self.tr.lookup(text)
-        if variable is not None:
-            if not variable.assigned and not self.tr.assigning:
-                raise TranslationFault(f"'{text}' is used before it is given a value")
-            return variable.name
-        return text
-
-    def postfix(self):
-        out = self.primary()
-        previous_name = self.t[self.i - 1][1] if self.t[self.i - 1][0] == WORD else None
-        indexable = previous_name is not None and self.tr.is_array(previous_name)
-        while True:
-            if self.punct() == "." and self.peek(1)[0] == WORD:
-                member = self.peek(1)[1]
-                self.i += 2
-                key = (out.lower(), member.lower())
-                out += "." + RUNTIME_NAMES.get(key, member)
-                indexable = False
-            elif self.punct() == "(":
-                self.i += 1
-                if indexable:
-                    index = self.arguments(False)
-                    out += "[" + ", ".join(self.tr.plain(a) for a in index) + "]"
-                else:
-                    out += "(" + ", ".join(self.arguments(True)) + ")"
-                indexable = False
-            else:
-                return out
-
-
-class Translation:
+class Translation(Declarations, Blocks):
     """The C# of a journal's logical lines, and the faults of its blocks."""
 
     def __init__(self, statements, path):
         self.statements = statements
         self.path = path
         self.faults = []
+        self.not_read = None  # (line, construct) of the first construct not read
         self.blocks = []
         self.module_ended_at = None
         self.imports = []
         self.body = []
-        self.assigning = False
-        # Whole numbers passed as arguments: Option Strict Off converts them
-        # to an enum the parameter names; the compiler's answer at their
-        # place gives the type (see cast_whole_numbers).
-        self.whole_numbers = []
+        self.slots = Slots()
+        self.strict = False
+        self.infer = False
+        self.uses_dynamic = False
+        self.counter = 0
         self.current_line = 0
         self.last_line = statements[-1][0] if statements else 0
+        self.procedures = {}
+        self.started = False  # a statement other than Option came
 
-    # ---- variables ----
+    # ---- names ----
 
     def lookup(self, name):
         lower = name.lower()
@@ -319,39 +81,111 @@ class Translation:
                 return block.variables[lower]
         return None
 
-    def is_array(self, name):
-        v = self.lookup(name)
-        return v is not None and v.is_array
+    def procedure(self, name):
+        return self.procedures.get(name.lower())
 
-    def declare(self, name, is_array, assigned):
-        if not self.blocks:
-            raise TranslationFault("a declaration outside Sub")
+    def declare(self, name, cs_type, is_array, assigned):
+        if not self.inside("sub", "function"):
+            raise NotRead("declarations outside Sub and Function")
         previous = self.lookup(name)
         if previous is not None:
             raise TranslationFault(
                 f"'{name}' is declared again (it was declared at line {previous.line})")
-        variable = Variable(name, is_array, assigned, self.current_line)
+        variable = Variable(name, cs_type, is_array, assigned, self.current_line)
         self.blocks[-1].variables[name.lower()] = variable
-        return variable.name
+        return variable
 
-    def cs_type(self, name):
-        return TYPES.get(name.lower(), name)
+    def cs_type(self, parts):
+        if len(parts) == 1 and parts[0].lower() in TYPES:
+            return TYPES[parts[0].lower()]
+        return ".".join(self.name_slot(p) for p in parts)
 
-    # ---- whole numbers as enums ----
+    def name_slot(self, name):
+        return self.slots.name(name)
 
-    def whole_number_marker(self, value):
-        index = len(self.whole_numbers)
-        self.whole_numbers.append({"value": value, "line": self.current_line, "cast": None})
-        return f"\0{index}\0"
+    def fresh(self, what):
+        self.counter += 1
+        return f"__{what}{self.counter}"
 
-    def plain(self, text):
-        return re.sub(r"\0([0-9]+)\0", lambda m: self.whole_numbers[int(m.group(1))]["value"],
-                      text)
+    def with_subject(self):
+        for block in reversed(self.blocks):
+            if block.kind == "with":
+                return block.subject
+        raise TranslationFault("a '.' member outside With")
+
+    # ---- expressions ----
+
+    def expression(self, tokens, at=0, stops=(), array_type=None):
+        """The C# of the expression at tokens[at:] and the index after it."""
+        reader = ExpressionReader(self, tokens, at, stops, array_type)
+        return reader.read(), reader.i
+
+    def value(self, tokens, at=0, array_type=None):
+        """A whole-statement-rest expression as a value slot."""
+        text, end = self.expression(tokens, at, array_type=array_type)
+        self.finish(tokens, end)
+        return self.slots.value(text)
+
+    def binary(self, op, left, right):
+        v = self.slots.value
+        if op == "+":
+            return f"{RUNTIME}.Add({v(left)}, {v(right)})"
+        if op == "&":
+            return f"{RUNTIME}.Cat({left}, {right})"
+        if op == "/":
+            return f"{RUNTIME}.Div({v(left)}, {v(right)})"
+        if op == "\\":
+            return f"{RUNTIME}.IntDiv({v(left)}, {v(right)})"
+        if op == "^":
+            return f"System.Math.Pow({v(left)}, {v(right)})"
+        if op in COMPARISONS:
+            return f"({RUNTIME}.Compare({left}, {right}) {COMPARISONS[op]} 0)"
+        if op in ("is", "isnot"):
+            return f"((object)({left}) {'==' if op == 'is' else '!='} (object)({right}))"
+        if op == "like":
+            raise NotRead("the Like operator")
+        return f"({left} {NATIVE[op]} {right})"
+
+    def unary(self, op, value):
+        if op == "not":
+            return f"{RUNTIME}.Not({self.slots.value(value)})"
+        return f"({op}{value})"
+
+    def argument(self, level, value, tokens):
+        """The C# of one argument, index or element."""
+        variable = None
+        if len(tokens) == 1 and tokens[0][0] == WORD:
+            variable = self.lookup(tokens[0][1])
+        if level.kind == "args" and level.procedure is not None:
+            index = len(level.items)
+            by_ref = level.procedure.by_ref
+            if index < len(by_ref) and by_ref[index]:
+                if variable is not None or self.is_element(tokens):
+                    if variable is not None:
+                        variable.assigned = True
+                    return "ref " + value
+                raise NotRead("a ByRef argument that is not a variable or element")
+            return self.slots.value(value)
+        if (level.kind == "args" and variable is not None
+                and not level.callee.startswith(("new ", RUNTIME))):
+            # A variable declared without a value receives an output; the
+            # compiler's answer tells where another does, or this one not.
+            out = not variable.assigned
+            variable.assigned = True
+            return self.slots.value(value, out)
+        return self.slots.value(value)
+
+    def is_element(self, tokens):
+        return (len(tokens) > 2 and tokens[0][0] == WORD and tokens[1] == (PUNCT, "(")
+                and self.lookup(tokens[0][1]) is not None
+                and self.lookup(tokens[0][1]).is_array)
 
     # ---- blocks ----
 
     def open_block(self, kind, name=None):
-        self.blocks.append(Block(kind, self.current_line, name))
+        block = Block(kind, self.current_line, name)
+        self.blocks.append(block)
+        return block
 
     def close_block(self, kind, words):
         if not self.blocks:
@@ -364,291 +198,293 @@ class Translation:
         self.blocks.pop()
         if kind == "module":
             self.module_ended_at = self.current_line
+        return block
 
-    def inside(self, kind):
-        return any(b.kind == kind for b in self.blocks)
+    def closing(self, block, text="}"):
+        """The C# that ends a block: its label after it when Exit uses one."""
+        return text + (f" {block.label}: ;" if block.label else "")
+
+    def inside(self, *kinds):
+        return any(b.kind in kinds for b in self.blocks)
+
+    def innermost(self, *kinds):
+        for block in reversed(self.blocks):
+            if block.kind in kinds:
+                return block
+        return None
 
     # ---- statements ----
 
-    def statement(self, tokens):
-        """The C# of one logical line."""
-        e = Expression(self, tokens)
-        w = e.word()
+    def logical_line(self, tokens):
+        """The C# statements of a logical line (":" separates them)."""
+        if tokens[0][0] == WORD and len(tokens) > 1 and tokens[1] == (PUNCT, ":") and (
+                len(tokens) == 2 or tokens[2] != (PUNCT, "=")):
+            if tokens[0][1].lower() not in ("else", "try", "finally", "loop", "next", "do",
+                                            "catch", "return", "throw"):
+                raise NotRead("line labels")
+        if tokens[0][0] == WORD and tokens[0][1].lower() == "if":
+            then = self.single_line_then(tokens)
+            if then is not None:
+                return [self.single_line_if(tokens, then)]
+        out = []
+        for part in self.split(tokens):
+            out.append(self.statement(part))
+        return out
+
+    def split(self, tokens):
+        parts, current = [], []
+        for k, token in enumerate(tokens):
+            if token == (PUNCT, ":"):
+                if k + 1 < len(tokens) and tokens[k + 1] == (PUNCT, "="):
+                    raise NotRead("named arguments")
+                if current:
+                    parts.append(current)
+                current = []
+            else:
+                current.append(token)
+        if current:
+            parts.append(current)
+        return parts
+
+    def single_line_then(self, tokens):
+        """The index of Then when statements follow it on the line."""
+        depth = 0
+        for k, (kind, text) in enumerate(tokens):
+            if kind == PUNCT and text in "({":
+                depth += 1
+            elif kind == PUNCT and text in ")}":
+                depth -= 1
+            elif depth == 0 and kind == WORD and text.lower() == "then":
+                return k if any(tok != (PUNCT, ":") for tok in tokens[k + 1:]) else None
+        return None
+
+    def single_line_if(self, tokens, then):
+        if not self.inside("sub", "function"):
+            raise TranslationFault("a statement outside Sub")
+        condition, end = self.expression(tokens, 1, stops=("then",))
+        if end != then:
+            raise TranslationFault("'Then' expected " + self.describe(tokens, end))
+        rest = tokens[then + 1:]
+        depth, split = 0, None
+        for k, (kind, text) in enumerate(rest):
+            if kind == PUNCT and text in "({":
+                depth += 1
+            elif kind == PUNCT and text in ")}":
+                depth -= 1
+            elif depth == 0 and kind == WORD and text.lower() in ("else", "if"):
+                if text.lower() == "if":
+                    raise NotRead("a single-line If inside a single-line If")
+                split = k
+                break
+        parts = [rest] if split is None else [rest[:split], rest[split + 1:]]
+        depth = len(self.blocks)
+        texts = []
+        for part in parts:
+            inner = [self.statement(p) for p in self.split(part)]
+            if len(self.blocks) != depth:
+                raise TranslationFault("a block statement in a single-line If")
+            texts.append(" ".join(t for t in inner if t))
+        text = f"if ({self.slots.value(condition)}) {{ {texts[0]} }}"
+        if len(texts) > 1:
+            text += f" else {{ {texts[1]} }}"
+        return text
+
+    def describe(self, tokens, at):
+        if at >= len(tokens):
+            return "at the end of the statement"
+        kind, text = tokens[at]
+        return f"before '{text}'" if kind != TEXT else "before a string"
+
+    def finish(self, tokens, at):
+        if at < len(tokens):
+            kind, text = tokens[at]
+            raise TranslationFault(f"unexpected '{text}'" if kind != TEXT
+                                   else "an unexpected string")
+
+    def word(self, tokens, at):
+        return tokens[at][1].lower() if at < len(tokens) and tokens[at][0] == WORD else None
+
+    def statement(self, t):
+        """The C# of one statement."""
+        w = self.word(t, 0)
         if self.module_ended_at is not None:
             raise TranslationFault(f"a statement after End Module (line {self.module_ended_at})")
-        if w == "option" and not self.blocks:
-            if (len(tokens) == 3 and tokens[1][0] == WORD and tokens[2][0] == WORD
-                    and tokens[2][1].lower() in ("on", "off")):
-                return ""
-            raise TranslationFault("an Option statement other than 'Option <name> On|Off'")
+        select = self.blocks[-1] if self.blocks and self.blocks[-1].kind == "select" else None
+        if select is not None and not select.cased and w not in ("case", "end"):
+            raise TranslationFault("a statement between Select Case and its first Case")
+        if w == "option":
+            return self.option(t)
+        self.started = True
         if w == "imports":
             if self.blocks or self.body:
                 raise TranslationFault("Imports after the module began")
-            e.i += 1
-            name = self.dotted(e)
-            self.imports.append(name)
+            if any(tok == (PUNCT, "=") for tok in t):
+                raise NotRead("Imports aliases")
+            self.imports.append(self.dotted(t, 1))
             return ""
+        at = 0
+        while self.word(t, at) in MODIFIERS:
+            at += 1
+        w = self.word(t, at)
         if w == "module":
             if self.blocks:
                 raise TranslationFault("a Module inside a block")
-            e.i += 1
-            name = self.dotted(e)
+            name = self.dotted(t, at + 1)
             self.open_block("module", name)
             return f"public static class {name} {{"
+        if w in ("sub", "function"):
+            return self.procedure_head(t, at + 1, w)
+        if at:
+            raise NotRead(f"declarations outside Sub and Function")
         if w == "end":
-            e.i += 1
-            what = e.word()
-            if what not in BLOCK_ENDS or BLOCK_ENDS[what] == "Next":
-                raise TranslationFault("'End' of no block a journal opens")
-            e.i += 1
-            self.finish(e)
-            self.close_block(what, BLOCK_ENDS[what])
-            return "}"
+            return self.end(t)
         if w == "next":
-            e.i += 1
-            if e.peek()[0] == WORD:
-                e.i += 1
-            self.finish(e)
-            self.close_block("for", "Next")
-            return "}"
+            return self.next(t)
+        if w == "loop":
+            return self.loop(t)
+        if w in UNREAD_STATEMENTS:
+            raise NotRead(f"the {t[0][1]} statement")
         if not self.blocks:
             raise TranslationFault("a statement outside Module")
-        if w == "sub":
-            if self.blocks[-1].kind != "module":
-                raise TranslationFault("a Sub outside Module, or inside another Sub")
-            e.i += 1
-            name = e.take()[1]
-            if e.punct() == "(":
-                e.i += 1
-                e.expect(")")
-            self.finish(e)
-            self.open_block("sub", name)
-            return f"public static void {name}() {{"
-        if not self.inside("sub"):
+        if not self.inside("sub", "function"):
+            if w in ("dim", "private", "public"):
+                raise NotRead("declarations outside Sub and Function")
             raise TranslationFault("a statement outside Sub")
-        if w == "dim":
-            return self.dim(e)
-        if w == "try":
-            e.i += 1
-            self.finish(e)
-            self.open_block("try")
-            return "try {"
-        if w == "catch":
-            return self.catch(e)
-        if w == "finally":
-            e.i += 1
-            self.finish(e)
-            self.reopen("try", "Finally")
-            return "} finally {"
-        if w == "if":
-            e.i += 1
-            condition = e.expression()
-            if e.word() != "then":
-                raise TranslationFault("'Then' expected " + e.where())
-            e.i += 1
-            if not e.done():
-                raise TranslationFault("a statement after Then (journals write If blocks)")
-            self.open_block("if")
-            return f"if ({condition}) {{"
-        if w in ("elseif", "else"):
-            e.i += 1
-            self.reopen("if", "Else")
-            if w == "else":
-                if e.word() == "if":
-                    raise TranslationFault("'Else If' (ElseIf expected)")
-                self.finish(e)
-                return "} else {"
-            condition = e.expression()
-            if e.word() != "then":
-                raise TranslationFault("'Then' expected " + e.where())
-            e.i += 1
-            self.finish(e)
-            return f"}} else if ({condition}) {{"
-        if w == "for":
-            return self.for_loop(e)
-        if w == "while":
-            e.i += 1
-            condition = e.expression()
-            self.finish(e)
-            self.open_block("while")
-            return f"while ({condition}) {{"
-        if w == "throw":
-            e.i += 1
-            value = e.expression()
-            self.finish(e)
-            return f"throw {value};"
+        handler = {"dim": self.dim, "redim": self.redim, "try": self.try_, "catch": self.catch,
+                   "finally": self.finally_, "if": self.if_, "elseif": self.else_,
+                   "else": self.else_, "for": self.for_, "while": self.while_,
+                   "do": self.do, "select": self.select, "case": self.case, "with": self.with_,
+                   "exit": self.exit, "return": self.return_, "throw": self.throw}.get(w)
+        if handler is not None:
+            return handler(t)
         if w == "call":
-            e.i += 1
-        return self.simple(e)
+            t = t[1:]
+        return self.simple(t)
 
-    def dotted(self, e):
-        kind, text = e.take()
-        if kind != WORD:
+    def option(self, t):
+        if self.started:
+            raise TranslationFault("Option after other statements")
+        name = self.word(t, 1)
+        setting = self.word(t, 2)
+        if len(t) > 3 or name not in ("strict", "explicit", "infer", "compare"):
+            raise TranslationFault("an Option statement other than 'Option <name> [On|Off]'")
+        if name == "compare":
+            if setting == "binary":
+                return ""
+            if setting == "text":
+                raise NotRead("Option Compare Text")
+            raise TranslationFault("Option Compare takes Binary or Text")
+        if setting not in (None, "on", "off"):
+            raise TranslationFault(f"Option {t[1][1]} takes On or Off")
+        on = setting != "off"
+        if name == "strict":
+            self.strict = on
+        elif name == "infer":
+            self.infer = on
+        elif not on:
+            raise NotRead("Option Explicit Off")
+        return ""
+
+    def dotted(self, t, at):
+        if self.word(t, at) is None:
             raise TranslationFault("a name expected")
-        parts = [text]
-        while e.punct() == "." and e.peek(1)[0] == WORD:
-            e.i += 1
-            parts.append(e.take()[1])
-        self.finish(e)
+        parts = [t[at][1]]
+        at += 1
+        while at + 1 < len(t) and t[at] == (PUNCT, ".") and t[at + 1][0] == WORD:
+            parts.append(t[at + 1][1])
+            at += 2
+        self.finish(t, at)
         return ".".join(parts)
 
-    def finish(self, e):
-        if not e.done():
-            raise TranslationFault(f"unexpected '{e.peek()[1]}'"
-                                   if e.peek()[0] != TEXT else "an unexpected string")
-
-    def reopen(self, kind, words):
-        if not self.blocks or self.blocks[-1].kind != kind:
-            inner = self.blocks[-1] if self.blocks else None
-            where = ""
-            if inner:
-                where = f" (the {inner.kind.capitalize()} of line {inner.line} is open)"
-            raise TranslationFault(f"'{words}' outside {kind.capitalize()}{where}")
-        # A new part of the block has its own variables.
-        self.blocks[-1].variables = {}
-
-    def dim(self, e):
-        e.i += 1
-        kind, name = e.take()
-        if kind != WORD:
-            raise TranslationFault("a variable name expected after Dim")
-        bound = None
-        array = False
-        if e.punct() == "(":
-            e.i += 1
-            array = True
-            if e.punct() != ")":
-                bound = e.expression()
-            e.expect(")")
-        if e.word() != "as":
-            raise TranslationFault("'As' expected " + e.where())
-        e.i += 1
-        if e.word() == "new":
-            e.i += 1
-            type_name = e.type_name()
-            args = []
-            if e.punct() == "(":
-                e.i += 1
-                args = e.arguments(False)
-            self.finish(e)
-            name = self.declare(name, False, True)
-            return f"{type_name} {name} = new {type_name}({', '.join(args)});"
-        type_name = e.type_name()
-        if type_name.endswith("[]"):
-            array = True
-            type_name = type_name[:-2]
-        declared = type_name + ("[]" if array else "")
-        if bound is not None:
-            self.finish(e)
-            name = self.declare(name, True, True)
-            return f"{declared} {name} = new {type_name}[({self.plain(bound)}) + 1];"
-        if e.punct() == "=":
-            e.i += 1
-            value = e.value()
-            self.finish(e)
-            name = self.declare(name, array, True)
-            return f"{declared} {name} = {value};"
-        self.finish(e)
-        name = self.declare(name, array, False)
-        return f"{declared} {name};"
-
-    def catch(self, e):
-        e.i += 1
-        kind, name = e.take()
-        if kind != WORD or e.word() != "as":
-            raise TranslationFault("'Catch <name> As <type>' expected")
-        e.i += 1
-        type_name = e.type_name()
-        self.finish(e)
-        self.reopen("try", "Catch")
-        variable = Variable(name, False, True, self.current_line)
-        self.blocks[-1].variables[name.lower()] = variable
-        return f"}} catch ({type_name} {variable.name}) {{"
-
-    def for_loop(self, e):
-        e.i += 1
-        kind, name = e.take()
-        if kind != WORD:
-            raise TranslationFault("a loop variable expected after For")
-        type_name = None
-        if e.word() == "as":
-            e.i += 1
-            type_name = e.type_name()
-        e.expect("=")
-        start = self.plain(e.expression())
-        if e.word() != "to":
-            raise TranslationFault("'To' expected " + e.where())
-        e.i += 1
-        end = self.plain(e.expression())
-        step = "1"
-        if e.word() == "step":
-            e.i += 1
-            step = self.plain(e.expression())
-        self.finish(e)
-        if type_name is None and self.lookup(name) is None:
-            raise TranslationFault(f"'{name}' is not declared")
-        self.open_block("for")
-        if type_name is not None:
-            name = self.declare(name, False, True)
-            head = f"{type_name} {name} = {start}"
-        else:
-            variable = self.lookup(name)
-            variable.assigned = True
-            name = variable.name
-            head = f"{name} = {start}"
-        condition = f"({step}) >= 0 ? {name} <= {end} : {name} >= {end}"
-        return f"for ({head}; {condition}; {name} += {step}) {{"
-
-    def simple(self, e):
+    def simple(self, t):
         """A call, or an assignment to a variable, property or element."""
         depth = 0
         split = None
-        for k in range(e.i, len(e.t)):
-            kind, text = e.t[k]
-            if kind == PUNCT and text == "(":
+        for k, (kind, text) in enumerate(t):
+            if kind == PUNCT and text in "({":
                 depth += 1
-            elif kind == PUNCT and text == ")":
+            elif kind == PUNCT and text in ")}":
                 depth -= 1
             elif kind == PUNCT and text == "=" and depth == 0:
                 split = k
                 break
         if split is None:
-            value = e.expression()
-            self.finish(e)
-            return value + ";"
-        target = Expression(self, e.t[:split], e.i)
-        # A variable given a value, or one whose fields are given theirs (a
-        # structure declared without a value is filled field by field).
+            value, at = self.expression(t)
+            self.finish(t, at)
+            # A Sub or method is called without parentheses too.
+            return value + (";" if value.endswith(")") else "();")
+        compound = None
+        if split > 0 and t[split - 1][0] == PUNCT and t[split - 1][1] in "+-*/&\\^":
+            compound = t[split - 1][1]
+            target_tokens = t[:split - 1]
+        else:
+            target_tokens = t[:split]
+        if not target_tokens:
+            raise TranslationFault("an assignment without a target")
         variable = None
-        if target.peek()[0] == WORD:
-            variable = self.lookup(target.peek()[1])
-        self.assigning = True
-        try:
-            lhs = target.expression()
-        finally:
-            self.assigning = False
-        self.finish(target)
-        e.i = split + 1
-        rhs = e.value()
-        self.finish(e)
+        if len(target_tokens) == 1 and target_tokens[0][0] == WORD:
+            variable = self.lookup(target_tokens[0][1])
+        target, at = self.expression(target_tokens)
+        self.finish(target_tokens, at)
+        if compound is not None:
+            value, at = self.expression(t, split + 1)
+            self.finish(t, at)
+            op = {"&": "&", "\\": "\\"}.get(compound, compound)
+            rhs = self.slots.value(self.binary(op, target, value))
+        else:
+            element = None
+            if variable is not None and variable.is_array:
+                element = variable.cs_type
+            rhs = self.value(t, split + 1, array_type=element)
         if variable is not None:
             variable.assigned = True
-        return f"{lhs} = {rhs};"
+        return f"{target} = {rhs};"
 
     # ---- the whole journal ----
 
+    def find_procedures(self):
+        """The Subs and Functions of the journal, so that calls before their
+        declaration know them."""
+        for _, tokens in self.statements:
+            at = 0
+            while self.word(tokens, at) in MODIFIERS:
+                at += 1
+            if (self.word(tokens, at) not in ("sub", "function")
+                    or self.word(tokens, at + 1) is None):
+                continue
+            by_ref, depth = [], 0
+            current = False
+            for kind, text in tokens[at + 2:]:
+                if kind == PUNCT and text == "(":
+                    depth += 1
+                elif kind == PUNCT and text == ")":
+                    depth -= 1
+                    if depth == 0:
+                        break
+                elif depth == 1 and kind == PUNCT and text == ",":
+                    by_ref.append(current)
+                    current = False
+                elif kind == WORD and text.lower() == "byref":
+                    current = True
+            by_ref.append(current)
+            name = tokens[at + 1][1]
+            self.procedures[name.lower()] = Procedure(name, by_ref)
+
     def translate(self):
+        self.find_procedures()
         for line, tokens in self.statements:
             self.current_line = line
             try:
-                text = self.statement(tokens)
+                texts = self.logical_line(tokens)
             except TranslationFault as fault:
                 self.faults.append(f"line {line}: {fault}")
-                if self.module_ended_at is not None:
-                    continue
-                text = None
-            if text:
-                self.body.append((line, text))
+                continue
+            except NotRead as construct:
+                self.not_read = (line, str(construct))
+                return self
+            for text in texts:
+                if text:
+                    self.body.append((line, text))
         if self.module_ended_at is None and not self.blocks:
             self.faults.append(f"line {self.last_line}: no Module in the journal")
         for block in reversed(self.blocks):
@@ -658,43 +494,25 @@ class Translation:
         return self
 
     def csharp(self):
-        """The C# text; whole numbers cast where the compiler asked."""
+        """The C# text, with the slots as the compiler's answers mended them."""
         path = self.path.replace("\\", "\\\\").replace('"', '\\"')
         out = [f"using {name};" for name in self.imports]
         out.append("namespace QXOpen {")
         for line, text in self.body:
             out.append(f'#line {line} "{path}"')
-            out.append(self.with_numbers(text))
+            out.append(self.slots.render(text))
         out.append("#line default")
+        out.append("#line hidden")
+        out.append(runtime_class(self.strict))
         out.append("}")
         return "\n".join(out) + "\n"
 
-    def with_numbers(self, text):
-        def number(m):
-            n = self.whole_numbers[int(m.group(1))]
-            if n["cast"] is None:
-                return n["value"]
-            return f"(({n['cast']})({n['value']}))"
-        return re.sub(r"\0([0-9]+)\0", number, text)
-
-    def number_at(self, line, column):
-        """The whole number written at a column of the C# line of a journal
-        line, else None."""
+    def slot_at(self, line, column, kind):
+        """The slot of a kind that begins at a column of the C# of a
+        journal line, else None."""
         for body_line, text in self.body:
-            if body_line != line:
-                continue
-            plain = ""
-            rest = text
-            while True:
-                m = re.search(r"\0([0-9]+)\0", rest)
-                if m is None:
-                    break
-                plain += self.with_numbers(rest[:m.start()])
-                n = self.whole_numbers[int(m.group(1))]
-                start = len(plain) + 1
-                written = self.with_numbers(m.group(0))
-                if start == column:
-                    return n
-                plain += written
-                rest = rest[m.end():]
+            if body_line == line:
+                k = self.slots.at(text, column, kind)
+                if k is not None:
+                    return k
         return None

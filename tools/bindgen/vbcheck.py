@@ -9,17 +9,25 @@
 A lexical reader of the language's rules reads what the journal's text means
 to the compiler: string literals with every character the language reads as
 a quote, ChrW pieces and the vb* constants joined by "&", comments (' and
-Rem), line ends (CR, LF, CR LF, U+2028, U+2029) and " _" continuations.
-Its statements are then read into C# (vb_translate.py): every block opened
-and closed in order, nothing after End Module but blank lines and comments,
-every variable declared once. With --stubs, the C# is compiled against the
-C# journal stubs of the bound classes (bindgen.py --stubs cs, compiled with
-runtime/cs; Mono's mcs and mono), so that every member, argument count,
-enum member and variable is checked as a compiler checks it, and run: the
-stubs print the calls the journal makes, one a line, to compare with the
-calls the host made. Each fault names the journal's line ("line N: what");
-the exit status is 1 when there is one, 2 when the file or a compiler cannot
-be read or run.
+Rem), line ends (CR, LF, CR LF, U+2028, U+2029), " _" continuations and ":"
+between statements. Its statements are then read into C# (vb_translate.py),
+which checks the blocks: every block opened and closed in order, nothing
+after End Module but blank lines and comments, every variable declared
+once. With --stubs, the C# is compiled against the C# journal stubs of the
+bound classes (bindgen.py --stubs cs, compiled with runtime/cs; Mono's mcs
+and mono), so that every member, argument count, enum member and variable
+is checked as a compiler checks it (names in any case and the conversions
+of the journal's Option Strict as Visual Basic reads them, vb_slots.py),
+and run: the stubs print the calls the journal makes, one a line, to
+compare with the calls the host made. Without --stubs, a line says that
+members, arguments and calls were not checked.
+
+Each fault names the journal's line ("line N: what"). The exit status is
+1 when there is one (the journal is broken), 2 when the file, the stubs or
+a compiler cannot be read or run, 3 when the journal holds a construct
+this checker does not read ("vbcheck cannot check line N: it does not read
+<construct>"): the journal is then not checked, which says nothing of its
+validity.
 
 With --strings it prints each string expression of the code, in order, as
 the journal stubs log a string: "s" and its UTF-16 code units in hex, four
@@ -37,12 +45,14 @@ import subprocess
 import sys
 import tempfile
 
-from vb_translate import NUMBER, PUNCT, STRING, TEXT, WORD, Translation
+from vb_expression import NUMBER, PUNCT, STRING, TEXT, WORD
+from vb_slots import NAME_LISTER, Names, conversion, vb_type
+from vb_translate import Translation
 
 QUOTES = {'"', "\u201c", "\u201d", "\uff02"}
 APOSTROPHES = {"'", "\u2018", "\u2019", "\uff07"}
 LINE_ENDS = {"\r", "\n", "\u2028", "\u2029"}
-PUNCTUATION = set("()=,.&+-*/<>")
+PUNCTUATION = set("()=,.&+-*/<>{}\\^:")
 # The constants of the language's runtime; vbNewLine is the line end of the
 # platform journals are written for, CR LF.
 CONSTANTS = {"vbtab": "\t", "vbcr": "\r", "vblf": "\n", "vbcrlf": "\r\n", "vbnewline": "\r\n",
@@ -184,9 +194,13 @@ class Reader:
                 tokens.append((NUMBER, text[self.at:end]))
                 self.at = end
                 continue
-            if c == ":":
-                self.fault("a statement separator outside a literal")
-                self.at += 1
+            if c == "&" and self.peek(self.at + 1) in "HhOo" and self.peek(self.at + 1):
+                # &H and &O literals: the digits and a type character.
+                end = self.at + 2
+                while end < len(text) and is_ident(text[end]):
+                    end += 1
+                tokens.append((NUMBER, text[self.at:end]))
+                self.at = end
                 continue
             if c in PUNCTUATION:
                 tokens.append((PUNCT, c))
@@ -291,10 +305,95 @@ def stub_string(units):
 
 
 # A compiler message at a place: "file(line,column): error CSnnnn: text".
-COMPILER_MESSAGE = re.compile(r"^(.*)\(([0-9]+),([0-9]+)\): error (CS[0-9]+): (.*)$")
-# A whole number where the parameter takes another type (an enum).
-NUMBER_CONVERSION = re.compile(r"(?:cannot convert `int' expression to type|"
-                               r"Cannot implicitly convert type `int' to) `([A-Za-z0-9_.]+)'")
+COMPILER_MESSAGE = re.compile(r"^(.*)\(([0-9]+),([0-9]+)\+?\): error (CS[0-9]+): (.*)$")
+# A value of one type where another is taken: (source, target).
+CONVERSIONS = [re.compile(r"Cannot implicitly convert type `([^']+)' to `([^']+)'"),
+               re.compile(r"cannot convert `([^']+)' expression to type `([^']+)'"),
+               re.compile(r"Literal of type (double) cannot be implicitly converted to type "
+                          r"`([^']+)'")]
+CONSTANT = re.compile(r"Constant value `([^']*)' cannot be converted to a `([^']+)'")
+# A name the compiler did not find (perhaps spelled in another case).
+NAME_CODES = {"CS0103", "CS0117", "CS0234", "CS0246", "CS0426", "CS1061"}
+WARNINGS_OFF = "-nowarn:108,162,164,168,219,429,618,649,652"
+
+# Exit statuses: the journal is broken; a file or a compiler could not be
+# read or run; the journal holds a construct vbcheck does not read, so it
+# was not checked.
+BROKEN, UNREADABLE, NOT_CHECKED = 1, 2, 3
+
+
+class Unchecked(Exception):
+    """A line the C# compiler could not read for its own limits."""
+
+    def __init__(self, line, construct):
+        super().__init__(construct)
+        self.line = line
+        self.construct = construct
+
+
+def converted_types(text):
+    """(source, target) of a conversion the compiler refused, else None."""
+    for pattern in CONVERSIONS:
+        m = pattern.search(text)
+        if m:
+            return m.group(1), m.group(2)
+    m = CONSTANT.search(text)
+    if m:
+        return ("int" if re.fullmatch(r"-?[0-9]+", m.group(1)) else "double"), m.group(2)
+    return None
+
+
+def list_names(stubs, work, imports):
+    """The names of the stubs' namespaces, types and members."""
+    source = os.path.join(work, "names.cs")
+    program = os.path.join(work, "names.exe")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(NAME_LISTER)
+    subprocess.run(["mcs", "-out:" + program, source], capture_output=True, text=True,
+                   check=True)
+    run = subprocess.run(["mono", program, os.path.abspath(stubs)], capture_output=True,
+                         text=True, env=mono_environment(stubs), check=True)
+    return Names(run.stdout.splitlines(), imports)
+
+
+def mend(translation, place, code, text, names):
+    """Mends the slot at a place the compiler refused, as Visual Basic
+    reads it; answers True, or the fault to report instead."""
+    line, column = place
+    types = converted_types(text)
+    if types is not None:
+        k = translation.slot_at(line, column, "value")
+        slot = translation.slots.slots[k] if k is not None else None
+        if slot is not None and slot["cast"] is None:
+            cast = conversion(types[0], types[1], translation.strict)
+            if cast is not None:
+                slot["cast"] = cast
+                return True
+            if translation.strict:
+                return (f"line {line}: Option Strict On disallows implicit conversions from "
+                        f"'{vb_type(types[0])}' to '{vb_type(types[1])}' (BC30512)")
+    if code == "CS1615" or (code == "CS1620" and "`out'" in text):
+        k = translation.slot_at(line, column, "value")
+        slot = translation.slots.slots[k] if k is not None else None
+        if slot is not None and slot["out"] is not None:
+            slot["out"] = code == "CS1620"
+            return True
+    if code in NAME_CODES:
+        k = translation.slot_at(line, column, "name")
+        if k is not None:
+            slot = translation.slots.slots[k]
+            spelling = names().spelling(code, text, slot["text"])
+            if spelling is not None:
+                slot["text"] = spelling
+                return True
+    return f"line {line}: {text} ({code})"
+
+
+def without_summaries(faults):
+    """The faults less "has some invalid arguments" where the line's
+    argument is named by a fault of its own."""
+    lines = [fault_line(f) for f in faults if not f.endswith("(CS1502)")]
+    return [f for f in faults if not (f.endswith("(CS1502)") and fault_line(f) in lines)]
 
 
 def compile_journal(translation, stubs, work):
@@ -302,48 +401,62 @@ def compile_journal(translation, stubs, work):
     (each at the journal's line) and the program's path."""
     source = os.path.join(work, "journal.cs")
     program = os.path.join(work, "journal.exe")
-    # Option Strict Off: a whole number may stand for an enum. Each pass
-    # casts the numbers the compiler named; a number it cannot take stays
-    # a fault.
-    for _ in range(len(translation.whole_numbers) + 1):
+    listed = []
+
+    def names():
+        if not listed:
+            listed.append(list_names(stubs, work, translation.imports))
+        return listed[0]
+
+    references = ["-r:" + stubs]
+    if translation.uses_dynamic:
+        references.append("-r:Microsoft.CSharp")
+    # Each pass mends the slots the compiler named (a conversion, a name's
+    # case); a pass that mends none gives the journal's faults.
+    for _ in range(len(translation.slots.slots) + 1):
         with open(source, "w", encoding="utf-8") as f:
             f.write(translation.csharp())
-        run = subprocess.run(["mcs", "-debug", "-nowarn:108,162,168,219,618,649,652",
-                              "-r:" + stubs, "-out:" + program, source],
-                             capture_output=True, text=True)
+        run = subprocess.run(["mcs", "-debug", WARNINGS_OFF] + references +
+                             ["-out:" + program, source], capture_output=True, text=True)
         if run.returncode == 0:
             return [], program
-        faults, cast = [], False
+        faults, mended = [], False
         for message in (run.stdout + run.stderr).splitlines():
             m = COMPILER_MESSAGE.match(message)
             if m is None:
                 continue
-            at, line, column, text = m.group(1), int(m.group(2)), int(m.group(3)), m.group(5)
-            conversion = NUMBER_CONVERSION.search(text)
-            if conversion and at == translation.path:
-                number = translation.number_at(line, column)
-                if number is not None and number["cast"] is None:
-                    number["cast"] = conversion.group(1)
-                    cast = True
-                    continue
-            if at == translation.path:
-                faults.append(f"line {line}: {text} ({m.group(4)})")
+            at, line, column, code, text = (m.group(1), int(m.group(2)), int(m.group(3)),
+                                            m.group(4), m.group(5))
+            if at != translation.path:
+                faults.append(message)
+                continue
+            if code == "CS0584":
+                # The compiler's own limit (an expression nested deeper
+                # than its stack): the journal is not checked, not broken.
+                raise Unchecked(line, "an expression nested deeper than the C# compiler reads")
+            answer = mend(translation, (line, column), code, text, names)
+            if answer is True:
+                mended = True
             else:
-                faults.append(f"{message}")
-        if not cast:
-            return faults or [(run.stdout + run.stderr).strip()], None
-    return ["the journal's numbers could not be given their enum types"], None
+                faults.append(answer)
+        if not mended:
+            return without_summaries(faults) or [(run.stdout + run.stderr).strip()], None
+    return ["the journal's conversions and names could not be settled"], None
+
+
+def mono_environment(stubs):
+    env = dict(os.environ)
+    folder = os.path.dirname(os.path.abspath(stubs))
+    env["MONO_PATH"] = folder + (os.pathsep + env["MONO_PATH"] if env.get("MONO_PATH") else "")
+    return env
 
 
 def run_journal(program, stubs, path):
     """Runs the compiled journal; answers the calls the stubs logged and the
     faults (an exception at the journal's line)."""
-    env = dict(os.environ)
-    folder = os.path.dirname(os.path.abspath(stubs))
-    env["MONO_PATH"] = folder + (os.pathsep + env["MONO_PATH"] if env.get("MONO_PATH") else "")
     try:
         run = subprocess.run(["mono", "--debug", program], capture_output=True, text=True,
-                             env=env, timeout=600)
+                             env=mono_environment(stubs), timeout=600)
     except subprocess.TimeoutExpired:
         return "", ["the journal did not finish within 600 seconds"]
     if run.returncode == 0:
@@ -377,17 +490,19 @@ def main(argv=None):
             text = decode(f.read())
     except (OSError, ValueError) as error:
         print(f"{args.journal}: {error}", file=sys.stderr)
-        return 2
+        return UNREADABLE
     if args.stubs and not os.path.isfile(args.stubs):
         print(f"{args.stubs}: no such file (the C# stubs, compiled with runtime/cs)",
               file=sys.stderr)
-        return 2
+        return UNREADABLE
     path = os.path.abspath(args.journal)
     faults, strings, translation = check_text(text, path)
     if args.cs:
         with open(args.cs, "w", encoding="utf-8") as f:
             f.write(translation.csharp())
-    if not faults and args.stubs:
+    if args.strings:
+        sys.stdout.write("".join(stub_string(s) + "\n" for s in strings))
+    if not faults and translation.not_read is None and args.stubs:
         with tempfile.TemporaryDirectory(prefix="vbcheck_") as work:
             try:
                 faults, program = compile_journal(translation, args.stubs, work)
@@ -397,12 +512,26 @@ def main(argv=None):
             except FileNotFoundError as error:
                 print(f"{args.journal}: {error.filename} is not installed (apt-get install "
                       "mono-mcs mono-runtime)", file=sys.stderr)
-                return 2
+                return UNREADABLE
+            except Unchecked as unchecked:
+                translation.not_read = (unchecked.line, unchecked.construct)
+            except subprocess.CalledProcessError as error:
+                print(f"{args.journal}: the stubs' names could not be listed: "
+                      f"{error.stderr.strip()}", file=sys.stderr)
+                return UNREADABLE
     for fault in faults:
         print(f"{args.journal}: {fault}", file=sys.stderr)
-    if args.strings:
-        sys.stdout.write("".join(stub_string(s) + "\n" for s in strings))
-    return 1 if faults else 0
+    if translation.not_read is not None:
+        line, construct = translation.not_read
+        print(f"vbcheck cannot check line {line}: it does not read {construct}", file=sys.stderr)
+    if faults:
+        return BROKEN
+    if translation.not_read is not None:
+        return NOT_CHECKED
+    if not args.stubs:
+        print(f"{args.journal}: members, arguments and calls were not checked (no --stubs); "
+              "the blocks and declarations were", file=sys.stderr)
+    return 0
 
 
 if __name__ == "__main__":
