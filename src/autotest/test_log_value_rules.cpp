@@ -618,6 +618,9 @@ void kel_test_compare_arrays(LogNode master, LogNode fresh) {
         } else if (kel_node_is(element, "struct")) {
             if (in_both)
                 kel_test_compare_structs(element, other);
+        } else if (kel_node_is(element, "custom_data")) {
+            if (in_both)
+                kel_test_compare_elements(element, other);
         } else {
             kel_report_parse_error(element,
                                    kel_format("Unsupported component node type %s in array.\n",
@@ -647,9 +650,16 @@ void kel_test_compare_structs(LogNode master, LogNode fresh) {
     ElementCursor fresh_elements(fresh);
     for (LogNode element = fresh_elements.next(); element.node != nullptr;
          element = fresh_elements.next()) {
-        const LogNode match = elements.take(nullptr, kel_name_key, kel_name_key(element));
+        // Custom data meet custom data of their name; the elements, any
+        // element of theirs.
+        const bool datum = kel_node_is(element, "custom_data");
+        const LogNode match =
+            elements.take(datum ? "custom_data" : nullptr, kel_name_key, kel_name_key(element));
         if (match.node != nullptr) {
-            kel_test_compare_results(match, element);
+            if (datum || kel_node_is(match, "custom_data"))
+                kel_test_compare_elements(match, element);
+            else
+                kel_test_compare_results(match, element);
             continue;
         }
         ERROR_lprintf("Struct element only in new:\n");

@@ -259,6 +259,21 @@ TEST_F(PrintedValues, TheVerdictSeesEveryChangeALogCanHold) {
     const auto data = [](const char *value) {
         return [value] { KEL_test_print_custom_data("a", value); };
     };
+    const auto in_struct = [](const std::function<void()> &print) {
+        return InMethod([print] {
+            KEL_test_print_struct_start("Point", KEL_TEST_PRINT_RESULT);
+            KEL_test_print_param_int(1, "x", KEL_TEST_PRINT_ELEMENT);
+            print();
+            KEL_test_print_struct_end("Point", KEL_TEST_PRINT_RESULT);
+        });
+    };
+    const auto in_array = [](const std::function<void()> &print) {
+        return InMethod([print] {
+            KEL_test_print_array_start("points", "Point", KEL_TEST_PRINT_RESULT);
+            print();
+            KEL_test_print_array_end("points", "Point", KEL_TEST_PRINT_RESULT);
+        });
+    };
     const auto objects_of_one_variable = [](int count) {
         return [count] {
             const char *const types[] = {"Edge", "Face", "Body", "Curve"};
@@ -324,6 +339,11 @@ TEST_F(PrintedValues, TheVerdictSeesEveryChangeALogCanHold) {
         {"custom data outside any object, the same", data("1"), data("1"), same},
         {"custom data outside any object, changed", data("1"), data("DIFFERENT"), differs},
         {"custom data in a method, changed", InMethod(data("1")), InMethod(data("DIFFERENT")),
+         differs},
+        {"custom data in a struct, the same", in_struct(data("1")), in_struct(data("1")), same},
+        {"custom data in a struct, changed", in_struct(data("1")), in_struct(data("DIFFERENT")),
+         differs},
+        {"custom data in an array, changed", in_array(data("1")), in_array(data("DIFFERENT")),
          differs},
         {"a value outside any method, changed",
          [] { KEL_test_print_param_int(1, "v", KEL_TEST_PRINT_RESULT); },
