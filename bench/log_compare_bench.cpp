@@ -206,9 +206,9 @@ int main() {
     WriteLog(fresh, true);
 
     double compare_seconds = 0, parse_seconds = 0;
-    const bool agreed =
-        Alternate(kRounds, [&] { return Compare(master, fresh); },
-                  [&] { return Parse(master, fresh); }, &compare_seconds, &parse_seconds);
+    const bool agreed = Alternate(
+        kRounds, [&] { return Compare(master, fresh); }, [&] { return Parse(master, fresh); },
+        &compare_seconds, &parse_seconds);
     std::remove(master.c_str());
     std::remove(fresh.c_str());
     if (!agreed) {
@@ -226,10 +226,9 @@ int main() {
     WriteKeyedLog(plain_master, false, false);
     WriteKeyedLog(plain_new, false, true);
     double crafted_seconds = 0, plain_seconds = 0;
-    const bool keyed =
-        Alternate(kCraftedRounds, [&] { return Compare(crafted_master, crafted_new); },
-                  [&] { return Compare(plain_master, plain_new); }, &crafted_seconds,
-                  &plain_seconds);
+    const bool keyed = Alternate(
+        kCraftedRounds, [&] { return Compare(crafted_master, crafted_new); },
+        [&] { return Compare(plain_master, plain_new); }, &crafted_seconds, &plain_seconds);
     for (const std::string *path : {&crafted_master, &crafted_new, &plain_master, &plain_new})
         std::remove(path->c_str());
     std::remove(syslog.c_str());

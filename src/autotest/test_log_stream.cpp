@@ -78,12 +78,18 @@ void kel_let_go_of_inherited_log()
     state.open_elements.clear();
 }
 
-ssize_t kel_keep_nothing(void *, const char *, size_t size) { return static_cast<ssize_t>(size); }
+ssize_t kel_keep_nothing(void *, const char *, size_t size)
+{
+    return static_cast<ssize_t>(size);
+}
 
 // Where an element left out of the log, and all inside it, is written.
 FILE *kel_left_out_stream()
 {
-    static FILE *const stream = fopencookie(nullptr, "w", {nullptr, kel_keep_nothing, nullptr, nullptr});
+    static FILE *const stream = [] {
+        FILE *made = fopencookie(nullptr, "w", {nullptr, kel_keep_nothing, nullptr, nullptr});
+        return made != nullptr ? made : std::fopen("/dev/null", "w");
+    }();
     return stream;
 }
 

@@ -392,8 +392,8 @@ private:
 // data: its context, and values printed outside a method, which an object
 // does not compare.
 bool kel_is_other_object_child(const char *name) {
-    for (const char *known : {"context", "object", "result", "struct", "array", "elem",
-                              "method_error", "param_error"})
+    for (const char *known :
+         {"context", "object", "result", "struct", "array", "elem", "method_error", "param_error"})
         if (kel_is(name, known))
             return true;
     return false;
@@ -549,10 +549,10 @@ void kel_test_compare_elements(LogNode master, LogNode fresh) {
     const char *name_m = kel_attribute(master, "name", false);
     const char *name_n = kel_attribute(fresh, "name", false);
     if (!kel_texts_equal(name_m, name_n))
-        kel_report_difference(master, fresh,
-                              kel_differ_reason(kel_format("Different names %s and %s",
-                                                           name_m ? name_m : "(none)",
-                                                           name_n ? name_n : "(none)")));
+        kel_report_difference(
+            master, fresh,
+            kel_differ_reason(kel_format("Different names %s and %s", name_m ? name_m : "(none)",
+                                         name_n ? name_n : "(none)")));
     if (kel_is(element, "method")) {
         kel_test_compare_methods(master, fresh);
     } else if (kel_is(element, "result") || kel_is(element, "output") || kel_is(element, "elem")) {
@@ -567,7 +567,8 @@ void kel_test_compare_elements(LogNode master, LogNode fresh) {
         if (!kel_texts_equal(vm, vn))
             kel_report_difference(master, fresh, kel_differ_values(vm, vn));
     } else if (kel_is(element, "method_error") || kel_is(element, "param_error")) {
-        if (!kel_texts_equal(kel_attribute(master, "code", true), kel_attribute(fresh, "code", true)))
+        if (!kel_texts_equal(kel_attribute(master, "code", true),
+                             kel_attribute(fresh, "code", true)))
             kel_report_difference(master, fresh, kel_differ_reason("Different error codes"));
     } else {
         kel_report_parse_error(master, kel_format("Unknown node %s", element));

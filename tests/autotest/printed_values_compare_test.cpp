@@ -190,7 +190,8 @@ TEST_F(PrintedValues, VariantsAreComparedByWhatTheyHold) {
 void NestStructs(int depth, int value) {
     KEL_test_print_method_start("GetDeep");
     for (int i = 0; i < depth; ++i) {
-        KEL_test_print_struct_start("Level", i == 0 ? KEL_TEST_PRINT_RESULT : KEL_TEST_PRINT_ELEMENT);
+        KEL_test_print_struct_start("Level",
+                                    i == 0 ? KEL_TEST_PRINT_RESULT : KEL_TEST_PRINT_ELEMENT);
         if (i == 0)
             KEL_test_print_param_int(value, "top", KEL_TEST_PRINT_ELEMENT);
     }
@@ -238,7 +239,8 @@ std::function<void()> InMethod(const std::function<void()> &print) {
 }
 
 std::function<void()> VariantResult(KEL_variant_s value) {
-    return InMethod([value] { KEL_test_print_param_variant(value, "value", KEL_TEST_PRINT_RESULT); });
+    return InMethod(
+        [value] { KEL_test_print_param_variant(value, "value", KEL_TEST_PRINT_RESULT); });
 }
 
 // Every change a log the library writes can hold is seen, wherever it
@@ -309,8 +311,8 @@ TEST_F(PrintedValues, TheVerdictSeesEveryChangeALogCanHold) {
         std::function<void()> fresh;
         const char *verdict;
     } cases[] = {
-        {"control: the same log", VariantResult(Double(1234.5678)), VariantResult(Double(1234.5678)),
-         same},
+        {"control: the same log", VariantResult(Double(1234.5678)),
+         VariantResult(Double(1234.5678)), same},
         {"a variant double within the tolerance", VariantResult(Double(1234.5678)),
          VariantResult(Double(1234.5678000001)), same},
         {"a variant double moved in its fifth digit", VariantResult(Double(1234.5678)),
@@ -334,7 +336,8 @@ TEST_F(PrintedValues, TheVerdictSeesEveryChangeALogCanHold) {
          differs},
         {"a tag array element become null",
          InMethod([&] { KEL_test_print_param_tag_array(tags, 2, "items", KEL_TEST_PRINT_RESULT); }),
-         InMethod([&] { KEL_test_print_param_tag_array(null_tags, 2, "items", KEL_TEST_PRINT_RESULT); }),
+         InMethod(
+             [&] { KEL_test_print_param_tag_array(null_tags, 2, "items", KEL_TEST_PRINT_RESULT); }),
          differs},
         {"custom data outside any object, the same", data("1"), data("1"), same},
         {"custom data outside any object, changed", data("1"), data("DIFFERENT"), differs},
@@ -362,9 +365,8 @@ TEST_F(PrintedValues, TheVerdictSeesEveryChangeALogCanHold) {
          method_named("GetA", 2), differs},
         {"a method error outside any object, another code", [] { KEL_test_print_error("Get", 1); },
          [] { KEL_test_print_error("Get", 2); }, differs},
-        {"a string with a number after a blank or without one", InMethod([] {
-             KEL_test_print_param_string("Hole 1", "s", KEL_TEST_PRINT_RESULT);
-         }),
+        {"a string with a number after a blank or without one",
+         InMethod([] { KEL_test_print_param_string("Hole 1", "s", KEL_TEST_PRINT_RESULT); }),
          InMethod([] { KEL_test_print_param_string("Hole1", "s", KEL_TEST_PRINT_RESULT); }), same},
         {"objects of one variable and line, one more in the new log", objects_of_one_variable(3),
          objects_of_one_variable(4), same},
@@ -565,12 +567,15 @@ TEST_F(PrintedValues, ElementsNestedPastTheBoundAreLeftOutWithANote) {
         int depth;
         const char *note;
     } cases[] = {
-        {"structs", NestStructs, 1100, "Struct Level not printed: elements nested in the test log "
-                                       "deeper than"},
-        {"arrays of structs", NestArrays, 600, "not printed: elements nested in the test log "
-                                               "deeper than"},
-        {"objects and methods", NestMethods, 600, "not printed: elements nested in the test log "
-                                                  "deeper than"},
+        {"structs", NestStructs, 1100,
+         "Struct Level not printed: elements nested in the test log "
+         "deeper than"},
+        {"arrays of structs", NestArrays, 600,
+         "not printed: elements nested in the test log "
+         "deeper than"},
+        {"objects and methods", NestMethods, 600,
+         "not printed: elements nested in the test log "
+         "deeper than"},
     };
     for (const auto &c : cases) {
         basalt_test::ClearSyslog();
@@ -579,7 +584,8 @@ TEST_F(PrintedValues, ElementsNestedPastTheBoundAreLeftOutWithANote) {
         const std::size_t at = notes.find(c.note);
         EXPECT_NE(at, std::string::npos) << c.what << "\n" << notes;
         EXPECT_EQ(notes.find(" not printed", at + std::strlen(c.note)), std::string::npos)
-            << c.what << ": one note for the element left out\n" << notes;
+            << c.what << ": one note for the element left out\n"
+            << notes;
         EXPECT_EQ(notes.find("closed with"), std::string::npos) << c.what << "\n" << notes;
         const int depth = Depth(Read(Path("deep.xml")));
         EXPECT_LE(depth, ZYXML_MAX_DEPTH) << c.what;

@@ -78,7 +78,9 @@ const char *string_or_null(const char *s) { return s != nullptr ? s : "(null)"; 
 
 // A double with the digits that read back to the same double: a test log
 // compares it with its tolerance, which six digits would swamp.
-void append_double(std::string &out, double value) { append_format(out, "%.17g", value); }
+void append_double(std::string &out, double value) {
+    append_format(out, "%.17g", value);
+}
 
 bool append_text(std::string &out, const KEL_variant_s &variant);
 
