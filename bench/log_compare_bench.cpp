@@ -1,5 +1,7 @@
 // The comparison of a new test log with its master log measured against
-// what it cannot do without: libxml2 parsing the same two logs.
+// what it cannot do without: libxml2 parsing the same two logs. And a
+// crafted log whose objects share their variable and line, differing in
+// type alone, compared in the time of an ordinary log of the same size.
 //
 // The logs are written by the library's own writers: 1,000 objects of ten
 // methods each (10,000 methods), with results, outputs, arrays, structs,
@@ -36,6 +38,11 @@ constexpr int kMethods = kObjects * kMethodsPerObject;
 constexpr int kRounds = 21;     // batches of each, alternating
 constexpr int kPercentile = 10; // the figure kept of each
 constexpr double kGoal = 2.0;
+// The crafted logs: objects that a new log with one object more makes the
+// comparison look up by key (type, variable, line).
+constexpr int kCraftedObjects = 60000;
+constexpr int kCraftedRounds = 7;
+constexpr double kCraftedGoal = 1.5;
 
 std::string TempPath(const std::string &name) {
     return std::string("/tmp/kel_bench_") + std::to_string(getpid()) + "_" + name;
@@ -108,6 +115,19 @@ void WriteLog(const std::string &path, bool replay) {
     KEL_test_close_output_file();
 }
 
+// Objects of one variable and line, each of a type of its own (crafted),
+// or each of a variable of its own; the new log has one object more.
+void WriteKeyedLog(const std::string &path, bool crafted, bool replay) {
+    KEL_test_set_output_file(path.c_str(), 2);
+    for (int i = 0; i < kCraftedObjects + (replay ? 1 : 0); ++i) {
+        const std::string n = std::to_string(i);
+        KEL_test_print_object_start(crafted ? ("Type" + n).c_str() : "Type",
+                                    crafted ? "entity1" : ("entity" + n).c_str(), 7);
+        KEL_test_print_tag_end();
+    }
+    KEL_test_close_output_file();
+}
+
 double CpuSeconds() {
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -142,6 +162,31 @@ double Percentile(std::vector<double> times) {
     return times[std::min(at, times.size() - 1)];
 }
 
+// Runs the two in turns, rounds times each after one warming run, and
+// answers the low percentile of the CPU seconds of each; false when either
+// did not agree.
+template <typename Subject, typename Baseline>
+bool Alternate(int rounds, Subject subject, Baseline baseline, double *subject_seconds,
+               double *baseline_seconds) {
+    std::vector<double> subject_times, baseline_times;
+    bool agreed = subject() && baseline();
+    for (int round = 0; round < rounds && agreed; ++round) {
+        double start = CpuSeconds();
+        agreed = subject();
+        subject_times.push_back(CpuSeconds() - start);
+        basalt_test::ClearSyslog();
+        start = CpuSeconds();
+        agreed = baseline() && agreed;
+        baseline_times.push_back(CpuSeconds() - start);
+        basalt_test::ClearSyslog();
+    }
+    if (!agreed)
+        return false;
+    *subject_seconds = Percentile(subject_times);
+    *baseline_seconds = Percentile(baseline_times);
+    return true;
+}
+
 } // namespace
 
 int main() {
@@ -160,27 +205,36 @@ int main() {
     WriteLog(master, false);
     WriteLog(fresh, true);
 
-    std::vector<double> compare_times, parse_times;
-    bool agreed = Compare(master, fresh) && Parse(master, fresh); // warm both once
-    for (int round = 0; round < kRounds && agreed; ++round) {
-        double start = CpuSeconds();
-        agreed = Compare(master, fresh);
-        compare_times.push_back(CpuSeconds() - start);
-        basalt_test::ClearSyslog();
-        start = CpuSeconds();
-        agreed = Parse(master, fresh) && agreed;
-        parse_times.push_back(CpuSeconds() - start);
-    }
+    double compare_seconds = 0, parse_seconds = 0;
+    const bool agreed = Alternate(
+        kRounds, [&] { return Compare(master, fresh); }, [&] { return Parse(master, fresh); },
+        &compare_seconds, &parse_seconds);
     std::remove(master.c_str());
     std::remove(fresh.c_str());
-    std::remove(syslog.c_str());
     if (!agreed) {
+        std::remove(syslog.c_str());
         std::printf("Log comparison: not measured (the logs did not compare or parse)\n");
         return 1;
     }
 
-    const double compare_ns = Percentile(compare_times) * 1e9 / kMethods;
-    const double parse_ns = Percentile(parse_times) * 1e9 / kMethods;
+    const std::string crafted_master = TempPath("crafted--master.xml");
+    const std::string crafted_new = TempPath("crafted--new.xml");
+    const std::string plain_master = TempPath("plain--master.xml");
+    const std::string plain_new = TempPath("plain--new.xml");
+    WriteKeyedLog(crafted_master, true, false);
+    WriteKeyedLog(crafted_new, true, true);
+    WriteKeyedLog(plain_master, false, false);
+    WriteKeyedLog(plain_new, false, true);
+    double crafted_seconds = 0, plain_seconds = 0;
+    const bool keyed = Alternate(
+        kCraftedRounds, [&] { return Compare(crafted_master, crafted_new); },
+        [&] { return Compare(plain_master, plain_new); }, &crafted_seconds, &plain_seconds);
+    for (const std::string *path : {&crafted_master, &crafted_new, &plain_master, &plain_new})
+        std::remove(path->c_str());
+    std::remove(syslog.c_str());
+
+    const double compare_ns = compare_seconds * 1e9 / kMethods;
+    const double parse_ns = parse_seconds * 1e9 / kMethods;
     const double ratio = compare_ns / parse_ns;
     std::printf("\nLog comparison (CPU time per method, %d methods in %d objects; the %dth "
                 "percentile of %d batches of each, alternating in this run):\n",
@@ -191,5 +245,17 @@ int main() {
     std::printf("     the whole comparison of the %d methods: %.1f ms of CPU; the parse alone: "
                 "%.1f ms\n",
                 kMethods, compare_ns * kMethods * 1e-6, parse_ns * kMethods * 1e-6);
+    if (!keyed) {
+        std::printf("  6. crafted logs: not measured (the logs did not compare)\n");
+        return 1;
+    }
+    const double keyed_ratio = crafted_seconds / plain_seconds;
+    std::printf("  6. %d objects of one variable and line, each of its own type, against %d of "
+                "a variable each (the new logs one object more, so looked up by key; the %dth "
+                "percentile of %d runs of each): %.2f (%.1f ms / %.1f ms); goal at most %.1f: "
+                "%s\n",
+                kCraftedObjects, kCraftedObjects, kPercentile, kCraftedRounds, keyed_ratio,
+                crafted_seconds * 1e3, plain_seconds * 1e3, kCraftedGoal,
+                keyed_ratio <= kCraftedGoal ? "met" : "not met");
     return 0;
 }

@@ -16,7 +16,6 @@
 #include "basalt/seh.hpp"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
-#include "basalt/zyxml.h"
 #include "engine/call/call_frames.hpp"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/registry/class_registry_internal.hpp"
@@ -34,12 +33,6 @@ constexpr int kFaultStatus = 65;
 // chain too long to print: the rest is left out rather than overflowing the
 // stack.
 constexpr std::size_t kMaxPrintDepth = 1000;
-// An object whose element would start this many elements deep in the test
-// log is written as its start element alone (its type and sid), with a
-// note: the comparison reads logs only so deep (ZYXML_MAX_DEPTH), and the
-// margin holds what a print function nests below an object's element
-// (methods, outputs, structs and their elements, the value).
-constexpr std::size_t kMaxObjectElementDepth = ZYXML_MAX_DEPTH - 64;
 
 // The tags of the objects being printed right now, outermost first. A
 // sub-object already on the way is not printed again, so a property graph
@@ -245,11 +238,16 @@ void kel_print_object_of_class(void *slot, bool is_tag, const char *class_name,
     }
     if (klass->test_print_fn == nullptr)
         return;
-    if (variable != nullptr && Orv::Kel::internal::kel_open_depth() >= kMaxObjectElementDepth) {
-        ERROR_note(__FILE__, __LINE__,
-                   "Object %s not printed in full: objects nested in the test log deeper than "
-                   "%zu elements\n",
-                   variable, kMaxObjectElementDepth);
+    // An object whose element would start past the deepest the writers open
+    // is written as its start element alone (its type and sid), with a note
+    // unless it is inside an element left out of the log.
+    if (variable != nullptr &&
+        Orv::Kel::internal::kel_open_depth() >= Orv::Kel::internal::kel_max_open_depth) {
+        if (!Orv::Kel::internal::kel_writing_left_out())
+            ERROR_note(__FILE__, __LINE__,
+                       "Object %s not printed in full: objects nested in the test log deeper "
+                       "than %zu elements\n",
+                       variable, Orv::Kel::internal::kel_max_open_depth);
         FILE *stream = Orv::Kel::internal::kel_test_log_stream();
         if (by_tag)
             Orv::Kel::internal::kel_tag_object_start(stream, tag, nullptr, -1);

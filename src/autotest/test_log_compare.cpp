@@ -34,12 +34,14 @@ struct ChildKey {
     }
 };
 
+// Every field the key compares: keys that differ in one field alone fall
+// into different buckets.
 struct ChildKeyHash {
     std::size_t operator()(const ChildKey &key) const {
-        std::size_t h = 0;
-        for (const char c : key.label)
-            h = h * 27 + static_cast<unsigned char>(c);
-        return h + static_cast<std::size_t>(key.line);
+        const std::hash<std::string> hash;
+        std::size_t h = hash(key.type);
+        h = h * 31 + hash(key.label);
+        return h * 31 + std::hash<int>()(key.line);
     }
 };
 
@@ -151,6 +153,10 @@ struct FlagsClearedAtExit {
 void kel_test_compare_nodes(LogNode master, LogNode fresh) {
     if (kel_node_is(master, "object")) {
         kel_test_compare_objects(master, fresh, nullptr);
+        return;
+    }
+    if (!kel_node_is(master, "document")) {
+        kel_test_compare_elements(master, fresh);
         return;
     }
     const std::vector<LogNode> children_m = kel_element_children(master);

@@ -147,6 +147,10 @@ void kel_report_extra(LogNode master, const std::vector<LogNode> &children);
 // ---- the walk and the rules ----
 
 void kel_test_compare_nodes(LogNode master, LogNode fresh);
+// Two elements the writer emits outside an object (methods, values, structs,
+// arrays, custom data, errors), each by the rule of its element name; an
+// element no rule knows is a parse error.
+void kel_test_compare_elements(LogNode master, LogNode fresh);
 void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_type);
 void kel_test_compare_methods(LogNode master, LogNode fresh);
 void kel_test_compare_results(LogNode master, LogNode fresh);

@@ -35,7 +35,7 @@ void kel_tag_object_start(FILE *stream, unsigned tag, const TaggedObjectTexts &t
     if (tag == 0) {
         std::fprintf(stream, "<object type=\"unknown\" value=\"NULL\" %s>\n", kel_closing(line));
         if (line != -1)
-            kel_open_element(kel_object_end, true);
+            kel_open_element(stream, kel_object_end, true);
         return;
     }
     kel_put(stream, "<object type=\"");
@@ -45,7 +45,7 @@ void kel_tag_object_start(FILE *stream, unsigned tag, const TaggedObjectTexts &t
     std::fprintf(stream, "\" %s>\n", kel_closing(line));
     if (line != -1) {
         kel_write_context(stream, variable, line);
-        kel_open_element(kel_object_end, true);
+        kel_open_element(stream, kel_object_end, true);
     }
 }
 
@@ -58,7 +58,7 @@ void kel_ptr_object_start(FILE *stream, const void *object, const char *type,
     std::fprintf(stream, " %s>\n", kel_closing(line));
     if (line != -1) {
         kel_write_context(stream, variable, line);
-        kel_open_element(kel_object_end, true);
+        kel_open_element(stream, kel_object_end, true);
     }
 }
 
@@ -70,17 +70,16 @@ using namespace Orv::Kel::internal;
 
 void KEL_test_print_method_start(const char *method)
 {
-    FILE *stream = kel_test_log_stream();
+    FILE *stream = kel_element_start_stream("Method", method);
     kel_put(stream, "<method name=\"");
     kel_put_escaped(stream, method);
     kel_put(stream, "\">\n");
-    kel_open_element(kel_method_end, true);
+    kel_open_element(stream, kel_method_end, true);
 }
 
 void KEL_test_print_method_end(const char *)
 {
-    FILE *stream = kel_test_log_stream();
-    if (kel_close_element(stream, kel_method_end))
+    if (FILE *const stream = kel_close_element(kel_method_end))
         kel_flush_at_top_level(stream);
 }
 
@@ -104,32 +103,41 @@ void KEL_test_print_custom_data(const char *name, const char *value)
     kel_flush_at_top_level(stream);
 }
 
+namespace {
+
+// The start of an object's element opens it unless its line is -1.
+FILE *kel_object_start_stream(const char *variable, int line)
+{
+    return line == -1 ? kel_test_log_stream() : kel_element_start_stream("Object", variable);
+}
+
+} // namespace
+
 void KEL_test_print_tag_start(unsigned tag, const char *variable, int line)
 {
-    kel_tag_object_start(kel_test_log_stream(), tag, variable, line);
+    kel_tag_object_start(kel_object_start_stream(variable, line), tag, variable, line);
     kel_flush_at_top_level(kel_test_log_stream());
 }
 
 void KEL_test_print_ptr_start(void *object, const char *type, const char *variable, int line)
 {
-    kel_ptr_object_start(kel_test_log_stream(), object, type, variable, line);
+    kel_ptr_object_start(kel_object_start_stream(variable, line), object, type, variable, line);
     kel_flush_at_top_level(kel_test_log_stream());
 }
 
 void KEL_test_print_object_start(const char *type, const char *variable, int line)
 {
-    FILE *stream = kel_test_log_stream();
+    FILE *stream = kel_element_start_stream("Object", variable);
     kel_put(stream, "<object type=\"");
     kel_put_escaped(stream, type);
     kel_put(stream, "\" value=\"\" >\n");
     kel_write_context(stream, variable, line);
-    kel_open_element(kel_object_end, true);
+    kel_open_element(stream, kel_object_end, true);
 }
 
 void KEL_test_print_tag_end()
 {
-    FILE *stream = kel_test_log_stream();
-    if (kel_close_element(stream, kel_object_end))
+    if (FILE *const stream = kel_close_element(kel_object_end))
         kel_flush_at_top_level(stream);
 }
 
@@ -138,35 +146,34 @@ void KEL_test_print_ptr_end() { KEL_test_print_tag_end(); }
 void KEL_test_print_array_start(const char *name, const char *type,
                                 KEL_test_print_type_t print_type)
 {
-    FILE *stream = kel_test_log_stream();
+    FILE *stream = kel_element_start_stream("Array", name);
     kel_wrapper_start(stream, name, print_type);
     kel_put(stream, "   <array type=\"");
     kel_put_escaped(stream, type);
     kel_put(stream, "\">\n");
-    kel_open_element(kel_array_end, false);
+    kel_open_element(stream, kel_array_end, false);
 }
 
 void KEL_test_print_array_end(const char *, const char *, KEL_test_print_type_t print_type)
 {
-    FILE *stream = kel_test_log_stream();
-    if (kel_close_element(stream, kel_array_end))
+    if (FILE *const stream = kel_close_element(kel_array_end))
         kel_wrapper_end(stream, print_type);
 }
 
 void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_type)
 {
-    FILE *stream = kel_test_log_stream();
+    FILE *stream = kel_element_start_stream("Struct", name);
     kel_wrapper_start(stream, name, print_type);
     kel_put(stream, "   <struct type=\"");
     kel_put_escaped(stream, name);
     kel_put(stream, "\">\n");
-    kel_open_element(kel_struct_end, false);
+    kel_open_element(stream, kel_struct_end, false);
 }
 
 void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_type,
                                  const char *extra)
 {
-    FILE *stream = kel_test_log_stream();
+    FILE *stream = kel_element_start_stream("Struct", name);
     kel_wrapper_start(stream, name, print_type);
     kel_put(stream, "   <struct type=\"");
     kel_put_escaped(stream, name);
@@ -174,28 +181,26 @@ void KEL_test_print_struct_start(const char *name, KEL_test_print_type_t print_t
     // The extra text is attribute markup of the caller's making.
     kel_put(stream, extra);
     kel_put(stream, ">\n");
-    kel_open_element(kel_struct_end, false);
+    kel_open_element(stream, kel_struct_end, false);
 }
 
 void KEL_test_print_struct_end(const char *, KEL_test_print_type_t print_type)
 {
-    FILE *stream = kel_test_log_stream();
-    if (kel_close_element(stream, kel_struct_end))
+    if (FILE *const stream = kel_close_element(kel_struct_end))
         kel_wrapper_end(stream, print_type);
 }
 
 void KEL_test_print_array_struct_start(const char *type, KEL_test_print_type_t)
 {
-    FILE *stream = kel_test_log_stream();
+    FILE *stream = kel_element_start_stream("Struct", type);
     kel_put(stream, "   <struct type=\"");
     kel_put_escaped(stream, type);
     kel_put(stream, "\">\n");
-    kel_open_element(kel_struct_end, false);
+    kel_open_element(stream, kel_struct_end, false);
 }
 
 void KEL_test_print_array_struct_end(const char *, KEL_test_print_type_t)
 {
-    FILE *stream = kel_test_log_stream();
-    if (kel_close_element(stream, kel_struct_end))
+    if (FILE *const stream = kel_close_element(kel_struct_end))
         kel_flush_at_top_level(stream);
 }

@@ -37,6 +37,7 @@ namespace {
 struct OpenElement {
     const char *closing;
     bool output_scope;
+    bool left_out; // written to the stream that keeps nothing
 };
 
 struct TestLogState {
@@ -85,6 +86,21 @@ void kel_let_go_of_inherited_log()
     state.open_elements.clear();
 }
 
+ssize_t kel_keep_nothing(void *, const char *, size_t size)
+{
+    return static_cast<ssize_t>(size);
+}
+
+// Where an element left out of the log, and all inside it, is written.
+FILE *kel_left_out_stream()
+{
+    static FILE *const stream = [] {
+        FILE *made = fopencookie(nullptr, "w", {nullptr, kel_keep_nothing, nullptr, nullptr});
+        return made != nullptr ? made : std::fopen("/dev/null", "w");
+    }();
+    return stream;
+}
+
 } // namespace
 
 FILE *kel_test_log_stream()
@@ -96,7 +112,26 @@ FILE *kel_test_log_stream()
     TestLogState &state = kel_state();
     if (state.stream == nullptr)
         state.stream = ERROR_ask_system_log_stream();
+    if (kel_writing_left_out())
+        return kel_left_out_stream();
     return state.stream;
+}
+
+bool kel_writing_left_out()
+{
+    const std::vector<OpenElement> &open = kel_state().open_elements;
+    return !open.empty() && open.back().left_out;
+}
+
+FILE *kel_element_start_stream(const char *kind, const char *name)
+{
+    FILE *const stream = kel_test_log_stream();
+    if (stream == kel_left_out_stream() || kel_open_depth() < kel_max_open_depth)
+        return stream;
+    ERROR_note(__FILE__, __LINE__,
+               "%s %s not printed: elements nested in the test log deeper than %zu\n", kind,
+               name != nullptr ? name : "", kel_max_open_depth);
+    return kel_left_out_stream();
 }
 
 const char kel_method_end[] = "</method>\n";
@@ -113,36 +148,39 @@ const char kel_elem_end[] = "  </elem>\n";
 
 } // namespace
 
-void kel_open_element(const char *closing, bool output_scope)
+void kel_open_element(FILE *stream, const char *closing, bool output_scope)
 {
     TestLogState &state = kel_state();
-    state.open_elements.push_back(OpenElement{closing, output_scope});
+    state.open_elements.push_back(
+        OpenElement{closing, output_scope, stream == kel_left_out_stream()});
     if (output_scope)
         state.output_counters.push_back(0);
 }
 
 namespace {
 
-// Writes the innermost element's closing text and takes it off.
-void kel_end_innermost(FILE *stream)
+// Writes the innermost element's closing text where its start went (the
+// stream that keeps nothing for an element left out) and takes it off.
+FILE *kel_end_innermost()
 {
+    FILE *const stream = kel_test_log_stream();
     std::vector<OpenElement> &open = kel_state().open_elements;
     const OpenElement element = open.back();
     open.pop_back();
     kel_put(stream, element.closing);
     if (element.output_scope)
         kel_pop_output_counter();
+    return stream;
 }
 
 } // namespace
 
-bool kel_close_element(FILE *stream, const char *closing)
+FILE *kel_close_element(const char *closing)
 {
     const std::vector<OpenElement> &open = kel_state().open_elements;
     if (open.empty() || std::strcmp(open.back().closing, closing) != 0)
-        return false;
-    kel_end_innermost(stream);
-    return true;
+        return nullptr;
+    return kel_end_innermost();
 }
 
 std::size_t kel_open_depth() { return kel_state().open_elements.size(); }
@@ -152,10 +190,9 @@ void kel_close_elements_to(std::size_t depth)
     const std::vector<OpenElement> &open = kel_state().open_elements;
     if (open.size() <= depth)
         return;
-    FILE *const stream = kel_test_log_stream();
     while (open.size() > depth)
-        kel_end_innermost(stream);
-    kel_flush_at_top_level(stream);
+        kel_end_innermost();
+    kel_flush_at_top_level(kel_test_log_stream());
 }
 
 void kel_flush_at_top_level(FILE *stream)
@@ -291,20 +328,20 @@ void kel_wrapper_start(FILE *stream, const char *name, KEL_test_print_type_t typ
     switch (type) {
     case KEL_TEST_PRINT_RESULT:
         kel_put(stream, "  <result>\n");
-        kel_open_element(kel_result_end, false);
+        kel_open_element(stream, kel_result_end, false);
         break;
     case KEL_TEST_PRINT_OUTPUT:
         kel_put(stream, "  <output name=\"");
         kel_put_escaped(stream, name);
         std::fprintf(stream, "\" number=\"%d\">\n", kel_next_output_number());
-        kel_open_element(kel_output_end, false);
+        kel_open_element(stream, kel_output_end, false);
         break;
     case KEL_TEST_PRINT_ELEMENT:
     case KEL_TEST_PRINT_ARRAY_ELEMENT:
         kel_put(stream, "  <elem name=\"");
         kel_put_escaped(stream, name);
         kel_put(stream, "\">\n");
-        kel_open_element(kel_elem_end, false);
+        kel_open_element(stream, kel_elem_end, false);
         break;
     default:
         kel_put(stream, "<param_error name=\"");
@@ -317,10 +354,10 @@ void kel_wrapper_start(FILE *stream, const char *name, KEL_test_print_type_t typ
 void kel_wrapper_end(FILE *stream, KEL_test_print_type_t type)
 {
     switch (type) {
-    case KEL_TEST_PRINT_RESULT: kel_close_element(stream, kel_result_end); break;
-    case KEL_TEST_PRINT_OUTPUT: kel_close_element(stream, kel_output_end); break;
+    case KEL_TEST_PRINT_RESULT: kel_close_element(kel_result_end); break;
+    case KEL_TEST_PRINT_OUTPUT: kel_close_element(kel_output_end); break;
     case KEL_TEST_PRINT_ELEMENT:
-    case KEL_TEST_PRINT_ARRAY_ELEMENT: kel_close_element(stream, kel_elem_end); break;
+    case KEL_TEST_PRINT_ARRAY_ELEMENT: kel_close_element(kel_elem_end); break;
     default: std::fprintf(stream, "<param_error code=\"%d\" />\n", static_cast<int>(type)); break;
     }
     kel_flush_at_top_level(stream);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "basalt/zyxml.h"
 #include "kelcore/test_print.hpp"
 
 namespace Orv {
@@ -25,21 +26,39 @@ int kel_next_output_number();
 
 // The elements the writers have opened and not closed yet, innermost last,
 // each with the text that closes it. A start writer that leaves its element
-// open notes it (and, for a method or an object context, opens an output
-// scope: a counter 0 is pushed); its end writer takes it off again. A print
-// that fails closes what it opened, so the log stays well-formed.
+// open notes it with the stream it wrote it to (and, for a method or an
+// object context, opens an output scope: a counter 0 is pushed); its end
+// writer takes it off again and writes its closing text where its start
+// went. A print that fails closes what it opened, so the log stays
+// well-formed.
 extern const char kel_method_end[];
 extern const char kel_object_end[];
 extern const char kel_array_end[];
 extern const char kel_struct_end[];
 extern const char kel_value_array_end[];
-void kel_open_element(const char *closing, bool output_scope);
+void kel_open_element(FILE *stream, const char *closing, bool output_scope);
 // Closes the innermost element when it is the one this text closes: writes
-// the text, takes the element off and answers true. Otherwise writes
-// nothing: an end writer closes only an element open in the log it writes
-// to (a log opened in the middle of a print has none of the print's).
-bool kel_close_element(FILE *stream, const char *closing);
+// the text where the element's start went, takes the element off and
+// answers that stream. Otherwise writes nothing and answers null: an end
+// writer closes only an element open in the log it writes to (a log opened
+// in the middle of a print has none of the print's).
+FILE *kel_close_element(const char *closing);
 std::size_t kel_open_depth();
+
+// The deepest the writers open elements. The comparison reads logs only so
+// deep (ZYXML_MAX_DEPTH); the margin holds the document element and what a
+// writer nests below the innermost element it leaves open (a value's role,
+// its array and elements, an object's start alone).
+constexpr std::size_t kel_max_open_depth = ZYXML_MAX_DEPTH - 64;
+// The stream of a start writer that leaves its element (an object, a
+// method, an array, a struct) open: the log's, or, for an element that
+// would open past the deepest the writers open, a stream that keeps
+// nothing, with a note naming the element; what is written inside an
+// element left out is left out with it, so its print goes on unchanged.
+FILE *kel_element_start_stream(const char *kind, const char *name);
+// Whether what is written now is left out of the log (inside an element
+// left out).
+bool kel_writing_left_out();
 // Writes the closing texts of the elements opened since the depth.
 void kel_close_elements_to(std::size_t depth);
 // Flushes the stream when no element is open: each element of the document

@@ -353,17 +353,67 @@ void kel_compare_custom_data(LogNode master_object, LogNode fresh_object,
     }
 }
 
+// The custom data among the children of an object or a method: all data of
+// one name are compared when the master's first of that name is reached.
+class CustomDataOfNode {
+public:
+    CustomDataOfNode(LogNode master, LogNode fresh) : m_master(master), m_fresh(fresh) {}
+
+    void compare(LogNode datum, ChildPicker &news) {
+        if (!m_gathered) {
+            ElementCursor all(m_master);
+            for (LogNode data = all.next(); data.node != nullptr; data = all.next())
+                if (kel_node_is(data, "custom_data"))
+                    m_by_name[kel_name_key(data).first].push_back(data);
+            m_gathered = true;
+        }
+        const PickKey name = kel_name_key(datum);
+        auto masters = m_by_name.find(name.first);
+        if (masters == m_by_name.end())
+            return; // compared at the first of its name
+        ScratchNodes data;
+        for (LogNode d = news.take("custom_data", kel_name_key, name); d.node != nullptr;
+             d = news.take("custom_data", kel_name_key, name))
+            data->push_back(d);
+        kel_compare_custom_data(m_master, m_fresh, masters->second, *data);
+        m_by_name.erase(masters);
+    }
+
+private:
+    LogNode m_master;
+    LogNode m_fresh;
+    // The master's data by name, gathered when the first is reached; a name
+    // is taken out once its data are compared.
+    std::unordered_map<std::string_view, std::vector<LogNode>> m_by_name;
+    bool m_gathered = false;
+};
+
+// What the writer puts in an object besides its methods, outputs and custom
+// data: its context, and values printed outside a method, which an object
+// does not compare.
+bool kel_is_other_object_child(const char *name) {
+    for (const char *known :
+         {"context", "object", "result", "struct", "array", "elem", "method_error", "param_error"})
+        if (kel_is(name, known))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_type) {
     if (kel_same_node(master, fresh))
         return;
+    // An element of an array takes its value rule from the array; an
+    // object element still has its class, compared as a single object's is
+    // (an element without one, such as a null object, has none to compare).
     const char *type = array_type;
-    if (type == nullptr) {
-        type = kel_attribute(master, "type", true);
-        if (!kel_texts_equal(type, kel_attribute(fresh, "type", true)))
-            kel_report_difference(master, fresh, kel_differ_reason("Different node types"));
-    }
+    const bool own_type = array_type == nullptr;
+    const char *type_m = kel_attribute(master, "type", own_type);
+    if (own_type)
+        type = type_m;
+    if (!kel_texts_equal(type_m, kel_attribute(fresh, "type", own_type)))
+        kel_report_difference(master, fresh, kel_differ_reason("Different node types"));
     const char *vm = kel_attribute(master, "value", true);
     const char *vn = kel_attribute(fresh, "value", true);
     const bool match = kel_is(type, "double") ? kel_test_compare_doubles(master, vm, fresh, vn)
@@ -376,10 +426,7 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
     if (child.node == nullptr)
         return; // a value: nothing of the new node's is looked for
     ChildPicker news(fresh);
-    // The master's custom data by name, gathered when the first is reached;
-    // a name is taken out once its data are compared.
-    std::unordered_map<std::string_view, std::vector<LogNode>> master_data;
-    bool data_gathered = false;
+    CustomDataOfNode data(master, fresh);
     for (; child.node != nullptr; child = children_m.next()) {
         if (kel_node_is(child, "method")) {
             const char *name = kel_attribute(child, "name", true);
@@ -397,24 +444,10 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
                 kel_report_node_error(
                     fresh, kel_format("Cannot find \"output\" attribute %s in new node", name));
         } else if (kel_node_is(child, "custom_data")) {
-            if (!data_gathered) {
-                ElementCursor all(master);
-                for (LogNode data = all.next(); data.node != nullptr; data = all.next())
-                    if (kel_node_is(data, "custom_data"))
-                        master_data[kel_name_key(data).first].push_back(data);
-                data_gathered = true;
-            }
-            // All data of the name are compared at its first.
-            const PickKey name = kel_name_key(child);
-            auto masters = master_data.find(name.first);
-            if (masters == master_data.end())
-                continue;
-            ScratchNodes data;
-            for (LogNode d = news.take("custom_data", kel_name_key, name); d.node != nullptr;
-                 d = news.take("custom_data", kel_name_key, name))
-                data->push_back(d);
-            kel_compare_custom_data(master, fresh, masters->second, *data);
-            master_data.erase(masters);
+            data.compare(child, news);
+        } else if (!kel_is_other_object_child(kel_node_name(child))) {
+            kel_report_parse_error(child,
+                                   kel_format("Unknown object child %s", kel_node_name(child)));
         }
     }
 }
@@ -444,6 +477,7 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
         errors_m += kel_node_is(c, "method_error") ? 1 : 0;
     const bool new_error = errors_n->size() > errors_m;
 
+    CustomDataOfNode data(master, fresh);
     std::size_t result_at = 0, error_at = 0;
     for (const LogNode &child : *children_m) {
         const char *name = kel_node_name(child);
@@ -489,6 +523,8 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
                 kel_report_difference(child, (*errors_n)[error_at],
                                       kel_differ_reason("Different error codes"));
             ++error_at;
+        } else if (kel_is(name, "custom_data")) {
+            data.compare(child, news);
         } else {
             kel_report_parse_error(master, kel_format("Unknown method child %s", name));
         }
@@ -496,6 +532,47 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
     if (new_error)
         kel_report_difference(master, fresh,
                               kel_differ_reason("New file has an error in the method call"));
+}
+
+void kel_test_compare_elements(LogNode master, LogNode fresh) {
+    if (kel_same_node(master, fresh))
+        return;
+    const char *element = kel_node_name(master);
+    if (!kel_is(element, kel_node_name(fresh))) {
+        kel_report_difference(master, fresh,
+                              kel_differ_reason(kel_format("Different elements %s and %s", element,
+                                                           kel_node_name(fresh))));
+        return;
+    }
+    // Methods, outputs, struct and array elements, data and errors are
+    // known by their names.
+    const char *name_m = kel_attribute(master, "name", false);
+    const char *name_n = kel_attribute(fresh, "name", false);
+    if (!kel_texts_equal(name_m, name_n))
+        kel_report_difference(
+            master, fresh,
+            kel_differ_reason(kel_format("Different names %s and %s", name_m ? name_m : "(none)",
+                                         name_n ? name_n : "(none)")));
+    if (kel_is(element, "method")) {
+        kel_test_compare_methods(master, fresh);
+    } else if (kel_is(element, "result") || kel_is(element, "output") || kel_is(element, "elem")) {
+        kel_test_compare_results(master, fresh);
+    } else if (kel_is(element, "struct")) {
+        kel_test_compare_structs(master, fresh);
+    } else if (kel_is(element, "array")) {
+        kel_test_compare_arrays(master, fresh);
+    } else if (kel_is(element, "custom_data")) {
+        const char *vm = kel_attribute(master, "value", true);
+        const char *vn = kel_attribute(fresh, "value", true);
+        if (!kel_texts_equal(vm, vn))
+            kel_report_difference(master, fresh, kel_differ_values(vm, vn));
+    } else if (kel_is(element, "method_error") || kel_is(element, "param_error")) {
+        if (!kel_texts_equal(kel_attribute(master, "code", true),
+                             kel_attribute(fresh, "code", true)))
+            kel_report_difference(master, fresh, kel_differ_reason("Different error codes"));
+    } else {
+        kel_report_parse_error(master, kel_format("Unknown node %s", element));
+    }
 }
 
 void kel_test_compare_results(LogNode master, LogNode fresh) {
@@ -542,6 +619,9 @@ void kel_test_compare_arrays(LogNode master, LogNode fresh) {
         } else if (kel_node_is(element, "struct")) {
             if (in_both)
                 kel_test_compare_structs(element, other);
+        } else if (kel_node_is(element, "custom_data")) {
+            if (in_both)
+                kel_test_compare_elements(element, other);
         } else {
             kel_report_parse_error(element,
                                    kel_format("Unsupported component node type %s in array.\n",
@@ -571,9 +651,16 @@ void kel_test_compare_structs(LogNode master, LogNode fresh) {
     ElementCursor fresh_elements(fresh);
     for (LogNode element = fresh_elements.next(); element.node != nullptr;
          element = fresh_elements.next()) {
-        const LogNode match = elements.take(nullptr, kel_name_key, kel_name_key(element));
+        // Custom data meet custom data of their name; the elements, any
+        // element of theirs.
+        const bool datum = kel_node_is(element, "custom_data");
+        const LogNode match =
+            elements.take(datum ? "custom_data" : nullptr, kel_name_key, kel_name_key(element));
         if (match.node != nullptr) {
-            kel_test_compare_results(match, element);
+            if (datum || kel_node_is(match, "custom_data"))
+                kel_test_compare_elements(match, element);
+            else
+                kel_test_compare_results(match, element);
             continue;
         }
         ERROR_lprintf("Struct element only in new:\n");

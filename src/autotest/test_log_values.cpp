@@ -35,9 +35,9 @@ void kel_value_array(FILE *stream, const char *type, Elements elements)
     kel_put(stream, "    <array type=\"");
     kel_put_escaped(stream, type);
     kel_put(stream, "\">\n");
-    kel_open_element(kel_value_array_end, false);
+    kel_open_element(stream, kel_value_array_end, false);
     elements();
-    kel_close_element(stream, kel_value_array_end);
+    kel_close_element(kel_value_array_end);
 }
 
 // Arrays: a missing array or a negative count holds no elements.

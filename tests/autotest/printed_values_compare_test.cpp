@@ -3,6 +3,7 @@
 // the writer can write, the comparison reads back as written, and a changed
 // value is a difference whatever its kind.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -24,13 +25,29 @@ protected:
         CompareLogsTest::TearDown();
     }
 
+    // A log of what the body prints.
+    void WriteDocument(const std::string &name, const std::function<void()> &body) {
+        KEL_test_set_output_file(Path(name).c_str(), 2);
+        body();
+        KEL_test_close_output_file();
+    }
+
     // A log with one method whose result the body prints.
     void WriteLog(const std::string &name, const std::function<void()> &body) {
-        KEL_test_set_output_file(Path(name).c_str(), 2);
-        KEL_test_print_method_start("GetValue");
-        body();
-        KEL_test_print_method_end("GetValue");
-        KEL_test_close_output_file();
+        WriteDocument(name, [&] {
+            KEL_test_print_method_start("GetValue");
+            body();
+            KEL_test_print_method_end("GetValue");
+        });
+    }
+
+    // The last line of the comparison of two logs of what the bodies print:
+    // "No differences found" or what it raised.
+    std::string Verdict(const std::function<void()> &master, const std::function<void()> &fresh) {
+        WriteDocument("m.xml", master);
+        WriteDocument("n.xml", fresh);
+        const CompareOutcome outcome = Compare("m.xml", "n.xml");
+        return outcome.raised ? outcome.message : "No differences found";
     }
 
     // Whether the two bodies print values the comparison takes as equal;
@@ -166,6 +183,204 @@ TEST_F(PrintedValues, VariantsAreComparedByWhatTheyHold) {
                   [&] { KEL_test_print_param_variant(c.fresh, "value", KEL_TEST_PRINT_RESULT); });
         EXPECT_EQ(match, c.match) << c.what;
     }
+}
+
+// Elements nested in one another, each kind as a print function nests it;
+// the outermost struct and the innermost element hold the value.
+void NestStructs(int depth, int value) {
+    KEL_test_print_method_start("GetDeep");
+    for (int i = 0; i < depth; ++i) {
+        KEL_test_print_struct_start("Level",
+                                    i == 0 ? KEL_TEST_PRINT_RESULT : KEL_TEST_PRINT_ELEMENT);
+        if (i == 0)
+            KEL_test_print_param_int(value, "top", KEL_TEST_PRINT_ELEMENT);
+    }
+    KEL_test_print_param_int(value, "leaf", KEL_TEST_PRINT_ELEMENT);
+    for (int i = depth - 1; i >= 0; --i)
+        KEL_test_print_struct_end("Level", i == 0 ? KEL_TEST_PRINT_RESULT : KEL_TEST_PRINT_ELEMENT);
+    KEL_test_print_method_end("GetDeep");
+}
+
+void NestArrays(int depth, int value) {
+    KEL_test_print_method_start("GetDeep");
+    for (int i = 0; i < depth; ++i) {
+        KEL_test_print_array_start("items", "Level",
+                                   i == 0 ? KEL_TEST_PRINT_RESULT : KEL_TEST_PRINT_ELEMENT);
+        KEL_test_print_array_struct_start("Level", KEL_TEST_PRINT_ARRAY_ELEMENT);
+    }
+    KEL_test_print_param_int(value, "leaf", KEL_TEST_PRINT_ELEMENT);
+    for (int i = depth - 1; i >= 0; --i) {
+        KEL_test_print_array_struct_end("Level", KEL_TEST_PRINT_ARRAY_ELEMENT);
+        KEL_test_print_array_end("items", "Level",
+                                 i == 0 ? KEL_TEST_PRINT_RESULT : KEL_TEST_PRINT_ELEMENT);
+    }
+    KEL_test_print_method_end("GetDeep");
+}
+
+void NestMethods(int depth, int value) {
+    for (int i = 0; i < depth; ++i) {
+        KEL_test_print_object_start("Link", "link1", 1);
+        KEL_test_print_method_start("GetNext");
+    }
+    KEL_test_print_param_int(value, "leaf", KEL_TEST_PRINT_RESULT);
+    for (int i = 0; i < depth; ++i) {
+        KEL_test_print_method_end("GetNext");
+        KEL_test_print_tag_end();
+    }
+}
+
+// What a method prints as its result, the method around it.
+std::function<void()> InMethod(const std::function<void()> &print) {
+    return [print] {
+        KEL_test_print_method_start("GetValue");
+        print();
+        KEL_test_print_method_end("GetValue");
+    };
+}
+
+std::function<void()> VariantResult(KEL_variant_s value) {
+    return InMethod(
+        [value] { KEL_test_print_param_variant(value, "value", KEL_TEST_PRINT_RESULT); });
+}
+
+// Every change a log the library writes can hold is seen, wherever it
+// stands; what the rules tolerate on purpose stays tolerated.
+TEST_F(PrintedValues, TheVerdictSeesEveryChangeALogCanHold) {
+    fake_host::Start();
+    const unsigned feature = fake_host::NewObject("Feature");
+    const unsigned body = fake_host::NewObject("Body");
+    const unsigned long_a = fake_host::NewObject("Features.AnExtrudedFeatureOfALongName");
+    const unsigned long_b = fake_host::NewObject("Features.AnExtrudedFeatureOfALongNameToo");
+    const unsigned long_a2 = fake_host::NewObject("Features.AnExtrudedFeatureOfALongName");
+    std::vector<double> doubles{1.5, 100000.2}, moved_doubles{1.5, 100000.4};
+    std::vector<double> near_doubles{1.5, 100000.2000001};
+    const unsigned tags[] = {feature, body}, other_class_tags[] = {feature, feature},
+                   null_tags[] = {feature, 0};
+    const int ints[] = {1, 2}, other_ints[] = {1, 3};
+
+    const auto data = [](const char *value) {
+        return [value] { KEL_test_print_custom_data("a", value); };
+    };
+    const auto in_struct = [](const std::function<void()> &print) {
+        return InMethod([print] {
+            KEL_test_print_struct_start("Point", KEL_TEST_PRINT_RESULT);
+            KEL_test_print_param_int(1, "x", KEL_TEST_PRINT_ELEMENT);
+            print();
+            KEL_test_print_struct_end("Point", KEL_TEST_PRINT_RESULT);
+        });
+    };
+    const auto in_array = [](const std::function<void()> &print) {
+        return InMethod([print] {
+            KEL_test_print_array_start("points", "Point", KEL_TEST_PRINT_RESULT);
+            print();
+            KEL_test_print_array_end("points", "Point", KEL_TEST_PRINT_RESULT);
+        });
+    };
+    const auto objects_of_one_variable = [](int count) {
+        return [count] {
+            const char *const types[] = {"Edge", "Face", "Body", "Curve"};
+            for (int i = 0; i < count; ++i) {
+                KEL_test_print_object_start(types[i], "entity1", 7);
+                KEL_test_print_tag_end();
+            }
+        };
+    };
+    const auto deep = [](void (*nest)(int, int), int depth, int value) {
+        return [=] { nest(depth, value); };
+    };
+    const auto top_struct = [](const char *type, int value) {
+        return [=] {
+            KEL_test_print_array_struct_start(type, KEL_TEST_PRINT_ARRAY_ELEMENT);
+            KEL_test_print_param_int(value, "x", KEL_TEST_PRINT_ELEMENT);
+            KEL_test_print_array_struct_end(type, KEL_TEST_PRINT_ARRAY_ELEMENT);
+        };
+    };
+    const auto method_named = [](const char *name, int value) {
+        return [=] {
+            KEL_test_print_method_start(name);
+            KEL_test_print_param_int(value, "v", KEL_TEST_PRINT_RESULT);
+            KEL_test_print_method_end(name);
+        };
+    };
+
+    const char *const same = "No differences found";
+    const char *const differs = "XML comparison failed";
+    const struct {
+        const char *what;
+        std::function<void()> master;
+        std::function<void()> fresh;
+        const char *verdict;
+    } cases[] = {
+        {"control: the same log", VariantResult(Double(1234.5678)),
+         VariantResult(Double(1234.5678)), same},
+        {"a variant double within the tolerance", VariantResult(Double(1234.5678)),
+         VariantResult(Double(1234.5678000001)), same},
+        {"a variant double moved in its fifth digit", VariantResult(Double(1234.5678)),
+         VariantResult(Double(1234.5699)), differs},
+        {"a variant double moved in its seventh digit", VariantResult(Double(1234567)),
+         VariantResult(Double(1234568)), differs},
+        {"a variant double array element within the tolerance",
+         VariantResult(Array(KEL_variant_double, doubles)),
+         VariantResult(Array(KEL_variant_double, near_doubles)), same},
+        {"a variant double array element moved", VariantResult(Array(KEL_variant_double, doubles)),
+         VariantResult(Array(KEL_variant_double, moved_doubles)), differs},
+        {"a variant object of a long class name, another object", VariantResult(Tag(long_a)),
+         VariantResult(Tag(long_a2)), same},
+        {"a variant object of a long class name, another class", VariantResult(Tag(long_a)),
+         VariantResult(Tag(long_b)), differs},
+        {"a tag array element of another class",
+         InMethod([&] { KEL_test_print_param_tag_array(tags, 2, "items", KEL_TEST_PRINT_RESULT); }),
+         InMethod([&] {
+             KEL_test_print_param_tag_array(other_class_tags, 2, "items", KEL_TEST_PRINT_RESULT);
+         }),
+         differs},
+        {"a tag array element become null",
+         InMethod([&] { KEL_test_print_param_tag_array(tags, 2, "items", KEL_TEST_PRINT_RESULT); }),
+         InMethod(
+             [&] { KEL_test_print_param_tag_array(null_tags, 2, "items", KEL_TEST_PRINT_RESULT); }),
+         differs},
+        {"custom data outside any object, the same", data("1"), data("1"), same},
+        {"custom data outside any object, changed", data("1"), data("DIFFERENT"), differs},
+        {"custom data in a method, changed", InMethod(data("1")), InMethod(data("DIFFERENT")),
+         differs},
+        {"custom data in a struct, the same", in_struct(data("1")), in_struct(data("1")), same},
+        {"custom data in a struct, changed", in_struct(data("1")), in_struct(data("DIFFERENT")),
+         differs},
+        {"custom data in an array, changed", in_array(data("1")), in_array(data("DIFFERENT")),
+         differs},
+        {"a value outside any method, changed",
+         [] { KEL_test_print_param_int(1, "v", KEL_TEST_PRINT_RESULT); },
+         [] { KEL_test_print_param_int(2, "v", KEL_TEST_PRINT_RESULT); }, differs},
+        {"an array outside any method, an element changed",
+         [&] { KEL_test_print_param_int_array(ints, 2, "v", KEL_TEST_PRINT_RESULT); },
+         [&] { KEL_test_print_param_int_array(other_ints, 2, "v", KEL_TEST_PRINT_RESULT); },
+         differs},
+        {"a struct outside any method, another type", top_struct("Point", 1),
+         top_struct("Vector", 1), differs},
+        {"a struct outside any method, an element changed", top_struct("Point", 1),
+         top_struct("Point", 2), differs},
+        {"a method outside any object, renamed", method_named("GetA", 1), method_named("GetB", 1),
+         differs},
+        {"a method outside any object, its result changed", method_named("GetA", 1),
+         method_named("GetA", 2), differs},
+        {"a method error outside any object, another code", [] { KEL_test_print_error("Get", 1); },
+         [] { KEL_test_print_error("Get", 2); }, differs},
+        {"a string with a number after a blank or without one",
+         InMethod([] { KEL_test_print_param_string("Hole 1", "s", KEL_TEST_PRINT_RESULT); }),
+         InMethod([] { KEL_test_print_param_string("Hole1", "s", KEL_TEST_PRINT_RESULT); }), same},
+        {"objects of one variable and line, one more in the new log", objects_of_one_variable(3),
+         objects_of_one_variable(4), same},
+        {"structs nested past the parser's bound", deep(NestStructs, 1100, 1),
+         deep(NestStructs, 1100, 1), same},
+        {"structs nested past the parser's bound, the top changed", deep(NestStructs, 1100, 1),
+         deep(NestStructs, 1100, 2), differs},
+        {"arrays of structs nested past the parser's bound", deep(NestArrays, 600, 1),
+         deep(NestArrays, 600, 1), same},
+        {"objects and methods nested past the parser's bound", deep(NestMethods, 600, 1),
+         deep(NestMethods, 600, 1), same},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Verdict(c.master, c.fresh), c.verdict) << c.what;
 }
 
 TEST_F(PrintedValues, AnEnumValueOutsideItsEnumIsComparedAsItsNumber) {
@@ -339,6 +554,43 @@ TEST_F(PrintedValues, TheDeepestLogThePrinterWritesComparesWithItself) {
     const CompareOutcome outcome = Compare("too-deep.xml", "too-deep.xml");
     EXPECT_NE(outcome.message.find("Excessive depth in document"), std::string::npos)
         << outcome.message;
+}
+
+// Every element the writers open counts towards their bound: a print that
+// nests methods, arrays or structs past it leaves the deeper ones out, with
+// one note, and writes a log the comparison reads (the table above compares
+// such logs).
+TEST_F(PrintedValues, ElementsNestedPastTheBoundAreLeftOutWithANote) {
+    const struct {
+        const char *what;
+        void (*nest)(int, int);
+        int depth;
+        const char *note;
+    } cases[] = {
+        {"structs", NestStructs, 1100,
+         "Struct Level not printed: elements nested in the test log "
+         "deeper than"},
+        {"arrays of structs", NestArrays, 600,
+         "not printed: elements nested in the test log "
+         "deeper than"},
+        {"objects and methods", NestMethods, 600,
+         "not printed: elements nested in the test log "
+         "deeper than"},
+    };
+    for (const auto &c : cases) {
+        basalt_test::ClearSyslog();
+        WriteDocument("deep.xml", [&] { c.nest(c.depth, 1); });
+        const std::string notes = basalt_test::SyslogText();
+        const std::size_t at = notes.find(c.note);
+        EXPECT_NE(at, std::string::npos) << c.what << "\n" << notes;
+        EXPECT_EQ(notes.find(" not printed", at + std::strlen(c.note)), std::string::npos)
+            << c.what << ": one note for the element left out\n"
+            << notes;
+        EXPECT_EQ(notes.find("closed with"), std::string::npos) << c.what << "\n" << notes;
+        const int depth = Depth(Read(Path("deep.xml")));
+        EXPECT_LE(depth, ZYXML_MAX_DEPTH) << c.what;
+        EXPECT_GT(depth, ZYXML_MAX_DEPTH - 70) << c.what << ": the writers stop well short";
+    }
 }
 
 } // namespace

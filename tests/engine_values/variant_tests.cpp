@@ -2,6 +2,7 @@
 // text form of every type code.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -74,6 +75,32 @@ TEST(VariantText, ScalarsOfEveryTypeCode) {
     EXPECT_EQ(TextOf(&n), "null");
     EXPECT_EQ(TextOf(nullptr), "NULL");
     KEL_free_variant_data(&s);
+}
+
+// A variant's double reads back to the same double, alone or in an array,
+// so that a test log compares it with its tolerance.
+TEST(VariantText, DoublesReadBackToTheSameDouble) {
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {2.5, "2.5"},
+        {1234567, "1234567"},
+        {1234.5678, "1234.5678"},
+        {0.1, "0.10000000000000001"},
+        {100000.2, "100000.2"},
+        {1.0 / 3, "0.33333333333333331"},
+        {-1e300, "-1.0000000000000001e+300"},
+    };
+    for (const auto &c : cases) {
+        KEL_variant_s d = Scalar(KEL_variant_double);
+        d.value.double_value = c.value;
+        EXPECT_EQ(TextOf(&d), std::string("double: ") + c.text);
+        EXPECT_EQ(std::strtod(c.text, nullptr), c.value) << c.text;
+        KEL_variant_s array = ArrayVariant<double>(KEL_variant_double, {c.value, c.value});
+        EXPECT_EQ(TextOf(&array), std::string("double array:  ") + c.text + " " + c.text);
+        KEL_free_variant_data(&array);
+    }
 }
 
 TEST(VariantText, NullStringIsShownExplicitly) {

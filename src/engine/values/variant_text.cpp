@@ -7,8 +7,9 @@
 #include "basalt/om.h"
 #include "basalt/sm.h"
 #include "bindings/wj_iomname_kel.hpp"
+#include "engine/call/c_entry_guard.hpp"
 #include "engine/values/variant_internal.hpp"
-#include "kelcore/registry.h"
+#include "kelcore/registry.hpp"
 #include "kelcore/variant.hpp"
 
 namespace {
@@ -26,18 +27,15 @@ void append_format(std::string &out, const char *format, ...) {
                                                                   : sizeof buffer - 1);
 }
 
-// The journal class name of a tag's object into buffer (emptied first);
-// empty for tag 0, a dead tag or a name that does not fit.
-void object_class_name(unsigned tag, char *buffer, size_t size) {
-    buffer[0] = '\0';
+// The journal class name of a tag's object as a new storage-manager string;
+// null for tag 0, a dead tag or an object without one.
+char *object_class_name(unsigned tag) {
     if (tag == 0)
-        return;
-    // A dead tag raises; its description is simply empty.
-    try {
-        KEL_ask_object_class_name(tag, static_cast<int>(size), buffer);
-    } catch (const std::exception &) {
-        buffer[0] = '\0';
-    }
+        return nullptr;
+    // A dead tag raises (and is reported); its description is simply empty.
+    return kel_c_entry(
+        "KEL_ask_string_of_variant", [tag] { return KEL_ask_object_class_name(tag); },
+        [](int) -> char * { return nullptr; });
 }
 
 // The name of a tag's object as a new storage-manager string, or null.
@@ -58,22 +56,31 @@ char *object_name_of(unsigned tag) {
     return name;
 }
 
-// "[class, name]" of a tag. Tag 0 and dead tags have neither.
+// "[class, name]" of a tag, its class whole whatever its length (a change of
+// class is what a comparison of two logs looks for). Tag 0 and dead tags
+// have neither.
 std::string tag_description(unsigned tag) {
-    char class_name[32];
-    object_class_name(tag, class_name, sizeof class_name);
+    char *class_name = object_class_name(tag);
     char *object_name = tag != 0 ? object_name_of(tag) : nullptr;
     std::string text = "[";
-    text += class_name;
+    if (class_name != nullptr)
+        text += class_name;
     text += ", ";
     if (object_name != nullptr)
         text += object_name;
     text += "]";
+    SM_free(class_name);
     SM_free(object_name);
     return text;
 }
 
 const char *string_or_null(const char *s) { return s != nullptr ? s : "(null)"; }
+
+// A double with the digits that read back to the same double: a test log
+// compares it with its tolerance, which six digits would swamp.
+void append_double(std::string &out, double value) {
+    append_format(out, "%.17g", value);
+}
 
 bool append_text(std::string &out, const KEL_variant_s &variant);
 
@@ -89,7 +96,7 @@ bool append_array(std::string &out, const KEL_variant_s &variant) {
     case KEL_variant_double:
         out += "double array: ";
         for (int i = 0; i < n; ++i)
-            append_format(out, " %g", variant.value.doubles[i]);
+            append_double(out += " ", variant.value.doubles[i]);
         return true;
     case KEL_variant_logical:
         out += "logical array: ";
@@ -128,7 +135,7 @@ bool append_text(std::string &out, const KEL_variant_s &variant) {
         append_format(out, "int: %d", variant.value.int_value);
         return true;
     case KEL_variant_double:
-        append_format(out, "double: %g", variant.value.double_value);
+        append_double(out += "double: ", variant.value.double_value);
         return true;
     case KEL_variant_logical:
         (out += "logical: ") += kel_string_of_logical(variant.value.logical_value != 0);
