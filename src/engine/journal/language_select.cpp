@@ -7,6 +7,7 @@
 #include "basalt/sm.h"
 #include "basalt/str.h"
 #include "engine/call/c_entry_guard.hpp"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/languages/cs_language.hpp"
@@ -20,6 +21,9 @@ namespace {
 
 LanguageFns *current_backend = nullptr; // the last one is never freed
 KEL_journal_language_t requested_language = KEL_LANGUAGE_VB;
+// A replacement asked for while the emitter held text written through the
+// current back-end, which the writer of that text may still be using.
+bool replacement_deferred = false;
 
 const char *const filter_strings[] = {"*.vb", "*.cxx", "*.cpp", "*.java", "*.cs"};
 const KEL_journal_language_t filter_languages[] = {KEL_LANGUAGE_VB, KEL_LANGUAGE_CPP,
@@ -49,6 +53,11 @@ LanguageFns *new_backend(KEL_journal_language_t language) {
 }
 
 void replace_backend(KEL_journal_language_t language) {
+    if (current_backend != nullptr && kel_emitter_holds_text()) {
+        replacement_deferred = true;
+        return;
+    }
+    replacement_deferred = false;
     delete current_backend;
     current_backend = nullptr;
     current_backend = new_backend(language);
@@ -89,6 +98,11 @@ bool kel_language_request_must_wait() {
     // the back-end then would end a journal in another language.
     return kel_is_journal_being_written() ||
            (kel_journal_file() != nullptr && kel_journal_state().IsRecording());
+}
+
+void kel_apply_deferred_backend() {
+    if (replacement_deferred && !kel_language_request_must_wait())
+        kel_apply_requested_language();
 }
 
 void kel_apply_requested_language() {
