@@ -27,6 +27,15 @@
 #include "kelcore/language.h"
 #include "support/temp_dir.hpp"
 
+// Set in the children: the leak check a sanitizer build makes at the end
+// of a process (seconds on a loaded machine) is no part of the exit measured
+// here, and the children end without freeing what they recorded.
+bool g_exiting_host = false;
+
+extern "C" __attribute__((visibility("default"), used)) int __lsan_is_turned_off() {
+    return g_exiting_host ? 1 : 0;
+}
+
 namespace {
 
 struct Language {
@@ -121,6 +130,7 @@ std::chrono::steady_clock::duration Now() {
 // telling the parent when through the pipe.
 [[noreturn]] void RunHost(const Language &language, const std::string &path, int run,
                           int told) {
+    g_exiting_host = true;
     // The fixture prints what it receives.
     if (std::freopen("/dev/null", "w", stdout) == nullptr)
         _exit(5);

@@ -139,8 +139,9 @@ struct EmitterState {
     unsigned last_statement_id = 0;
     // Newest last.
     std::vector<SetAsideStatement> set_aside;
-    // How many of them are parked.
+    // How many of them are parked, and how many are not.
     int parked = 0;
+    int unparked = 0;
     // A journal's head or end is being written: its text is no call's.
     int outside_statements = 0;
     // The emitter holds text of the journal's (a statement, set aside or
@@ -163,12 +164,13 @@ void update_statement_text(EmitterState &state) {
     // emitter got there (a statement's end, a capture taken, a fault's
     // unwinding, a close).
     if (state.writing_held && !state.statement.open && state.capture_depth == 0 &&
-        state.set_aside.size() == static_cast<std::size_t>(state.parked)) {
+        state.unparked == 0) {
         state.writing_held = false;
         kel_end_journal_write();
         // A back-end replaced while the emitter held text of its own takes
         // over now.
-        kel_apply_deferred_backend();
+        if (Orv::Kel::internal::g_backend_replacement_waits) [[unlikely]]
+            kel_apply_deferred_backend();
     }
 }
 
@@ -274,7 +276,8 @@ void note_dropped(EmitterState &state, const StatementStart &start, const char *
 // back as it was when the statement began.
 void discard_statement_text(EmitterState &state) {
     const StatementStart &start = state.statement.start;
-    kel_end_bindings(state.statement.id, false);
+    if (Orv::Kel::internal::g_statement_bindings != 0)
+        kel_end_bindings(state.statement.id, false);
     state.statement_text.Clear();
     state.encoded.Clear();
     state.after.Clear();
@@ -293,7 +296,7 @@ void discard_statement_text(EmitterState &state) {
     state.set_aside.emplace_back();
     SetAsideStatement &aside = state.set_aside.back();
     aside.parked = parked;
-    state.parked += parked ? 1 : 0;
+    (parked ? state.parked : state.unparked) += 1;
     aside.statement = state.statement;
     std::swap(aside.text, state.statement_text);
     std::swap(aside.encoded, state.encoded);
@@ -327,6 +330,8 @@ void discard_statement_text(EmitterState &state) {
     if (aside.parked) {
         --state.parked;
         hold_writing(state);
+    } else {
+        --state.unparked;
     }
     if ((aside.statement.troubles & kClosed) != 0) {
         state.statement = aside.statement;
@@ -379,7 +384,8 @@ void end_statement(EmitterState &state) {
 
 // Opens a statement; one already open is set aside (its call asked host
 // code, which began this one): this one is written before it.
-unsigned open_statement(EmitterState &state, const Orv::Kel::Call *call, bool arguments_only) {
+inline unsigned open_statement(EmitterState &state, const Orv::Kel::Call *call,
+                               bool arguments_only) {
     hold_writing(state);
     const bool nested = state.statement.open;
     if (nested) [[unlikely]]
@@ -391,8 +397,6 @@ unsigned open_statement(EmitterState &state, const Orv::Kel::Call *call, bool ar
     statement.troubles = 0;
     statement.follows = 0;
     statement.statement_mark = 0;
-    statement.mark_indentation = state.indentation;
-    statement.mark_at_line_start = state.at_line_start;
     statement.id = ++state.last_statement_id;
     statement.start = {call,
                        entry_depth(),
@@ -805,8 +809,12 @@ void kel_write_before_statement(const char *text) {
     encode_statement_text(state);
     OpenStatement &statement = state.statement;
     JournalBytes before;
-    bool at_line_start = statement.mark_at_line_start;
-    if (!kel_encode_text(before, KEL_get_current_file_format(), statement.mark_indentation,
+    // A statement its call's argument phase did not begin starts with the
+    // statement proper.
+    const bool taken_up = statement.statement_mark != 0;
+    bool at_line_start = taken_up ? statement.mark_at_line_start : statement.start.at_line_start;
+    if (!kel_encode_text(before, KEL_get_current_file_format(),
+                         taken_up ? statement.mark_indentation : statement.start.indentation,
                          &at_line_start, text, nullptr)) {
         kel_note_journal_write_failure();
         return;
@@ -831,7 +839,8 @@ void kel_park_call_text() {
         state.trailing_comment == nullptr && state.statement.follows == 0) {
         // Nothing written, nothing waited for: the statement will begin
         // afresh.
-        kel_end_bindings(state.statement.id, true);
+        if (Orv::Kel::internal::g_statement_bindings != 0)
+            kel_end_bindings(state.statement.id, true);
         end_statement(state);
         return;
     }
@@ -927,7 +936,6 @@ namespace Kel {
 
 JournalStatement::JournalStatement(const Call *call) {
     EmitterState &state = emitter();
-    hold_writing(state);
     // The call's argument phase began its text: the statement goes on in it.
     if (call != nullptr && (state.statement.open || state.parked != 0)) [[unlikely]] {
         if (take_up_argument_text(state, call)) {
@@ -967,7 +975,8 @@ bool JournalStatement::Finish(const char *failure) {
                 state.after.Clear();
             }
             flush_encoded(state);
-            kel_end_bindings(m_id, true);
+            if (Orv::Kel::internal::g_statement_bindings != 0) [[unlikely]]
+                kel_end_bindings(m_id, true);
             end_statement(state);
             return true;
         }

@@ -17,13 +17,15 @@
 
 using Orv::Kel::LanguageFns;
 
+// Set for a replacement asked for while the emitter held text written
+// through the current back-end, which the writer of that text may still be
+// using.
+bool Orv::Kel::internal::g_backend_replacement_waits = false;
+
 namespace {
 
 LanguageFns *current_backend = nullptr; // the last one is never freed
 KEL_journal_language_t requested_language = KEL_LANGUAGE_VB;
-// A replacement asked for while the emitter held text written through the
-// current back-end, which the writer of that text may still be using.
-bool replacement_deferred = false;
 
 const char *const filter_strings[] = {"*.vb", "*.cxx", "*.cpp", "*.java", "*.cs"};
 const KEL_journal_language_t filter_languages[] = {KEL_LANGUAGE_VB, KEL_LANGUAGE_CPP,
@@ -54,10 +56,10 @@ LanguageFns *new_backend(KEL_journal_language_t language) {
 
 void replace_backend(KEL_journal_language_t language) {
     if (current_backend != nullptr && kel_emitter_holds_text()) {
-        replacement_deferred = true;
+        Orv::Kel::internal::g_backend_replacement_waits = true;
         return;
     }
-    replacement_deferred = false;
+    Orv::Kel::internal::g_backend_replacement_waits = false;
     delete current_backend;
     current_backend = nullptr;
     current_backend = new_backend(language);
@@ -101,7 +103,7 @@ bool kel_language_request_must_wait() {
 }
 
 void kel_apply_deferred_backend() {
-    if (replacement_deferred && !kel_language_request_must_wait())
+    if (Orv::Kel::internal::g_backend_replacement_waits && !kel_language_request_must_wait())
         kel_apply_requested_language();
 }
 

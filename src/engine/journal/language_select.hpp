@@ -23,8 +23,16 @@ KEL_INTERNAL bool kel_language_request_must_wait();
 // not, or a capture) the back-end that text is written with stays: the
 // replacement waits until the emitter lets go of it.
 KEL_INTERNAL void kel_apply_requested_language();
-// Called by the emitter when it lets go: a replacement that waited is made.
+// Called by the emitter when it lets go, if a replacement waits: it is made.
 KEL_INTERNAL void kel_apply_deferred_backend();
+namespace Orv {
+namespace Kel {
+namespace internal {
+// A replacement of the back-end waits for the emitter to let go.
+KEL_INTERNAL extern bool g_backend_replacement_waits;
+} // namespace internal
+} // namespace Kel
+} // namespace Orv
 
 // Back-ends of C++ and Java journals, made by their own files
 // (languages/cpp_language.cpp and languages/java_language.cpp). A null

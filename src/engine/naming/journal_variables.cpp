@@ -111,6 +111,7 @@ void reset_variables() {
     tables().tags.clear();
     tables().pointers.clear();
     tables().bindings.clear();
+    Orv::Kel::internal::g_statement_bindings = 0;
 }
 
 void reset_relations() {
@@ -203,6 +204,7 @@ Binding *note_binding(Binding::Kind kind) {
     if (statement == 0)
         return nullptr;
     Binding &binding = tables().bindings.emplace_back();
+    Orv::Kel::internal::g_statement_bindings = tables().bindings.size();
     binding.kind = kind;
     binding.statement = statement;
     return &binding;
@@ -273,11 +275,14 @@ void kel_end_bindings(unsigned statement, bool keep) {
             undo_binding(bindings.back());
         bindings.pop_back();
     }
+    Orv::Kel::internal::g_statement_bindings = bindings.size();
 }
 
 namespace Orv {
 namespace Kel {
 namespace internal {
+
+std::size_t g_statement_bindings = 0;
 
 const TagVariable *tag_variable_entry(unsigned tag) {
     auto found = tables().tags.find(tag);

@@ -39,6 +39,10 @@ struct PointerVariable {
     KEL_type_class_s *klass = nullptr;
 };
 
+// How many bindings of statements still being written are kept (so that
+// a statement that bound nothing ends without asking).
+KEL_INTERNAL extern std::size_t g_statement_bindings;
+
 // The tag-table entry of a tag, or null.
 KEL_INTERNAL const TagVariable *tag_variable_entry(unsigned tag);
 // Takes the tag's entry out of the table (false when it has none).
