@@ -12,6 +12,7 @@
 // Every language and file format.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,7 @@
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_exit_gate.hpp"
 #include "fake_host/fake_host.hpp"
+#include "support/child_process.hpp"
 #include "kelcore/bindings.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/host_hooks.hpp"
@@ -702,6 +704,57 @@ TEST_F(FaultPastTheScopes, TheEntryPutsTheEmitterBackAsItFoundIt) {
             CheckJournal(language, journal, empty, 1, 0, true);
         }
     }
+}
+
+// A statement whose encoded copy gets no memory (a 48 MB statement of a
+// UTF-16 journal, the process's address space limited so that its text fits
+// but not the copy): it is dropped as a failed write, noted, and the next
+// call's statement is written as usual. In a child; only without the
+// sanitizers, whose allocators do not fail under a limit.
+class EncodingWithoutMemory : public HostCodeMidStatement {};
+
+TEST_F(EncodingWithoutMemory, DropsTheStatementAndTheNextOneIsWritten) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators ignore the address-space limit";
+#else
+    const Language &vb = kLanguages[0];
+    const Format utf16{"utf16le", KEL_FILE_FORMAT_UTF16LE};
+    const std::string verdict = kel_test::RunInChild([&]() -> std::string {
+        m_part = g_plan.part = fake_host::NewObject("Part");
+        const std::string path = Start(vb, utf16, m_dir);
+        NamePart();
+        constexpr std::size_t kPiece = 1 << 20;
+        const std::string piece(kPiece - 1, 'x');
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (200u << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            return "no address-space limit";
+        bool written = true;
+        {
+            Orv::Kel::JournalStatement statement;
+            for (int i = 0; i < 48; ++i)
+                kel_write_journal_texts(piece, "\n");
+            written = statement.End();
+        }
+        if (written)
+            return "the statement was written";
+        if (CreateBlock() != 0)
+            return "the next call failed";
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        const std::string journal = read_journal(path);
+        if (journal.find("xxxx") != std::string::npos)
+            return "a part of the statement is in the journal";
+        if (lines_with(journal, "reateBlock(").size() != 1)
+            return "the next statement is missing:\n" + journal;
+        if (basalt_test::SyslogText().find("its text could not be kept") == std::string::npos)
+            return "no note: " + basalt_test::SyslogText();
+        return "";
+    });
+    EXPECT_EQ(verdict, "");
+#endif
 }
 
 // exit() called by host code in the middle of a statement: the process's

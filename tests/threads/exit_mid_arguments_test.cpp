@@ -49,9 +49,23 @@ const Language kLanguages[] = {{"VisualBasic", KEL_LANGUAGE_VB},
                                {"Java", KEL_LANGUAGE_JAVA}};
 
 constexpr int kRuns = 20;
+// How soon after the exit the process has ended: a second, or ten under
+// ThreadSanitizer, which runs the code about ten times slower.
+#if defined(__SANITIZE_THREAD__)
+constexpr auto kEndsWithin = std::chrono::seconds(10);
+#else
+constexpr auto kEndsWithin = std::chrono::seconds(1);
+#endif
 // Elements of each of the call's three arrays: long enough that the exit
-// meets the arrays' lines most of the time.
+// meets the arrays' lines most of the time. Under ThreadSanitizer fewer:
+// the fixture prints each element it receives, and a main thread still in
+// that printing when the exit's short wait for it ends runs on beside the
+// process's teardown.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kElements = 12;
+#else
 constexpr int kElements = 120;
+#endif
 
 // The journal's text, "\r\n" read as "\n" (the journals here are ASCII).
 std::string Text(const std::string &bytes) {
@@ -172,7 +186,7 @@ TEST_P(ExitMidArguments, LeavesWholeCallsAndTheClosingLines) {
         bool ended = false;
         while (!ended) {
             ended = waitpid(child, &status, WNOHANG) == child;
-            if (!ended && Now() - exited > std::chrono::seconds(1)) {
+            if (!ended && Now() - exited > kEndsWithin) {
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);
                 break;
@@ -180,7 +194,7 @@ TEST_P(ExitMidArguments, LeavesWholeCallsAndTheClosingLines) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(told) << "the worker did not exit";
-        ASSERT_TRUE(ended) << "the process did not end within a second of the exit";
+        ASSERT_TRUE(ended) << "the process did not end in time after the exit";
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         const std::string text = Text(TempDir::read(path));
         // The closing lines last, after whole lines.

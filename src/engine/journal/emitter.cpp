@@ -155,9 +155,16 @@ ProcessState<EmitterState> g_emitter;
 // Text goes straight into the statement's text while a statement is open
 // and no capture is; called whenever either depth changes.
 void update_statement_text(EmitterState &state) {
-    Orv::Kel::internal::g_statement_open = state.statement.open;
-    Orv::Kel::internal::g_statement_id = state.statement.open ? state.statement.id : 0;
-    Orv::Kel::internal::g_parked_statements = state.parked;
+    // Stored only when they change: an exit handler on another thread that
+    // closes the journal puts the emitter back while the main thread, out
+    // of every writing stretch, reads them.
+    if (Orv::Kel::internal::g_statement_open != state.statement.open)
+        Orv::Kel::internal::g_statement_open = state.statement.open;
+    const unsigned id = state.statement.open ? state.statement.id : 0;
+    if (Orv::Kel::internal::g_statement_id != id)
+        Orv::Kel::internal::g_statement_id = id;
+    if (Orv::Kel::internal::g_parked_statements != state.parked)
+        Orv::Kel::internal::g_parked_statements = state.parked;
     Orv::Kel::internal::g_statement_text =
         state.statement.open && state.capture_depth == 0 ? &state.statement_text : nullptr;
     // The stretch ends with the last text held, by whatever path the
@@ -328,8 +335,10 @@ void discard_statement_text(EmitterState &state) {
 [[gnu::cold, gnu::noinline]] void restore_set_aside(EmitterState &state) {
     SetAsideStatement &aside = state.set_aside.back();
     if (aside.parked) {
-        --state.parked;
+        // Once the journal is taken by an exit on another thread, this
+        // thread stops here, before it changes anything.
         hold_writing(state);
+        --state.parked;
     } else {
         --state.unparked;
     }
