@@ -75,7 +75,9 @@ TEST_F(EndToEnd, ReturnedObjectIsNamedThenPassedIn) {
 }
 
 // Attach's implementation creates the widget it attaches: the inner call
-// ends first and its statement comes first.
+// ends first and its statement comes first. What Attach's argument phase
+// wrote (the null input's declaration) is part of Attach's own text,
+// written with its statement.
 TEST_F(EndToEnd, NestedCallWritesItsStatementFirst) {
     Record();
     unsigned widget = 0;
@@ -85,10 +87,9 @@ TEST_F(EndToEnd, NestedCallWritesItsStatementFirst) {
     KEL_end_of_arguments();
     widget = CreateWidget(4, 0);
     KEL_end_call(0);
-    // The null input was written when it was reported, before the inner call.
-    EXPECT_EQ(Written(), "Dim nullDemo_Widget As Demo.Widget = Nothing\n\n"
-                         "Dim widget1 As Demo.Widget\n"
+    EXPECT_EQ(Written(), "Dim widget1 As Demo.Widget\n"
                          "widget1 = theSession.CreateWidget(4)\n\n"
+                         "Dim nullDemo_Widget As Demo.Widget = Nothing\n\n"
                          "theSession.Attach(nullDemo_Widget)\n\n");
 }
 

@@ -1,11 +1,18 @@
 // Host code that the library asks something while a statement is being
 // written (the history-mode hooks, an id-class creator asked for a value's
-// text) and that faults, throws, pauses or stops the journal, or records a
-// call of its own: the statement is written whole or left out with a note,
-// the next call's statement is in the file when that call returns, and the
-// journal keeps its closing lines. Every language and file format.
+// text) and that faults, throws, pauses or stops the journal (a language
+// change waiting for the stop, or made after it), writes a comment, or
+// records a call of its own (with an array, with a null object, while
+// paused, on the object the statement's call makes): the statement is
+// written whole or left out with a note; what the host code wrote stands
+// whole before it, on lines of its own, but a call on the new object after
+// it; every name is declared before it is used, also the object of a
+// statement left out at its next use; the next call's statement is in the
+// file when that call returns, and the journal keeps its closing lines.
+// Every language and file format.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -25,10 +33,12 @@
 #include "basalt/sm.h"
 #include "basalt/testing.h"
 #include "basalt/testing_error.h"
+#include "basalt/testing_om.h"
 #include "engine/call/call_frames.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_exit_gate.hpp"
 #include "fake_host/fake_host.hpp"
+#include "support/child_process.hpp"
 #include "kelcore/bindings.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/host_hooks.hpp"
@@ -44,7 +54,28 @@ namespace {
 using Orv::Kel::Modeling;
 
 enum class Source { Creator, IsPart, IsHistoryModeDependent, GetHistoryMode };
-enum class Misdeed { Fault, RealFault, Throw, Pause, PauseAndResume, Stop, RecordCall, Exit };
+enum class Misdeed {
+    Fault,
+    RealFault,
+    Throw,
+    Pause,
+    PauseAndResume,
+    Stop,
+    RecordCall,
+    Exit,
+    // A bound call with an int array, with a null object; a call on the
+    // object the statement's call makes; a call made while paused; a
+    // comment.
+    RecordArrayCall,
+    RecordNullCall,
+    CallOnNewObject,
+    PausedCall,
+    Comment,
+    // The journal stopped while a language change waits for its close; a
+    // language set once it is stopped.
+    StopWithLanguagePending,
+    LanguageAfterStop,
+};
 
 const char *source_name(Source source) {
     switch (source) {
@@ -78,6 +109,20 @@ const char *misdeed_name(Misdeed misdeed) {
         return "RecordCall";
     case Misdeed::Exit:
         return "Exit";
+    case Misdeed::RecordArrayCall:
+        return "RecordArrayCall";
+    case Misdeed::RecordNullCall:
+        return "RecordNullCall";
+    case Misdeed::CallOnNewObject:
+        return "CallOnNewObject";
+    case Misdeed::PausedCall:
+        return "PausedCall";
+    case Misdeed::Comment:
+        return "Comment";
+    case Misdeed::StopWithLanguagePending:
+        return "StopWithLanguagePending";
+    case Misdeed::LanguageAfterStop:
+        return "LanguageAfterStop";
     }
     return "?";
 }
@@ -166,16 +211,43 @@ struct HostPlan {
     Orv::Kel::JournalState paused_from;
     unsigned session = 0;
     unsigned part = 0;
+    // The block the misbehaving call makes, and the language the journal
+    // is written in.
+    unsigned block = 0;
+    KEL_journal_language_t language = KEL_LANGUAGE_VB;
 };
 HostPlan g_plan;
 KEL_type_class_s *g_session_class = nullptr;
+KEL_type_class_s *g_block_class = nullptr;
+KEL_type_class_s *g_part_class = nullptr;
 
-// The call host code makes in the middle of another's statement.
-void record_touch() {
+// The call host code makes in the middle of another's statement:
+// theSession.Touch(), with an int array or a null part when asked.
+enum class TouchWith { Nothing, IntArray, NullObject };
+void record_touch(TouchWith with = TouchWith::Nothing) {
     KEL_start_call(g_session_class, "Touch", nullptr);
     KEL_this(g_plan.session);
+    const int values[] = {4, 5, 6};
+    const unsigned none = 0;
+    if (with == TouchWith::IntArray)
+        KEL_in_int_array(3, values, "values");
+    else if (with == TouchWith::NullObject)
+        KEL_in_tag(g_part_class, &none, "part");
     KEL_end_of_arguments();
     KEL_end_call(0);
+}
+
+// block.Paint(): a call on the block being made.
+void record_paint() {
+    KEL_start_call(g_block_class, "Paint", nullptr);
+    KEL_this(g_plan.block);
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+}
+
+// Another language than the journal's.
+KEL_journal_language_t other_language() {
+    return g_plan.language == KEL_LANGUAGE_CS ? KEL_LANGUAGE_JAVA : KEL_LANGUAGE_CS;
 }
 
 void misbehave(Source source) {
@@ -205,6 +277,32 @@ void misbehave(Source source) {
         return;
     case Misdeed::Exit:
         std::exit(0);
+    case Misdeed::RecordArrayCall:
+        record_touch(TouchWith::IntArray);
+        return;
+    case Misdeed::RecordNullCall:
+        record_touch(TouchWith::NullObject);
+        return;
+    case Misdeed::CallOnNewObject:
+        record_paint();
+        return;
+    case Misdeed::PausedCall: {
+        const Orv::Kel::JournalState saved = KEL_pause_recording();
+        record_touch(TouchWith::IntArray);
+        KEL_unpause_recording(saved);
+        return;
+    }
+    case Misdeed::Comment:
+        KEL_comment("host note");
+        return;
+    case Misdeed::StopWithLanguagePending:
+        KEL_set_journal_language(other_language());
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        return;
+    case Misdeed::LanguageAfterStop:
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        KEL_set_journal_language(other_language());
+        return;
     }
 }
 
@@ -261,12 +359,32 @@ Expected expected(Source source, Misdeed misdeed) {
         return {false, false, 0};
     case Misdeed::PauseAndResume:
     case Misdeed::RecordCall:
+    case Misdeed::RecordArrayCall:
+    case Misdeed::RecordNullCall:
+    case Misdeed::CallOnNewObject:
+    case Misdeed::PausedCall:
+    case Misdeed::Comment:
         return {true, false, 0};
     case Misdeed::Stop:
     case Misdeed::Exit:
+    case Misdeed::StopWithLanguagePending:
+    case Misdeed::LanguageAfterStop:
         return {false, true, 0};
     }
     return {};
+}
+
+bool stops(Misdeed misdeed) {
+    return misdeed == Misdeed::Stop || misdeed == Misdeed::StopWithLanguagePending ||
+           misdeed == Misdeed::LanguageAfterStop;
+}
+
+// The calls of theSession.Touch the misdeed records.
+int touches_of(Misdeed misdeed) {
+    return misdeed == Misdeed::RecordCall || misdeed == Misdeed::RecordArrayCall ||
+                   misdeed == Misdeed::RecordNullCall
+               ? 1
+               : 0;
 }
 
 struct Case {
@@ -295,8 +413,8 @@ protected:
         Modeling::InitIsPartFunction(is_part);
         Modeling::InitIsHistoryModeDependentFunction(is_dependent);
         Modeling::InitGetHistoryModeFunction(get_history_mode);
-        m_part_class = KEL_create_class("Part", "TaggedObject");
-        m_block_class = KEL_create_class("Features.Block", "TaggedObject");
+        g_part_class = m_part_class = KEL_create_class("Part", "TaggedObject");
+        g_block_class = m_block_class = KEL_create_class("Features.Block", "TaggedObject");
         g_session_class = KEL_create_class("Session", "TaggedObject");
         KEL_create_class("Demo.Palette", "TaggedObject");
         m_colors.m_palette = fake_host::NewObject("Demo.Palette");
@@ -344,7 +462,7 @@ protected:
     // making depends on the history mode.
     int CreateBlock() {
         return Orv::Kel::Bind::GuardedEntry("XWJ_PART_create_block", [this] {
-            const unsigned block = fake_host::NewObject("Features.Block");
+            const unsigned block = g_plan.block = NewBlock();
             const int colour = 3;
             KEL_start_call(m_part_class, "CreateBlock", nullptr);
             KEL_this(m_part);
@@ -354,6 +472,18 @@ protected:
             KEL_end_call(0);
             return 0;
         });
+    }
+
+    // A block of the part, which the journal finds in it by its sid when
+    // it has no variable for it.
+    unsigned NewBlock() {
+        const unsigned block = fake_host::NewObject("Features.Block");
+        auto *part = static_cast<basalt_test::SidObject *>(fake_host::ObjectOf(m_part));
+        auto *object = static_cast<basalt_test::SidObject *>(fake_host::ObjectOf(block));
+        object->config().context = part;
+        m_sids.push_back("BLOCK " + std::to_string(block));
+        part->config().children.push_back({object, m_sids.back().c_str()});
+        return block;
     }
 
     // The journal of the language and format with no statement: its head
@@ -385,7 +515,8 @@ protected:
         EXPECT_EQ(static_cast<int>(calls.size()), blocks);
         for (const std::string &line : calls) {
             EXPECT_NE(line.find("ind(3))"), std::string::npos) << "a cut statement: " << line;
-            EXPECT_EQ(line.find("ouch("), std::string::npos) << "a call inside another: " << line;
+            for (const char *inner : {"ouch(", "aint(", "alues", "host note", "null"})
+                EXPECT_EQ(line.find(inner), std::string::npos) << "text inside a call: " << line;
         }
         EXPECT_EQ(count(journal, "ouch("), touches);
         EXPECT_EQ(count(journal, kCheckComment), blocks > 0 ? 1 : 0);
@@ -407,7 +538,49 @@ protected:
     PaletteColors m_colors;
     unsigned m_part = 0;
     std::string m_dir;
+    std::list<std::string> m_sids;
 };
+
+// Each variable a call of theSession.Touch or of a block's Paint names (its
+// subject, its arguments) is declared or assigned on an earlier line.
+void CheckNamesComeFirst(const std::string &journal) {
+    size_t start = 0;
+    while (start < journal.size()) {
+        size_t end = journal.find('\n', start);
+        if (end == std::string::npos)
+            end = journal.size();
+        const std::string line = journal.substr(start, end - start);
+        size_t call = line.find("ouch(");
+        if (call == std::string::npos)
+            call = line.find("aint(");
+        if (call != std::string::npos && line.find_first_of("'/") != 0) {
+            std::vector<std::string> names;
+            const size_t first = line.find_first_not_of(' ');
+            const size_t member = line.find_last_of(".>", call);
+            if (member != std::string::npos && member > first)
+                names.push_back(line.substr(first, member - first - (line[member] == '>' ? 1 : 0)));
+            const size_t open = line.find('(', call);
+            const size_t close = line.find(')', open);
+            std::string arguments = line.substr(open + 1, close - open - 1);
+            for (size_t at = 0; at < arguments.size();) {
+                size_t comma = arguments.find(',', at);
+                if (comma == std::string::npos)
+                    comma = arguments.size();
+                std::string name = arguments.substr(at, comma - at);
+                name.erase(0, name.find_first_not_of(' '));
+                if (!name.empty())
+                    names.push_back(name);
+                at = comma + 1;
+            }
+            for (const std::string &name : names) {
+                EXPECT_NE(journal.substr(0, start).find(name), std::string::npos)
+                    << name << " is named before it is declared: " << line << "\n"
+                    << journal;
+            }
+        }
+        start = end + 1;
+    }
+}
 
 TEST_P(HostCodeMidStatement, TheStatementIsWholeOrLeftOutAndTheJournalGoesOn) {
     const Case c = GetParam();
@@ -424,14 +597,16 @@ TEST_P(HostCodeMidStatement, TheStatementIsWholeOrLeftOutAndTheJournalGoesOn) {
             const int indentation = kel_indentation();
             g_plan.source = c.source;
             g_plan.misdeed = c.misdeed;
+            g_plan.language = language.language;
             g_plan.armed = true;
             EXPECT_EQ(CreateBlock(), want.status);
             EXPECT_FALSE(g_plan.armed) << "the host code was not asked";
+            const unsigned first_block = g_plan.block;
             if (c.misdeed == Misdeed::Pause)
                 KEL_unpause_recording(g_plan.paused_from);
-            const int touches = c.misdeed == Misdeed::RecordCall ? 1 : 0;
+            const int touches = touches_of(c.misdeed);
             const int first = want.first_written ? 1 : 0;
-            if (c.misdeed == Misdeed::Stop) {
+            if (stops(c.misdeed)) {
                 EXPECT_FALSE(KEL_is_recording());
                 CheckJournal(language, read_journal(path), empty, 0, 0, true);
             } else {
@@ -440,9 +615,21 @@ TEST_P(HostCodeMidStatement, TheStatementIsWholeOrLeftOutAndTheJournalGoesOn) {
                 EXPECT_EQ(CreateBlock(), 0);
                 EXPECT_EQ(static_cast<int>(lines_with(read_journal(path), "reateBlock(").size()),
                           first + 1);
+                // The next call on the first block names it, declared.
+                g_plan.block = first_block;
+                record_paint();
                 KEL_set_journal_state(Orv::Kel::JournalState());
-                CheckJournal(language, read_journal(path), empty, first + 1, touches,
-                             want.commented);
+                const std::string journal = read_journal(path);
+                CheckJournal(language, journal, empty, first + 1, touches, want.commented);
+                CheckNamesComeFirst(journal);
+                const std::vector<std::string> paints = lines_with(journal, "aint(");
+                EXPECT_EQ(paints.size(), c.misdeed == Misdeed::CallOnNewObject ? 2u : 1u);
+                if (c.misdeed == Misdeed::CallOnNewObject) {
+                    EXPECT_LT(journal.find(lines_with(journal, "reateBlock(").front()),
+                              journal.find(paints.front()))
+                        << "the call on the new block stands after the block's statement";
+                }
+                EXPECT_EQ(count(journal, "host note"), c.misdeed == Misdeed::Comment ? 1 : 0);
             }
             const bool noted =
                 basalt_test::SyslogText().find("the statement of Part.CreateBlock was left out") !=
@@ -456,8 +643,12 @@ std::vector<Case> cases() {
     std::vector<Case> all;
     for (Source source : {Source::Creator, Source::IsPart, Source::IsHistoryModeDependent,
                           Source::GetHistoryMode}) {
-        for (Misdeed misdeed : {Misdeed::Fault, Misdeed::RealFault, Misdeed::Throw, Misdeed::Pause,
-                                Misdeed::PauseAndResume, Misdeed::Stop, Misdeed::RecordCall})
+        for (Misdeed misdeed :
+             {Misdeed::Fault, Misdeed::RealFault, Misdeed::Throw, Misdeed::Pause,
+              Misdeed::PauseAndResume, Misdeed::Stop, Misdeed::RecordCall,
+              Misdeed::RecordArrayCall, Misdeed::RecordNullCall, Misdeed::CallOnNewObject,
+              Misdeed::PausedCall, Misdeed::Comment, Misdeed::StopWithLanguagePending,
+              Misdeed::LanguageAfterStop})
             all.push_back({source, misdeed});
     }
     return all;
@@ -513,6 +704,57 @@ TEST_F(FaultPastTheScopes, TheEntryPutsTheEmitterBackAsItFoundIt) {
             CheckJournal(language, journal, empty, 1, 0, true);
         }
     }
+}
+
+// A statement whose encoded copy gets no memory (a 48 MB statement of a
+// UTF-16 journal, the process's address space limited so that its text fits
+// but not the copy): it is dropped as a failed write, noted, and the next
+// call's statement is written as usual. In a child; only without the
+// sanitizers, whose allocators do not fail under a limit.
+class EncodingWithoutMemory : public HostCodeMidStatement {};
+
+TEST_F(EncodingWithoutMemory, DropsTheStatementAndTheNextOneIsWritten) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators ignore the address-space limit";
+#else
+    const Language &vb = kLanguages[0];
+    const Format utf16{"utf16le", KEL_FILE_FORMAT_UTF16LE};
+    const std::string verdict = kel_test::RunInChild([&]() -> std::string {
+        m_part = g_plan.part = fake_host::NewObject("Part");
+        const std::string path = Start(vb, utf16, m_dir);
+        NamePart();
+        constexpr std::size_t kPiece = 1 << 20;
+        const std::string piece(kPiece - 1, 'x');
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (200u << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            return "no address-space limit";
+        bool written = true;
+        {
+            Orv::Kel::JournalStatement statement;
+            for (int i = 0; i < 48; ++i)
+                kel_write_journal_texts(piece, "\n");
+            written = statement.End();
+        }
+        if (written)
+            return "the statement was written";
+        if (CreateBlock() != 0)
+            return "the next call failed";
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        const std::string journal = read_journal(path);
+        if (journal.find("xxxx") != std::string::npos)
+            return "a part of the statement is in the journal";
+        if (lines_with(journal, "reateBlock(").size() != 1)
+            return "the next statement is missing:\n" + journal;
+        if (basalt_test::SyslogText().find("its text could not be kept") == std::string::npos)
+            return "no note: " + basalt_test::SyslogText();
+        return "";
+    });
+    EXPECT_EQ(verdict, "");
+#endif
 }
 
 // exit() called by host code in the middle of a statement: the process's

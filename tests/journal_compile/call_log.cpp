@@ -291,5 +291,16 @@ void CallLog::LogCurrentCall() {
         if (arg.mode == ARG_IN)
             line += " " + values.Value(arg);
     }
+    if (m_hold_next) {
+        m_hold_next = false;
+        m_held = line;
+        return;
+    }
     m_lines.push_back(line);
+    if (!m_held.empty()) {
+        m_lines.push_back(m_held);
+        m_held.clear();
+    }
 }
+
+CallLog *ActiveCallLog() { return g_log; }

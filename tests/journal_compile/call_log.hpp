@@ -22,6 +22,9 @@ public:
 
     // The end-of-call callback's work on the current frame.
     void LogCurrentCall();
+    // The next call to end is made on the object that the call being
+    // written makes: the journal, and so its run, has it after that call.
+    void PutNextAfterItsMaker() { m_hold_next = true; }
 
 private:
     std::string Object(unsigned long long key);
@@ -30,7 +33,12 @@ private:
     std::vector<std::u16string> m_strings;
     std::vector<unsigned long long> m_objects;
     bool m_active = false;
+    bool m_hold_next = false;
+    std::string m_held;
 };
+
+// The log calls are being logged into, or null.
+CallLog *ActiveCallLog();
 
 // UTF-16 code units of UTF-8 bytes; a three-byte surrogate stands for
 // itself, as the library reads it.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "basalt/sm.h"
 #include "basalt/testing_om.h"
@@ -12,9 +13,11 @@
 #include "bindings/wj_kel_session_kel.hpp"
 #include "bindings/wj_kel_test_kel.hpp"
 #include "bindings/wj_omschema_kel.hpp"
+#include "call_log.hpp"
 #include "demo_classes.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.h"
+#include "kelcore/emitter.h"
 #include "kelcore/host_hooks.hpp"
 #include "kelcore/journal_state.h"
 
@@ -134,52 +137,108 @@ void RecordStructs() {
 
 namespace {
 
-// What the misbehaving IsPart hook does, once, when armed.
-enum class MidStatement { None, RecordCall, Pause };
+// What the misbehaving hook does, once, when armed.
+enum class MidStatement { None, RecordCall, ArrayCall, CallOnNewObject, PausedCall, Comment, Pause };
 MidStatement g_mid_statement = MidStatement::None;
-unsigned g_mid_statement_widget = 0;
+AskedMidStatement g_asked = AskedMidStatement::IsPart;
+unsigned g_gear = 0;
+unsigned *g_made = nullptr; // the widget being made
 Orv::Kel::JournalState g_paused_from;
 
-bool misbehaving_is_part(const void *) {
+void arrange_gear_and_none() {
+    const unsigned widgets[] = {g_gear, 0};
+    const double offsets[] = {1.5, -2.25};
+    KEL_start_wrapped_call();
+    EXPECT_EQ(demo::WJ_Session_Arrange(fake_host::SessionTag(), 2, widgets, offsets), 0);
+}
+
+void misbehave() {
     const MidStatement what = g_mid_statement;
     g_mid_statement = MidStatement::None;
-    if (what == MidStatement::RecordCall) {
+    switch (what) {
+    case MidStatement::None:
+        return;
+    case MidStatement::RecordCall:
         KEL_start_wrapped_call();
-        EXPECT_EQ(demo::WJ_Widget_SetSize(g_mid_statement_widget, 7), 0);
-    } else if (what == MidStatement::Pause) {
-        g_paused_from = KEL_pause_recording();
+        EXPECT_EQ(demo::WJ_Widget_SetSize(g_gear, 7), 0);
+        return;
+    case MidStatement::ArrayCall:
+        arrange_gear_and_none();
+        return;
+    case MidStatement::CallOnNewObject:
+        ActiveCallLog()->PutNextAfterItsMaker();
+        KEL_start_wrapped_call();
+        EXPECT_EQ(demo::WJ_Widget_SetSize(*g_made, 9), 0);
+        return;
+    case MidStatement::PausedCall: {
+        const Orv::Kel::JournalState saved = KEL_pause_recording();
+        arrange_gear_and_none();
+        KEL_unpause_recording(saved);
+        return;
     }
+    case MidStatement::Comment:
+        KEL_comment("The host: %s", "a note");
+        return;
+    case MidStatement::Pause:
+        g_paused_from = KEL_pause_recording();
+        return;
+    }
+}
+
+bool misbehaving_is_part(const void *) {
+    if (g_asked == AskedMidStatement::IsPart)
+        misbehave();
+    // Asked about the session: a part only when the dependence is asked.
+    return g_asked == AskedMidStatement::IsHistoryModeDependent;
+}
+
+bool misbehaving_is_dependent(const void *) {
+    misbehave();
     return false;
 }
 
-// Records two widgets, the second while the hook does what is asked, then
-// a call on the first.
-void record_with_hook(MidStatement what) {
-    const unsigned session = fake_host::SessionTag();
-    unsigned gear = 0;
-    unsigned shaft = 0;
-    KEL_start_wrapped_call();
-    EXPECT_EQ(demo::WJ_Session_CreateWidget(session, "Gear", 12, &gear), 0);
-    Orv::Kel::Modeling::InitIsPartFunction(misbehaving_is_part);
+void arm(AskedMidStatement where, MidStatement what) {
+    g_asked = where;
     g_mid_statement = what;
-    g_mid_statement_widget = gear;
+    Orv::Kel::Modeling::InitIsPartFunction(misbehaving_is_part);
+    Orv::Kel::Modeling::InitIsHistoryModeDependentFunction(misbehaving_is_dependent);
+}
+
+// Makes the first widget, then another while the hook does what is asked.
+// (A name asked for before is written as the variable that holds it,
+// which a stub does not know: each shaft has a name of its own.)
+void make_widgets(AskedMidStatement where, MidStatement what, unsigned &made) {
+    const std::string shaft = "Shaft " + std::to_string(static_cast<int>(what));
+    const unsigned session = fake_host::SessionTag();
     KEL_start_wrapped_call();
-    EXPECT_EQ(demo::WJ_Session_CreateWidget(session, "Shaft", 40, &shaft), 0);
+    EXPECT_EQ(demo::WJ_Session_CreateWidget(session, "Gear", 12, &g_gear), 0);
+    arm(where, what);
+    g_made = &made;
+    KEL_start_wrapped_call();
+    EXPECT_EQ(demo::WJ_Session_CreateWidget(session, shaft.c_str(), 40, &made), 0);
     EXPECT_EQ(g_mid_statement, MidStatement::None) << "the hook was not asked";
-    if (what == MidStatement::Pause)
-        KEL_unpause_recording(g_paused_from);
     fake_host::InstallHooks();
-    const char *name = nullptr;
-    KEL_start_wrapped_call();
-    EXPECT_EQ(demo::WJ_Widget_GetName(gear, &name), 0);
 }
 
 } // namespace
 
-void RecordCallMadeMidStatement() {
-    record_with_hook(MidStatement::RecordCall);
+void RecordCallsMadeMidStatement(AskedMidStatement where) {
+    for (MidStatement what : {MidStatement::RecordCall, MidStatement::ArrayCall,
+                              MidStatement::CallOnNewObject, MidStatement::PausedCall,
+                              MidStatement::Comment}) {
+        unsigned shaft = 0;
+        make_widgets(where, what, shaft);
+        const char *name = nullptr;
+        KEL_start_wrapped_call();
+        EXPECT_EQ(demo::WJ_Widget_GetName(shaft, &name), 0);
+    }
 }
 
 void RecordPausedMidStatement() {
-    record_with_hook(MidStatement::Pause);
+    unsigned shaft = 0;
+    make_widgets(AskedMidStatement::IsPart, MidStatement::Pause, shaft);
+    KEL_unpause_recording(g_paused_from);
+    const char *name = nullptr;
+    KEL_start_wrapped_call();
+    EXPECT_EQ(demo::WJ_Widget_GetName(g_gear, &name), 0);
 }

@@ -42,13 +42,19 @@ void RecordStructs();
 // smallest and largest, and one whose shortest text has 17 digits.
 void RecordDoubles();
 
-// Host code asked something in the middle of a statement (the history-mode
-// hook asked whether the session is a part, while the second widget's
-// statement is written) records a call of its own: that call's statement
-// stands whole before the one it was made in. The hooks are put back.
-void RecordCallMadeMidStatement();
+// Host code the history-mode check asks something while the widgets'
+// statements are written (where: the IsPart hook, or the
+// IsHistoryModeDependent hook of a session the IsPart hook calls a part),
+// each widget's time doing another thing: records a call (with an int;
+// with an array of widgets, one of them null, and an array of doubles), a
+// call on the widget being made, a call while recording is paused, or
+// writes a comment. Each widget's name is asked for next. What the host
+// code wrote stands whole before the statement it was asked in, the call
+// on the new widget after it. The hooks are put back.
+enum class AskedMidStatement { IsPart, IsHistoryModeDependent };
+void RecordCallsMadeMidStatement(AskedMidStatement where);
 
-// The same hook pauses recording and leaves it paused: the statement it
+// The IsPart hook pauses recording and leaves it paused: the statement it
 // was asked in is left out whole (a call the journal does not make), and
 // the journal goes on once recording resumes.
 void RecordPausedMidStatement();

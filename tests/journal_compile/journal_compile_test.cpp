@@ -96,7 +96,10 @@ const Session kSessions[] = {
     {"structs", [](unsigned) { RecordStructs(); }},
     {"autotest", [](unsigned) { demo::RecordDemoSession(); }, true, true},
     {"autotest_existing", [](unsigned) { RecordExistingWidget(); }, true, true},
-    {"call_mid_statement", [](unsigned) { RecordCallMadeMidStatement(); }},
+    {"calls_mid_statement",
+     [](unsigned) { RecordCallsMadeMidStatement(AskedMidStatement::IsPart); }},
+    {"calls_mid_dependence_check",
+     [](unsigned) { RecordCallsMadeMidStatement(AskedMidStatement::IsHistoryModeDependent); }},
     {"paused_mid_statement", [](unsigned) { RecordPausedMidStatement(); }},
 };
 

@@ -14,6 +14,7 @@
 #include "engine/call/call_thread.hpp"
 #include "engine/call/deferred_disposers.hpp"
 #include "engine/call/statement_writer.hpp"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/language_fns.hpp"
 #include "engine/journal/language_select.hpp"
@@ -75,6 +76,7 @@ public:
     explicit EndOfCallGuard(Call &call) : call_(call) {}
     ~EndOfCallGuard() {
         free_call_texts(call_);
+        kel_emitter_end_of_call(kel_call_depth() - 1);
         kel_pop_call();
         kel_set_raw_pathname(false);
     }
@@ -95,6 +97,10 @@ void start_call(KEL_type_class_s *klass, const char *method, KEL_replay_fn_t rep
     if (is_static)
         call->is_static = 1;
     call->method_type = type;
+    // Begun while another call's text is open (host code that call asked
+    // something made it): its own text is written before that one's.
+    if (Orv::Kel::internal::g_statement_open) [[unlikely]]
+        kel_begin_call_text();
     kel_notify_start_call();
 }
 
@@ -172,6 +178,7 @@ void KEL_recover_from_non_orv_exception_from_wj_call() {
         return;
     // Nothing is written for the call, but its texts are still ours to free.
     free_call_texts(*call);
+    kel_emitter_end_of_call(kel_call_depth() - 1);
     kel_pop_call();
 }
 
@@ -285,6 +292,9 @@ void KEL_end_of_arguments() {
     Call *call = frame_for_entry("KEL_end_of_arguments");
     if (call == nullptr)
         return;
+    // The text of the argument phase waits, aside, for the statement.
+    if (Orv::Kel::internal::g_statement_open) [[unlikely]]
+        kel_park_call_text();
     call->in_arguments = 0;
     if (!KEL_is_in_wrapped_call() && (call->method_attributes & KEL_METHOD_DEPRECATED)) {
         std::string text = "Calling deprecated method ";

@@ -58,13 +58,14 @@ bool kel_check_history_mode(const Orv::Kel::Call &call) {
         if (!needs_check(subject, result))
             return false;
         // The block asks the host for the history mode while it is written:
-        // it is collected first, so a failing hook leaves no half of it.
+        // it is collected first, so a failing hook leaves no half of it. It
+        // stands before the statement, which is written already.
         Orv::Kel::JournalRedirect redirect;
         redirect.Begin();
-        KEL_comment("%s", kHistoryModeComment);
+        kel_comment("%s", kHistoryModeComment);
         language.WriteHistoryModeCheck(subject);
         char *block = redirect.End();
-        KEL_printf("%s", block != nullptr ? block : "");
+        kel_write_before_statement(block);
         SM_free(block);
     } catch (const std::exception &error) {
         ERROR_internal(__FILE__, __LINE__, "history-mode check skipped: %s", error.what());

@@ -77,7 +77,7 @@ void write_error_message(int code) {
     TEXT_s *text = TEXT_init_string(nat110(message));
     if (text == nullptr)
         return;
-    KEL_comment("%s\n", TEXT_ask_utf8(text));
+    kel_comment("%s\n", TEXT_ask_utf8(text));
     TEXT_free(text);
 }
 
@@ -89,7 +89,7 @@ void report_bad_mode(int mode) {
 // opening by error mode.
 void write_prefix(const Call &call, int code, int mode) {
     if (call.subject_expression == nullptr) {
-        KEL_comment("No object found for the subject of the next call.\n"
+        kel_comment("No object found for the subject of the next call.\n"
                     "This may be because of previous exceptions");
         KEL_printf("%s ", kel_token(Orv::Kel::kTokenComment));
         return;
@@ -299,24 +299,29 @@ void write_statement(LanguageFns &language, Call &call, int code) {
 } // namespace
 
 void kel_write_call_statement(Call &call, int code) {
+    // A call not written leaves out what its argument phase wrote (dropped
+    // as its frame ends).
     if (!kel_should_write_journal())
         return;
+    // The call's text, from its argument phase on, reaches the file with
+    // one write when it is complete, or not at all. The history-mode check
+    // counts as written only with it: a statement left out leaves the check
+    // still to be written.
+    Orv::Kel::JournalStatement statement(&call);
     if (call.in_arguments) {
-        KEL_comment("severe error during call of %s.%s\n", class_name_or(call, "<null>"),
+        kel_comment("severe error during call of %s.%s\n", class_name_or(call, "<null>"),
                     call.method_name != nullptr ? call.method_name : "<null>");
+        statement.End();
         return;
     }
-    // The statement, with the lines that belong to it, reaches the file
-    // with one write when it is complete, or not at all. The history-mode
-    // check counts as written only with it: a statement left out leaves the
-    // check still to be written.
     LanguageFns &language = kel_language();
-    Orv::Kel::JournalStatement statement(&call);
     bool checked = false;
     try {
+        // The statement names what the call made before the host is asked
+        // about it: a call host code makes on it then follows this one.
+        write_statement(language, call, code);
         if (code == 0)
             checked = kel_check_history_mode(call);
-        write_statement(language, call, code);
         kel_write_changed_part_variables();
     } catch (...) {
         kel_finish_output_strings(false);
@@ -324,8 +329,10 @@ void kel_write_call_statement(Call &call, int code) {
     }
     // The strings of a statement left out name no variable of the journal.
     const bool written = statement.End();
+    // A written statement means the journal went on: its back-end is the
+    // one the statement was written with.
     if (written && checked)
-        language.SetHistoryWarning(true);
+        kel_language().SetHistoryWarning(true);
     kel_finish_output_strings(code == 0 && written);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/journal/emitter.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
+#include "engine/naming/journal_variables.hpp"
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/process_state.hpp"
 #include "kelcore/autotest.hpp"
@@ -35,6 +38,8 @@ namespace Kel {
 namespace internal {
 JournalBytes *g_statement_text = nullptr;
 bool g_statement_open = false;
+unsigned g_statement_id = 0;
+int g_parked_statements = 0;
 } // namespace internal
 } // namespace Kel
 } // namespace Orv
@@ -66,13 +71,27 @@ enum StatementTrouble : unsigned char {
     kPaused = 4,
 };
 
-// The statement being written.
+// The statement being written: the text of one call (its argument phase
+// and its statement), or of a comment host code wrote.
 struct OpenStatement {
     bool open = false;
     // It began in the middle of another, which it set aside.
     bool set_aside_outer = false;
+    // Only its call's argument phase is written yet (the statement writer
+    // has not taken it up): dropped, it is dropped without a note, as a
+    // call that wrote no statement.
+    bool arguments_only = false;
     unsigned char troubles = 0;
     unsigned id = 0;
+    // A statement set aside whose object this one's call uses (it names it
+    // by the variable that one binds): written after it, or not at all.
+    unsigned follows = 0;
+    // Where the statement proper begins in its encoded bytes (after its
+    // call's argument phase), with the line state there: text asked for
+    // after it that stands before it (the history-mode check) goes there.
+    std::size_t statement_mark = 0;
+    int mark_indentation = 0;
+    bool mark_at_line_start = true;
     StatementStart start;
 };
 
@@ -82,6 +101,7 @@ struct SetAsideStatement {
     OpenStatement statement;
     JournalBytes text;
     JournalBytes encoded;
+    JournalBytes after;
     std::vector<std::string> captures;
     std::vector<int> capture_entry_depths;
     int indentation = 0;
@@ -90,6 +110,9 @@ struct SetAsideStatement {
     int line = 1;
     // The frames open when it was set aside.
     int entry_depth = 0;
+    // The argument phase of a call whose implementation is running: it
+    // waits for the call's statement and holds no writing stretch.
+    bool parked = false;
 };
 
 struct EmitterState {
@@ -109,10 +132,18 @@ struct EmitterState {
     // number).
     JournalBytes statement_text;
     JournalBytes encoded;
+    // The encoded statements of calls on objects the open statement's call
+    // makes, written after it with it.
+    JournalBytes after;
     OpenStatement statement;
     unsigned last_statement_id = 0;
     // Newest last.
     std::vector<SetAsideStatement> set_aside;
+    // How many of them are parked, and how many are not.
+    int parked = 0;
+    int unparked = 0;
+    // A journal's head or end is being written: its text is no call's.
+    int outside_statements = 0;
     // The emitter holds text of the journal's (a statement, set aside or
     // not, or a capture): one writing stretch for them all, which an exit
     // on another thread waits for.
@@ -124,16 +155,29 @@ ProcessState<EmitterState> g_emitter;
 // Text goes straight into the statement's text while a statement is open
 // and no capture is; called whenever either depth changes.
 void update_statement_text(EmitterState &state) {
-    Orv::Kel::internal::g_statement_open = state.statement.open;
+    // Stored only when they change: an exit handler on another thread that
+    // closes the journal puts the emitter back while the main thread, out
+    // of every writing stretch, reads them.
+    if (Orv::Kel::internal::g_statement_open != state.statement.open)
+        Orv::Kel::internal::g_statement_open = state.statement.open;
+    const unsigned id = state.statement.open ? state.statement.id : 0;
+    if (Orv::Kel::internal::g_statement_id != id)
+        Orv::Kel::internal::g_statement_id = id;
+    if (Orv::Kel::internal::g_parked_statements != state.parked)
+        Orv::Kel::internal::g_parked_statements = state.parked;
     Orv::Kel::internal::g_statement_text =
         state.statement.open && state.capture_depth == 0 ? &state.statement_text : nullptr;
     // The stretch ends with the last text held, by whatever path the
     // emitter got there (a statement's end, a capture taken, a fault's
     // unwinding, a close).
     if (state.writing_held && !state.statement.open && state.capture_depth == 0 &&
-        state.set_aside.empty()) {
+        state.unparked == 0) {
         state.writing_held = false;
         kel_end_journal_write();
+        // A back-end replaced while the emitter held text of its own takes
+        // over now.
+        if (Orv::Kel::internal::g_backend_replacement_waits) [[unlikely]]
+            kel_apply_deferred_backend();
     }
 }
 
@@ -184,9 +228,20 @@ void encode_statement_text(EmitterState &state) {
         return;
     // The padding is zeros: the text ends at its first.
     static const char kZeros[kEncodePadding] = {};
-    std::memcpy(text.Room(kEncodePadding), kZeros, kEncodePadding);
-    if (!kel_encode_padded(state.encoded, KEL_get_current_file_format(), state.indentation,
-                           &state.at_line_start, text.Data(), text.Size(), &state.trailing_comment))
+    bool encoded = false;
+    try {
+        std::memcpy(text.Room(kEncodePadding), kZeros, kEncodePadding);
+        encoded = kel_encode_padded(state.encoded, KEL_get_current_file_format(),
+                                    state.indentation, &state.at_line_start, text.Data(),
+                                    text.Size(), &state.trailing_comment);
+    } catch (const std::bad_alloc &) {
+        // No room for the encoded copy: the statement is a failed write,
+        // dropped at its end; nothing of it is kept.
+        state.encoded.Clear();
+        if (state.statement.open)
+            state.statement.troubles |= kTextLost;
+    }
+    if (!encoded)
         kel_note_journal_write_failure();
     text.Clear();
 }
@@ -228,8 +283,11 @@ void note_dropped(EmitterState &state, const StatementStart &start, const char *
 // back as it was when the statement began.
 void discard_statement_text(EmitterState &state) {
     const StatementStart &start = state.statement.start;
+    if (Orv::Kel::internal::g_statement_bindings != 0)
+        kel_end_bindings(state.statement.id, false);
     state.statement_text.Clear();
     state.encoded.Clear();
+    state.after.Clear();
     state.indentation = start.indentation;
     state.at_line_start = start.at_line_start;
     drop_trailing_comment();
@@ -241,12 +299,15 @@ void discard_statement_text(EmitterState &state) {
 // Moves the statement being written (its text, its captures, where its
 // lines stand) aside: the emitter goes on as it was when that statement
 // began, until restore_set_aside brings it back.
-[[gnu::cold, gnu::noinline]] void set_aside_statement(EmitterState &state) {
+[[gnu::cold, gnu::noinline]] void set_aside_statement(EmitterState &state, bool parked = false) {
     state.set_aside.emplace_back();
     SetAsideStatement &aside = state.set_aside.back();
+    aside.parked = parked;
+    (parked ? state.parked : state.unparked) += 1;
     aside.statement = state.statement;
     std::swap(aside.text, state.statement_text);
     std::swap(aside.encoded, state.encoded);
+    std::swap(aside.after, state.after);
     for (int i = 0; i < state.capture_depth; ++i) {
         aside.captures.push_back(std::move(state.captures[static_cast<std::size_t>(i)]));
         aside.capture_entry_depths.push_back(
@@ -273,6 +334,14 @@ void discard_statement_text(EmitterState &state) {
 // open), and the statement's end leaves it so.
 [[gnu::cold, gnu::noinline]] void restore_set_aside(EmitterState &state) {
     SetAsideStatement &aside = state.set_aside.back();
+    if (aside.parked) {
+        // Once the journal is taken by an exit on another thread, this
+        // thread stops here, before it changes anything.
+        hold_writing(state);
+        --state.parked;
+    } else {
+        --state.unparked;
+    }
     if ((aside.statement.troubles & kClosed) != 0) {
         state.statement = aside.statement;
         state.statement.start.indentation = state.indentation;
@@ -290,8 +359,10 @@ void discard_statement_text(EmitterState &state) {
     state.statement.start.line += written;
     state.statement_text.Clear();
     state.encoded.Clear();
+    state.after.Clear();
     std::swap(aside.text, state.statement_text);
     std::swap(aside.encoded, state.encoded);
+    std::swap(aside.after, state.after);
     const std::size_t count = aside.captures.size();
     if (state.captures.size() < count) {
         state.captures.resize(count);
@@ -320,12 +391,114 @@ void end_statement(EmitterState &state) {
         update_statement_text(state);
 }
 
+// Opens a statement; one already open is set aside (its call asked host
+// code, which began this one): this one is written before it.
+inline unsigned open_statement(EmitterState &state, const Orv::Kel::Call *call,
+                               bool arguments_only) {
+    hold_writing(state);
+    const bool nested = state.statement.open;
+    if (nested) [[unlikely]]
+        set_aside_statement(state);
+    OpenStatement &statement = state.statement;
+    statement.open = true;
+    statement.set_aside_outer = nested;
+    statement.arguments_only = arguments_only;
+    statement.troubles = 0;
+    statement.follows = 0;
+    statement.statement_mark = 0;
+    statement.id = ++state.last_statement_id;
+    statement.start = {call,
+                       entry_depth(),
+                       state.indentation,
+                       state.at_line_start,
+                       kel_journal_line_number(),
+                       state.capture_depth};
+    update_statement_text(state);
+    return statement.id;
+}
+
+// The current frame, when it is a call in its argument phase.
+const Orv::Kel::Call *call_in_arguments() {
+    if (kel_call_overflow() > 0)
+        return nullptr;
+    const Orv::Kel::Call *call = kel_current_call();
+    if (call == nullptr || !call->in_arguments || call->method_type == KEL_METHOD_WRAPPED_YT)
+        return nullptr;
+    return call;
+}
+
+bool is_arguments_of(const OpenStatement &statement, const Orv::Kel::Call *call) {
+    return statement.open && statement.arguments_only && statement.start.call == call &&
+           statement.start.entry_depth == entry_depth();
+}
+
+// Opens the text of the current call's argument phase unless it is open.
+void begin_argument_text(EmitterState &state) {
+    if (state.outside_statements > 0)
+        return;
+    const Orv::Kel::Call *call = call_in_arguments();
+    if (call != nullptr && !is_arguments_of(state.statement, call))
+        open_statement(state, call, true);
+}
+
+// The statement writer takes up the text the call's argument phase began:
+// open, or parked while the call's implementation ran.
+[[gnu::cold, gnu::noinline]] bool take_up_argument_text(EmitterState &state,
+                                                         const Orv::Kel::Call *call) {
+    if (!is_arguments_of(state.statement, call)) {
+        if (state.statement.open || state.set_aside.empty())
+            return false;
+        const SetAsideStatement &top = state.set_aside.back();
+        if (!top.parked || !top.statement.arguments_only || top.statement.start.call != call ||
+            top.statement.start.entry_depth != entry_depth())
+            return false;
+        restore_set_aside(state);
+    }
+    state.statement.arguments_only = false;
+    update_statement_text(state);
+    // The statement proper begins here.
+    encode_statement_text(state);
+    state.statement.statement_mark = state.encoded.Size();
+    state.statement.mark_indentation = state.indentation;
+    state.statement.mark_at_line_start = state.at_line_start;
+    return true;
+}
+
+// The statement being written names an object by a variable a statement
+// set aside binds: it waits for that one, and goes with it. False when
+// that one is no longer waiting to be written.
+[[gnu::cold, gnu::noinline]] bool follow_set_aside(EmitterState &state) {
+    OpenStatement &statement = state.statement;
+    for (auto it = state.set_aside.rbegin(); it != state.set_aside.rend(); ++it) {
+        if (it->statement.id != statement.follows)
+            continue;
+        if (!it->statement.open || (it->statement.troubles & kClosed) != 0)
+            return false;
+        JournalBytes &after = it->after;
+        for (const JournalBytes *bytes : {&state.encoded, &state.after}) {
+            if (!bytes->Empty()) {
+                std::memcpy(after.Room(bytes->Size()), bytes->Data(), bytes->Size());
+                after.Commit(bytes->Size());
+            }
+        }
+        state.encoded.Clear();
+        state.after.Clear();
+        kel_defer_bindings(statement.id, statement.follows);
+        return true;
+    }
+    return false;
+}
+
 void write_to_journal(const char *text) {
     EmitterState &state = emitter();
     if (state.capture_depth > 0) {
         state.captures[static_cast<std::size_t>(state.capture_depth - 1)] += text;
         return;
     }
+    // The text of a call's argument phase is a statement's: it waits for the
+    // call's statement.
+    if (!state.statement.open)
+        begin_argument_text(state);
     // A statement reaches the file whole, at its end; other text at once.
     if (state.statement.open) {
         const std::size_t length = std::strlen(text);
@@ -466,32 +639,64 @@ void kel_write_ungated_texts(std::initializer_list<std::string_view> texts) {
         [&state](int) { lose_statement_text(state); });
 }
 
+namespace {
+
+// Formats a comment of host code; null when it cannot.
+char *host_comment_text(const char *entry, const char *format, va_list args) {
+    return kel_c_entry(
+        entry, [&] { return SM_vsprintf(format, args); }, [](int) -> char * { return nullptr; });
+}
+
+// A comment of host code is text of its own: whole, on lines of its own,
+// before the text of any call it was written in the middle of.
+void write_host_comment(const char *entry, const char *heading, char *text) {
+    kel_c_entry(
+        entry,
+        [&] {
+            if (!kel_should_write_journal())
+                return;
+            Orv::Kel::JournalStatement comment;
+            if (heading != nullptr)
+                kel_write_comment(heading);
+            kel_write_comment(text);
+            comment.End();
+        },
+        [](int) {});
+    SM_free(text);
+}
+
+} // namespace
+
 void KEL_comment(const char *format, ...) {
     if (format == nullptr)
         return;
     va_list args;
     va_start(args, format);
-    char *text = kel_c_entry(
-        "KEL_comment", [&] { return SM_vsprintf(format, args); },
-        [](int) -> char * { return nullptr; });
+    char *text = host_comment_text("KEL_comment", format, args);
     va_end(args);
-    kel_c_entry(
-        "KEL_comment", [&] { kel_write_comment(text); }, [](int) {});
-    SM_free(text);
+    write_host_comment("KEL_comment", nullptr, text);
 }
 
 void KEL_not_yet_implemented(const char *format, ...) {
-    KEL_comment("Journaling of this operation is not yet implemented");
+    char *text = nullptr;
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        text = host_comment_text("KEL_not_yet_implemented", format, args);
+        va_end(args);
+    }
+    write_host_comment("KEL_not_yet_implemented",
+                       "Journaling of this operation is not yet implemented", text);
+}
+
+void kel_comment(const char *format, ...) {
     if (format == nullptr)
         return;
     va_list args;
     va_start(args, format);
-    char *text = kel_c_entry(
-        "KEL_not_yet_implemented", [&] { return SM_vsprintf(format, args); },
-        [](int) -> char * { return nullptr; });
+    char *text = SM_vsprintf(format, args);
     va_end(args);
-    kel_c_entry(
-        "KEL_not_yet_implemented", [&] { kel_write_comment(text); }, [](int) {});
+    kel_write_comment(text);
     SM_free(text);
 }
 
@@ -535,6 +740,8 @@ void kel_decrease_indent() {
 }
 
 int kel_indentation() { return emitter().indentation; }
+
+bool kel_emitter_holds_text() { return emitter().writing_held; }
 
 void kel_push_capture() {
     if (kel_journal_file() == nullptr)
@@ -593,6 +800,62 @@ void kel_emitter_reset_for_close() {
     drop_trailing_comment();
 }
 
+void kel_statement_follows(unsigned statement) {
+    EmitterState &state = emitter();
+    if (state.statement.open && statement != 0 && statement < state.statement.id)
+        state.statement.follows = std::max(state.statement.follows, statement);
+}
+
+void kel_write_before_statement(const char *text) {
+    EmitterState &state = emitter();
+    if (text == nullptr || *text == '\0')
+        return;
+    if (!state.statement.open || state.capture_depth > 0) {
+        KEL_printf("%s", text);
+        return;
+    }
+    const JournalWriteScope writing;
+    encode_statement_text(state);
+    OpenStatement &statement = state.statement;
+    JournalBytes before;
+    // A statement its call's argument phase did not begin starts with the
+    // statement proper.
+    const bool taken_up = statement.statement_mark != 0;
+    bool at_line_start = taken_up ? statement.mark_at_line_start : statement.start.at_line_start;
+    if (!kel_encode_text(before, KEL_get_current_file_format(),
+                         taken_up ? statement.mark_indentation : statement.start.indentation,
+                         &at_line_start, text, nullptr)) {
+        kel_note_journal_write_failure();
+        return;
+    }
+    state.encoded.Insert(std::min(statement.statement_mark, state.encoded.Size()), before.Data(),
+                         before.Size());
+}
+
+void kel_begin_call_text() {
+    // Also for a call that is not written (made while recording is paused,
+    // or unrecorded): what it writes goes with it, never into the text it
+    // was made in the middle of.
+    begin_argument_text(emitter());
+}
+
+void kel_park_call_text() {
+    EmitterState &state = emitter();
+    const Orv::Kel::Call *call = call_in_arguments();
+    if (call == nullptr || !is_arguments_of(state.statement, call))
+        return;
+    if (state.statement_text.Empty() && state.encoded.Empty() && state.capture_depth == 0 &&
+        state.trailing_comment == nullptr && state.statement.follows == 0) {
+        // Nothing written, nothing waited for: the statement will begin
+        // afresh.
+        if (Orv::Kel::internal::g_statement_bindings != 0)
+            kel_end_bindings(state.statement.id, true);
+        end_statement(state);
+        return;
+    }
+    set_aside_statement(state, true);
+}
+
 void kel_emitter_after_host_code() {
     EmitterState &state = emitter();
     if (state.statement.open && !kel_should_write_journal())
@@ -604,7 +867,9 @@ void kel_emitter_unwind_to(int depth) {
     for (;;) {
         if (state.statement.open && state.statement.start.entry_depth > depth) {
             const StatementStart start = state.statement.start;
-            const bool noted = (state.statement.troubles & kClosed) != 0;
+            // A call that wrote no statement is left out as it always was.
+            const bool noted =
+                (state.statement.troubles & kClosed) != 0 || state.statement.arguments_only;
             discard_statement_text(state);
             end_statement(state);
             if (!noted)
@@ -680,24 +945,14 @@ namespace Kel {
 
 JournalStatement::JournalStatement(const Call *call) {
     EmitterState &state = emitter();
-    hold_writing(state);
-    // A statement begun in the middle of another is that of a call made by
-    // host code the other asked something: it is written before it.
-    const bool nested = state.statement.open;
-    if (nested) [[unlikely]]
-        set_aside_statement(state);
-    OpenStatement &statement = state.statement;
-    statement.open = true;
-    statement.set_aside_outer = nested;
-    statement.troubles = 0;
-    statement.id = m_id = ++state.last_statement_id;
-    statement.start = {call,
-                       entry_depth(),
-                       state.indentation,
-                       state.at_line_start,
-                       kel_journal_line_number(),
-                       state.capture_depth};
-    update_statement_text(state);
+    // The call's argument phase began its text: the statement goes on in it.
+    if (call != nullptr && (state.statement.open || state.parked != 0)) [[unlikely]] {
+        if (take_up_argument_text(state, call)) {
+            m_id = state.statement.id;
+            return;
+        }
+    }
+    m_id = open_statement(state, call, false);
 }
 
 JournalStatement::~JournalStatement() {
@@ -716,9 +971,24 @@ bool JournalStatement::Finish(const char *failure) {
     OpenStatement &statement = state.statement;
     if (failure == nullptr && statement.troubles == 0 && statement.open && statement.id == m_id) {
         encode_statement_text(state);
-        flush_encoded(state);
-        end_statement(state);
-        return true;
+        // The encoded copy could not be made: a failed write.
+        if (statement.troubles == 0) {
+            if (statement.follows != 0 && follow_set_aside(state)) [[unlikely]] {
+                end_statement(state);
+                return true;
+            }
+            if (!state.after.Empty()) [[unlikely]] {
+                std::memcpy(state.encoded.Room(state.after.Size()), state.after.Data(),
+                            state.after.Size());
+                state.encoded.Commit(state.after.Size());
+                state.after.Clear();
+            }
+            flush_encoded(state);
+            if (Orv::Kel::internal::g_statement_bindings != 0) [[unlikely]]
+                kel_end_bindings(m_id, true);
+            end_statement(state);
+            return true;
+        }
     }
     // Not the statement being written: dropped when the frames of its call
     // were unwound after a fault.
@@ -741,7 +1011,8 @@ bool JournalStatement::Finish(const char *failure) {
 
 JournalOutsideStatement::JournalOutsideStatement(bool closing) {
     EmitterState &state = emitter();
-    if (!state.statement.open)
+    ++state.outside_statements;
+    if (!state.statement.open && !(closing && !state.set_aside.empty()))
         return;
     std::vector<StatementStart> dropped;
     if (closing) {
@@ -752,23 +1023,28 @@ JournalOutsideStatement::JournalOutsideStatement(bool closing) {
                 aside.statement.troubles |= kClosed;
                 aside.text.Clear();
                 aside.encoded.Clear();
+                aside.after.Clear();
                 dropped.push_back(aside.statement.start);
             }
         }
-        if ((state.statement.troubles & kClosed) == 0) {
+        if (state.statement.open && (state.statement.troubles & kClosed) == 0) {
             state.statement.troubles |= kClosed;
             dropped.push_back(state.statement.start);
         }
-        discard_statement_text(state);
+        if (state.statement.open)
+            discard_statement_text(state);
     }
-    set_aside_statement(state);
-    m_setAside = true;
+    if (state.statement.open) {
+        set_aside_statement(state);
+        m_setAside = true;
+    }
     for (const StatementStart &start : dropped)
         note_dropped(state, start, "the journal was closed while it was written");
 }
 
 JournalOutsideStatement::~JournalOutsideStatement() {
     EmitterState &state = emitter();
+    --state.outside_statements;
     if (m_setAside && !state.set_aside.empty() && !state.statement.open)
         restore_set_aside(state);
 }

@@ -25,6 +25,10 @@ struct TEXT_s;
 KEL_INTERNAL void kel_write_comment(const char *text);
 // The same, always as plain comment lines (the journal's header comment).
 KEL_INTERNAL void kel_write_plain_comment(const char *text);
+// The library's own comment lines, formatted, written where its text goes
+// (inside the statement being written). Host code's comments
+// (KEL_comment) are text of their own.
+KEL_INTERNAL void kel_comment(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Adds to the comment written at the end of the current journal line.
 KEL_INTERNAL void kel_add_trailing_comment(const char *format, ...)
     __attribute__((format(printf, 1, 2)));
@@ -54,11 +58,31 @@ KEL_INTERNAL void kel_flush_journal_text();
 // frames open, whose ends the fault skipped, are dropped, and the emitter
 // is as it was before them.
 KEL_INTERNAL void kel_emitter_unwind_to(int depth);
+// The text of a recorded call is one statement, from its argument phase
+// on: text written while its arguments are reported (input arrays, null
+// and found objects' declarations) opens it, and the statement writer goes
+// on in it. Begin opens it at once, for a call begun while another's text
+// is open (host code that call asked something made it): it is written,
+// whole, before that one. Park sets the argument phase aside, holding no
+// writing stretch, while the call's implementation runs.
+KEL_INTERNAL void kel_begin_call_text();
+// The statement being written names an object by a variable that the
+// given statement (set aside, still being written) binds: it is written
+// right after that one, or left out with it.
+KEL_INTERNAL void kel_statement_follows(unsigned statement);
+// Text that stands before the statement proper (after its call's argument
+// phase) but is asked for once the statement is written: the history-mode
+// check, whose questions to the host follow the statement's.
+KEL_INTERNAL void kel_write_before_statement(const char *text);
+KEL_INTERNAL void kel_park_call_text();
 // After host code asked something in the middle of a statement that was
 // being written returned: when it left the journal paused, the statement
 // is dropped at its end. A pause taken back before it returned leaves the
 // statement whole.
 KEL_INTERNAL void kel_emitter_after_host_code();
+// The emitter holds journal text (a statement, set aside or not, or a
+// capture): the back-end it is written with must stay.
+KEL_INTERNAL bool kel_emitter_holds_text();
 // The number of the journal line being written, the text of a statement
 // still open counted.
 KEL_INTERNAL int kel_journal_line();
@@ -78,9 +102,20 @@ KEL_INTERNAL extern JournalBytes *g_statement_text;
 // A statement is being written: the text gate it began with decides for
 // all of its text. Kept by the emitter.
 KEL_INTERNAL extern bool g_statement_open;
+// The number of the statement being written (0: none), which names what
+// it binds; and the number of argument phases parked.
+KEL_INTERNAL extern unsigned g_statement_id;
+KEL_INTERNAL extern int g_parked_statements;
 } // namespace internal
 } // namespace Kel
 } // namespace Orv
+
+// At the end of a call whose frame is at depth + 1: its text still open or
+// parked (it wrote no statement) is dropped.
+inline void kel_emitter_end_of_call(int depth) {
+    if (Orv::Kel::internal::g_statement_open || Orv::Kel::internal::g_parked_statements != 0)
+        kel_emitter_unwind_to(depth);
+}
 
 // A piece of statement text: a literal by its length known when compiled,
 // any other text as its view.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ public:
         return count <= m_bytes.size() - m_size ? m_bytes.data() + m_size : nullptr;
     }
     void Commit(std::size_t count) { m_size += count; }
+    // Puts count bytes in at offset at (at most the size), moving those
+    // after it on.
+    void Insert(std::size_t at, const char *data, std::size_t count) {
+        Room(count);
+        std::memmove(m_bytes.data() + at + count, m_bytes.data() + at, m_size - at);
+        std::memcpy(m_bytes.data() + at, data, count);
+        m_size += count;
+    }
 
 private:
     // Out of line: the buffer keeps its room, so this is seldom needed.

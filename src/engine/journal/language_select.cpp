@@ -7,6 +7,7 @@
 #include "basalt/sm.h"
 #include "basalt/str.h"
 #include "engine/call/c_entry_guard.hpp"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/languages/cs_language.hpp"
@@ -15,6 +16,11 @@
 #include "engine/journal/languages/vb_language.hpp"
 
 using Orv::Kel::LanguageFns;
+
+// Set for a replacement asked for while the emitter held text written
+// through the current back-end, which the writer of that text may still be
+// using.
+bool Orv::Kel::internal::g_backend_replacement_waits = false;
 
 namespace {
 
@@ -49,6 +55,11 @@ LanguageFns *new_backend(KEL_journal_language_t language) {
 }
 
 void replace_backend(KEL_journal_language_t language) {
+    if (current_backend != nullptr && kel_emitter_holds_text()) {
+        Orv::Kel::internal::g_backend_replacement_waits = true;
+        return;
+    }
+    Orv::Kel::internal::g_backend_replacement_waits = false;
     delete current_backend;
     current_backend = nullptr;
     current_backend = new_backend(language);
@@ -89,6 +100,11 @@ bool kel_language_request_must_wait() {
     // the back-end then would end a journal in another language.
     return kel_is_journal_being_written() ||
            (kel_journal_file() != nullptr && kel_journal_state().IsRecording());
+}
+
+void kel_apply_deferred_backend() {
+    if (Orv::Kel::internal::g_backend_replacement_waits && !kel_language_request_must_wait())
+        kel_apply_requested_language();
 }
 
 void kel_apply_requested_language() {

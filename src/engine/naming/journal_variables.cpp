@@ -47,6 +47,22 @@ struct SmFree {
 };
 using SmString = std::unique_ptr<char, SmFree>;
 
+// A name a statement still being written bound, and what it replaced: the
+// binding holds only once the statement is written.
+struct Binding {
+    enum Kind : unsigned char { kTag, kPointer, kNullVariable, kSingleton };
+    Kind kind = kTag;
+    // The statement (numbered by the emitter) that bound it.
+    unsigned statement = 0;
+    unsigned tag = 0;
+    const void *pointer = nullptr;
+    KEL_type_class_s *klass = nullptr;
+    // The key had an entry before, kept here (a singleton: its class name).
+    bool had = false;
+    TagVariable tag_before;
+    PointerVariable pointer_before;
+};
+
 // Every table of one journal.
 struct VariableTables {
     std::unordered_map<unsigned, TagVariable> tags;
@@ -67,6 +83,9 @@ struct VariableTables {
     std::unordered_map<std::string, std::string> known_strings;
     std::unordered_map<std::string, std::string> call_strings;
     std::unordered_map<unsigned, std::unique_ptr<Orv::Kel::Call>> pending;
+    // Newest last; each statement's after those of the statements it
+    // set aside. The room is kept.
+    std::vector<Binding> bindings;
 };
 
 ProcessState<VariableTables> g_tables;
@@ -91,6 +110,8 @@ void reset_null_entry() {
 void reset_variables() {
     tables().tags.clear();
     tables().pointers.clear();
+    tables().bindings.clear();
+    Orv::Kel::internal::g_statement_bindings = 0;
 }
 
 void reset_relations() {
@@ -176,11 +197,92 @@ bool output_string_value(const Argument &argument, Orv::UString &value) {
     return false;
 }
 
+// A binding of the statement being written, if one is: kept so that it can
+// be undone when the statement is dropped.
+Binding *note_binding(Binding::Kind kind) {
+    const unsigned statement = Orv::Kel::internal::g_statement_id;
+    if (statement == 0)
+        return nullptr;
+    Binding &binding = tables().bindings.emplace_back();
+    Orv::Kel::internal::g_statement_bindings = tables().bindings.size();
+    binding.kind = kind;
+    binding.statement = statement;
+    return &binding;
+}
+
+void undo_binding(Binding &binding) {
+    VariableTables &state = tables();
+    switch (binding.kind) {
+    case Binding::kTag:
+        if (binding.had) {
+            state.tags[binding.tag] = std::move(binding.tag_before);
+        } else {
+            state.tags.erase(binding.tag);
+            auto last = std::find(state.journalled.rbegin(), state.journalled.rend(), binding.tag);
+            if (last != state.journalled.rend())
+                state.journalled.erase(std::next(last).base());
+        }
+        break;
+    case Binding::kPointer:
+        if (binding.had)
+            state.pointers[binding.pointer] = std::move(binding.pointer_before);
+        else
+            state.pointers.erase(binding.pointer);
+        break;
+    case Binding::kNullVariable:
+        binding.klass->null_variable_declared = 0;
+        break;
+    case Binding::kSingleton:
+        kel_forget_declared_singleton(binding.tag_before.name.c_str());
+        break;
+    }
+}
+
+// A variable bound by a statement still being written (set aside: its
+// call asked host code, which made the call now written) names the object
+// that call makes: the statement that uses it follows that one.
+void note_use_of_binding(unsigned tag) {
+    const std::vector<Binding> &bindings = tables().bindings;
+    const unsigned current = Orv::Kel::internal::g_statement_id;
+    if (bindings.empty() || current == 0)
+        return;
+    for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) {
+        if (it->kind == Binding::kTag && it->tag == tag) {
+            if (it->statement < current)
+                kel_statement_follows(it->statement);
+            return;
+        }
+    }
+}
+
 } // namespace
+
+void kel_note_singleton_binding(const char *class_name) {
+    if (Binding *binding = note_binding(Binding::kSingleton))
+        binding->tag_before.name = class_name;
+}
+
+void kel_defer_bindings(unsigned statement, unsigned follows) {
+    for (auto it = tables().bindings.rbegin();
+         it != tables().bindings.rend() && it->statement >= statement; ++it)
+        it->statement = follows;
+}
+
+void kel_end_bindings(unsigned statement, bool keep) {
+    std::vector<Binding> &bindings = tables().bindings;
+    while (!bindings.empty() && bindings.back().statement >= statement) {
+        if (!keep)
+            undo_binding(bindings.back());
+        bindings.pop_back();
+    }
+    Orv::Kel::internal::g_statement_bindings = bindings.size();
+}
 
 namespace Orv {
 namespace Kel {
 namespace internal {
+
+std::size_t g_statement_bindings = 0;
 
 const TagVariable *tag_variable_entry(unsigned tag) {
     auto found = tables().tags.find(tag);
@@ -319,6 +421,8 @@ char *kel_null_variable(KEL_type_class_s *klass) {
         kel_language().DeclarePointerVariable(name.c_str(), klass->full_name,
                                               kel_token(Orv::Kel::kTokenNull));
         klass->null_variable_declared = 1;
+        if (Binding *binding = note_binding(Binding::kNullVariable))
+            binding->klass = klass;
     }
     return SM_string_copy_persistent(name.c_str());
 }
@@ -393,6 +497,7 @@ char *kel_lookup_tag_variable_name(unsigned tag, std::string_view *name, KEL_typ
         }
         if (expression == nullptr) {
             if (const TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag)) {
+                note_use_of_binding(tag);
                 *name = std::string_view(entry->name.c_str(), entry->name.size());
                 found_class = entry->klass;
                 found_warning = entry->warning;
@@ -429,10 +534,17 @@ void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klas
         return;
     VariableTables &state = tables();
     auto found = state.tags.find(tag);
+    Binding *binding = note_binding(Binding::kTag);
+    if (binding != nullptr)
+        binding->tag = tag;
     if (found == state.tags.end()) {
         state.tags[tag] = TagVariable{name, klass, warning};
         state.journalled.push_back(tag);
         return;
+    }
+    if (binding != nullptr) {
+        binding->had = true;
+        binding->tag_before = std::move(found->second);
     }
     found->second = TagVariable{name, klass, warning};
 }
@@ -442,6 +554,13 @@ void kel_set_pointer_variable(const char *name, const void *pointer, KEL_type_cl
         return;
     VariableTables &state = tables();
     auto found = state.pointers.find(pointer);
+    if (Binding *binding = note_binding(Binding::kPointer)) {
+        binding->pointer = pointer;
+        if (found != state.pointers.end()) {
+            binding->had = true;
+            binding->pointer_before = found->second;
+        }
+    }
     if (found != state.pointers.end() && found->second.klass != klass) {
         const char *message =
             "ptr %p was deleted and its memory reused without recording the dispose in the journal";
@@ -466,8 +585,18 @@ const PointerVariable *kel_pointer_variable(const void *pointer) {
 }
 
 void kel_forget_pointer_variable(const void *pointer) {
-    if (pointer != nullptr)
-        tables().pointers.erase(pointer);
+    if (pointer == nullptr)
+        return;
+    VariableTables &state = tables();
+    auto found = state.pointers.find(pointer);
+    if (found == state.pointers.end())
+        return;
+    if (Binding *binding = note_binding(Binding::kPointer)) {
+        binding->pointer = pointer;
+        binding->had = true;
+        binding->pointer_before = std::move(found->second);
+    }
+    state.pointers.erase(found);
 }
 
 void kel_warn_variable_use(const char *warning, const char *variable) {

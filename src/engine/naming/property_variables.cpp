@@ -251,8 +251,14 @@ bool kel_is_declared_singleton_name(const char *name) {
 void kel_declare_singleton_once(const char *class_name, const char *variable) {
     if (!kel_should_write_journal() || class_name == nullptr || variable == nullptr)
         return;
-    if (state().singletons.insert(class_name).second)
+    if (state().singletons.insert(class_name).second) {
         kel_language().DeclareSingleton(variable, class_name);
+        kel_note_singleton_binding(class_name);
+    }
+}
+
+void kel_forget_declared_singleton(const char *class_name) {
+    state().singletons.erase(class_name);
 }
 
 bool kel_is_singleton_class_declared(const char *class_name) {

@@ -51,6 +51,8 @@ KEL_INTERNAL void kel_note_property_value(const char *expression, const char *cl
 KEL_INTERNAL char *kel_property_variable_of_tag(unsigned tag, KEL_type_class_s **klass);
 KEL_INTERNAL bool kel_is_declared_singleton_name(const char *name);
 KEL_INTERNAL void kel_declare_singleton_once(const char *class_name, const char *variable);
+// Undoes the declaration of a singleton whose statement was dropped.
+KEL_INTERNAL void kel_forget_declared_singleton(const char *class_name);
 // Whether the singleton of the class was declared in this journal.
 KEL_INTERNAL bool kel_is_singleton_class_declared(const char *class_name);
 // After every statement and at the start of recording, while the text gate

@@ -4,6 +4,8 @@
 #include "basalt/error.h"
 #include "basalt/text.h"
 #include "engine/call/call_frames.hpp"
+#include "engine/journal/emitter.hpp"
+#include "engine/journal/journal_state.hpp"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/registry/type_registry_types.hpp"
 #include "engine/values/marshalling_internal.hpp"
@@ -125,10 +127,15 @@ void mark_result_of(Argument *arg) {
         kel_mark_result(*kel_current_call());
 }
 
-// The array writers run only for frames that record.
+// The array writers run only for frames that record. The call's text
+// begins before the array is named: its name and its lines are one piece
+// of work, which an exit on another thread waits for.
 template <typename Write> void write_if_recording(Argument *arg, Write write) {
-    if (arg != nullptr && kel_current_call()->record)
-        write(*arg);
+    if (arg == nullptr || !kel_current_call()->record)
+        return;
+    if (kel_should_write_journal())
+        kel_begin_call_text();
+    write(*arg);
 }
 
 ArgType *enum_type(KEL_type_enum_s *type) { return type != nullptr ? type->value_type : nullptr; }
@@ -286,6 +293,8 @@ void KEL_in_variant(const KEL_variant_s *value, const char *name) {
         return;
     // Arrays are declared now and tags named now; other values are written
     // from the value with the statement.
+    if ((value->type & KEL_variant_array) != 0 && kel_should_write_journal())
+        kel_begin_call_text();
     if ((value->type & KEL_variant_array) != 0)
         arg->text = kel_write_variant_as_array(*value, name);
     else if (value->type == KEL_variant_tag)

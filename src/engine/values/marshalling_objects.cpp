@@ -4,6 +4,7 @@
 #include "basalt/error.h"
 #include "basalt/sm.h"
 #include "engine/call/call_frames.hpp"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/naming/journal_variables.hpp"
 #include "engine/values/marshalling_internal.hpp"
@@ -39,7 +40,7 @@ char *pointer_text(KEL_type_class_s *klass, ArgType *type, void *object, int pos
         return SM_string_copy_persistent(kel_token(Orv::Kel::kTokenNull));
     if (const char *variable = kel_pointer_variable_name(object))
         return SM_string_copy_persistent(variable);
-    KEL_comment("The system could not find a variable to use for argument number %d\n"
+    kel_comment("The system could not find a variable to use for argument number %d\n"
                 "This may be because of previous exceptions",
                 position);
     return SM_string_copy_persistent(kel_token(Orv::Kel::kTokenNull));

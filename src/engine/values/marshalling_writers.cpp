@@ -174,7 +174,7 @@ void kel_write_ptr_array(Argument &arg) {
         }
         const char *variable = object != nullptr ? kel_pointer_variable_name(object) : nullptr;
         if (variable == nullptr && object != nullptr) {
-            KEL_comment("The system could not find a variable to initialize the following "
+            kel_comment("The system could not find a variable to initialize the following "
                         "array element\nThis may be because of previous exceptions");
         }
         kel_language().AssignArrayElement(arg.text, i,

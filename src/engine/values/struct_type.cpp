@@ -96,8 +96,9 @@ void kel_write_struct_field(const KEL_struct_field_s *field, const void *address
         if (types != nullptr && types->size() == 1)
             kel_language().WriteIdClassValue(value, types->front()->Creator());
         else
-            KEL_not_yet_implemented("Recording for this type not implemented.  Value is %d",
-                                    value);
+            kel_comment("Journaling of this operation is not yet implemented\n"
+                        "Recording for this type not implemented.  Value is %d",
+                        value);
         break;
     }
     default:

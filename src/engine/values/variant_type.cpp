@@ -55,7 +55,7 @@ void kel_write_variant_value(const KEL_variant_s &variant) {
     using namespace Orv::Kel;
     const char *null_token = kel_token(kTokenNull);
     if ((variant.type & KEL_variant_array) != 0) {
-        KEL_comment("KEL_variant arrays not suported");
+        kel_comment("KEL_variant arrays not suported");
         KEL_printf("%s", null_token);
         return;
     }
@@ -83,7 +83,7 @@ void kel_write_variant_value(const KEL_variant_s &variant) {
         KEL_printf("%s", null_token);
         break;
     case KEL_variant_variant:
-        KEL_comment("KEL_variant_variant not suported");
+        kel_comment("KEL_variant_variant not suported");
         KEL_printf("%s", null_token);
         break;
     default:
