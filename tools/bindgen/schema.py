@@ -264,6 +264,16 @@ def check_description(raw, where):
 # (a C++ or C# keyword gets a trailing '_' or an '@'), so only Java's
 # keywords, which have no escape, are refused.
 
+def namespace_length(parts, classes):
+    """How many parts of a dotted type name form its namespace: those before
+    the first that names a described class (all but the last when none
+    does)."""
+    for i in range(len(parts)):
+        if ".".join(parts[: i + 1]) in classes:
+            return i
+    return len(parts) - 1
+
+
 def type_name_forms(name, classes):
     """A class, enum or struct name: each part in C++, C# and Java; the parts
     before the first that names a described class are a namespace, which
@@ -271,11 +281,7 @@ def type_name_forms(name, classes):
     first part bare (Dim x As Demo.Widget) and read any word after a dot as
     a name."""
     parts = name.split(".")
-    namespace = len(parts) - 1
-    for i in range(len(parts)):
-        if ".".join(parts[: i + 1]) in classes:
-            namespace = i
-            break
+    namespace = namespace_length(parts, classes)
     forms = [("Visual Basic", parts[0])]
     for i, part in enumerate(parts):
         forms += [("C++", part), ("C#", part)]

@@ -20,7 +20,7 @@ import os
 import re
 
 from bindgen import DescriptionError, short_name
-from schema import CS_KEYWORDS, java_enum_member, java_lower_leading
+from schema import CS_KEYWORDS, java_enum_member, java_lower_leading, namespace_length
 
 RUNTIME_BASES = {"Object", "TaggedObject", "TransientObject"}
 
@@ -41,11 +41,7 @@ class TypeName:
 
     def __init__(self, full, classes):
         parts = full.split(".")
-        start = len(parts) - 1
-        for i in range(len(parts)):
-            if ".".join(parts[: i + 1]) in classes:
-                start = i
-                break
+        start = namespace_length(parts, classes)
         self.full = full
         self.namespace = parts[:start]
         self.classes = parts[start:]

@@ -157,17 +157,23 @@ class Blocks:
             return "} else {"
         return f"}} else if ({self.condition(t, 1, True)}) {{"
 
+    def loop_variable(self, t, at):
+        """The loop variable at token at, with its type when 'As' follows;
+        answers the name, a reader past them and the type name or None."""
+        name = t[at][1]
+        reader = ExpressionReader(self, t, at + 1)
+        type_name = None
+        if reader.word() == "as":
+            reader.i += 1
+            type_name = reader.type_name()
+        return name, reader, type_name
+
     def for_(self, t):
         if self.word(t, 1) == "each":
             return self.for_each(t)
         if self.word(t, 1) is None:
             raise TranslationFault("a loop variable expected after For")
-        name = t[1][1]
-        reader = ExpressionReader(self, t, 2)
-        type_name = None
-        if reader.word() == "as":
-            reader.i += 1
-            type_name = reader.type_name()
+        name, reader, type_name = self.loop_variable(t, 1)
         reader.expect("=")
         start, at = self.expression(t, reader.i, stops=("to",))
         if self.word(t, at) != "to":
@@ -198,12 +204,7 @@ class Blocks:
     def for_each(self, t):
         if self.word(t, 2) is None:
             raise TranslationFault("a loop variable expected after For Each")
-        name = t[2][1]
-        reader = ExpressionReader(self, t, 3)
-        type_name = None
-        if reader.word() == "as":
-            reader.i += 1
-            type_name = reader.type_name()
+        name, reader, type_name = self.loop_variable(t, 2)
         if reader.word() != "in":
             raise TranslationFault("'In' expected " + reader.where())
         group = self.value(t, reader.i + 1)
