@@ -153,8 +153,9 @@ struct EmitterState {
 ProcessState<EmitterState> g_emitter;
 
 // Text goes straight into the statement's text while a statement is open
-// and no capture is; called whenever either depth changes.
-void update_statement_text(EmitterState &state) {
+// and no capture is; called whenever either depth changes. Inline: the
+// opening and the end of every statement go through it.
+[[gnu::always_inline]] inline void update_statement_text(EmitterState &state) {
     // Stored only when they change: an exit handler on another thread that
     // closes the journal puts the emitter back while the main thread, out
     // of every writing stretch, reads them.
@@ -163,8 +164,6 @@ void update_statement_text(EmitterState &state) {
     const unsigned id = state.statement.open ? state.statement.id : 0;
     if (Orv::Kel::internal::g_statement_id != id)
         Orv::Kel::internal::g_statement_id = id;
-    if (Orv::Kel::internal::g_parked_statements != state.parked)
-        Orv::Kel::internal::g_parked_statements = state.parked;
     Orv::Kel::internal::g_statement_text =
         state.statement.open && state.capture_depth == 0 ? &state.statement_text : nullptr;
     // The stretch ends with the last text held, by whatever path the
@@ -228,12 +227,13 @@ void encode_statement_text(EmitterState &state) {
         return;
     // The padding is zeros: the text ends at its first.
     static const char kZeros[kEncodePadding] = {};
+    const KEL_file_format_t format = KEL_get_current_file_format();
     bool encoded = false;
     try {
         std::memcpy(text.Room(kEncodePadding), kZeros, kEncodePadding);
-        encoded = kel_encode_padded(state.encoded, KEL_get_current_file_format(),
-                                    state.indentation, &state.at_line_start, text.Data(),
-                                    text.Size(), &state.trailing_comment);
+        encoded = kel_encode_padded(state.encoded, format, state.indentation,
+                                    &state.at_line_start, text.Data(), text.Size(),
+                                    &state.trailing_comment);
     } catch (const std::bad_alloc &) {
         // No room for the encoded copy: the statement is a failed write,
         // dropped at its end; nothing of it is kept.
@@ -303,7 +303,10 @@ void discard_statement_text(EmitterState &state) {
     state.set_aside.emplace_back();
     SetAsideStatement &aside = state.set_aside.back();
     aside.parked = parked;
-    (parked ? state.parked : state.unparked) += 1;
+    if (parked)
+        Orv::Kel::internal::g_parked_statements = ++state.parked;
+    else
+        ++state.unparked;
     aside.statement = state.statement;
     std::swap(aside.text, state.statement_text);
     std::swap(aside.encoded, state.encoded);
@@ -338,7 +341,7 @@ void discard_statement_text(EmitterState &state) {
         // Once the journal is taken by an exit on another thread, this
         // thread stops here, before it changes anything.
         hold_writing(state);
-        --state.parked;
+        Orv::Kel::internal::g_parked_statements = --state.parked;
     } else {
         --state.unparked;
     }
@@ -382,7 +385,7 @@ void discard_statement_text(EmitterState &state) {
 }
 
 // The statement being written is over; one it set aside goes on.
-void end_statement(EmitterState &state) {
+[[gnu::always_inline]] inline void end_statement(EmitterState &state) {
     const bool restore = state.statement.set_aside_outer;
     state.statement.open = false;
     if (restore) [[unlikely]]

@@ -241,10 +241,11 @@ void undo_binding(Binding &binding) {
 // A variable bound by a statement still being written (set aside: its
 // call asked host code, which made the call now written) names the object
 // that call makes: the statement that uses it follows that one.
-void note_use_of_binding(unsigned tag) {
+// Kept apart from the lookup it is asked by, which seldom needs it.
+[[gnu::noinline]] void note_use_of_binding(unsigned tag) {
     const std::vector<Binding> &bindings = tables().bindings;
     const unsigned current = Orv::Kel::internal::g_statement_id;
-    if (bindings.empty() || current == 0)
+    if (current == 0)
         return;
     for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) {
         if (it->kind == Binding::kTag && it->tag == tag) {
@@ -497,7 +498,10 @@ char *kel_lookup_tag_variable_name(unsigned tag, std::string_view *name, KEL_typ
         }
         if (expression == nullptr) {
             if (const TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag)) {
-                note_use_of_binding(tag);
+                // Most statements bind nothing: the count says so without
+                // the tables.
+                if (Orv::Kel::internal::g_statement_bindings != 0) [[unlikely]]
+                    note_use_of_binding(tag);
                 *name = std::string_view(entry->name.c_str(), entry->name.size());
                 found_class = entry->klass;
                 found_warning = entry->warning;
