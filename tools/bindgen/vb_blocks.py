@@ -168,6 +168,21 @@ class Blocks:
             type_name = reader.type_name()
         return name, reader, type_name
 
+    def open_loop(self, name, type_name):
+        """Opens a For or For Each block over its variable: declared here
+        when the loop gives its type, else one declared before."""
+        if type_name is None and self.lookup(name) is None:
+            raise TranslationFault(f"'{name}' is not declared")
+        block = self.open_block("for")
+        block.loop_variable = name
+        if type_name is not None:
+            variable = self.declare(name, type_name, False, True)
+        else:
+            variable = self.lookup(name)
+            variable.assigned = True
+        block.loop_variable = variable.name
+        return variable
+
     def for_(self, t):
         if self.word(t, 1) == "each":
             return self.for_each(t)
@@ -183,18 +198,10 @@ class Blocks:
         if self.word(t, at) == "step":
             step, at = self.expression(t, at + 1)
         self.finish(t, at)
-        if type_name is None and self.lookup(name) is None:
-            raise TranslationFault(f"'{name}' is not declared")
-        block = self.open_block("for")
-        block.loop_variable = name
+        variable = self.open_loop(name, type_name)
+        head = f"{variable.cs_name} = {self.slots.value(start)}"
         if type_name is not None:
-            variable = self.declare(name, type_name, False, True)
-            head = f"{type_name} {variable.cs_name} = {self.slots.value(start)}"
-        else:
-            variable = self.lookup(name)
-            variable.assigned = True
-            head = f"{variable.cs_name} = {self.slots.value(start)}"
-        block.loop_variable = variable.name
+            head = f"{type_name} {head}"
         v = variable.cs_name
         last, by = self.fresh("to"), self.fresh("step")
         return (f"{{ var {last} = {end}; var {by} = {step}; "
@@ -208,16 +215,9 @@ class Blocks:
         if reader.word() != "in":
             raise TranslationFault("'In' expected " + reader.where())
         group = self.value(t, reader.i + 1)
-        if type_name is None and self.lookup(name) is None:
-            raise TranslationFault(f"'{name}' is not declared")
-        block = self.open_block("for")
-        block.loop_variable = name
+        variable = self.open_loop(name, type_name)
         if type_name is not None:
-            variable = self.declare(name, type_name, False, True)
             return f"{{ foreach ({type_name} {variable.cs_name} in {group}) {{"
-        variable = self.lookup(name)
-        variable.assigned = True
-        block.loop_variable = variable.name
         each = self.fresh("each")
         return (f"{{ foreach (var {each} in {group}) {{ "
                 f"{variable.cs_name} = {self.slots.value(each)};")
