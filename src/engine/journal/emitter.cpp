@@ -478,12 +478,8 @@ void begin_argument_text(EmitterState &state) {
         if (!it->statement.open || (it->statement.troubles & kClosed) != 0)
             return false;
         JournalBytes &after = it->after;
-        for (const JournalBytes *bytes : {&state.encoded, &state.after}) {
-            if (!bytes->Empty()) {
-                std::memcpy(after.Room(bytes->Size()), bytes->Data(), bytes->Size());
-                after.Commit(bytes->Size());
-            }
-        }
+        for (const JournalBytes *bytes : {&state.encoded, &state.after})
+            after.Insert(after.Size(), bytes->Data(), bytes->Size());
         state.encoded.Clear();
         state.after.Clear();
         kel_defer_bindings(statement.id, statement.follows);
@@ -981,9 +977,7 @@ bool JournalStatement::Finish(const char *failure) {
                 return true;
             }
             if (!state.after.Empty()) [[unlikely]] {
-                std::memcpy(state.encoded.Room(state.after.Size()), state.after.Data(),
-                            state.after.Size());
-                state.encoded.Commit(state.after.Size());
+                state.encoded.Insert(state.encoded.Size(), state.after.Data(), state.after.Size());
                 state.after.Clear();
             }
             flush_encoded(state);

@@ -49,6 +49,8 @@ public:
     // Puts count bytes in at offset at (at most the size), moving those
     // after it on.
     void Insert(std::size_t at, const char *data, std::size_t count) {
+        if (count == 0)
+            return;
         Room(count);
         std::memmove(m_bytes.data() + at + count, m_bytes.data() + at, m_size - at);
         std::memcpy(m_bytes.data() + at, data, count);
