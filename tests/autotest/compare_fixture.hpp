@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "basalt/exception.hpp"
 #include "basalt/testing.h"
 #include "kelcore/test_compare.hpp"
+#include "kelcore/test_print.hpp"
 
 struct CompareOutcome {
     bool raised = false;
@@ -112,6 +114,32 @@ protected:
 
     std::string dir_;
     std::optional<std::string> tmpdir_;
+};
+
+// Logs written through the library's own writers, and the verdict of their
+// comparison.
+class PrintedLogsTest : public CompareLogsTest {
+protected:
+    void TearDown() override {
+        KEL_test_close_output_file();
+        CompareLogsTest::TearDown();
+    }
+
+    // A log of what the body prints.
+    void WriteDocument(const std::string &name, const std::function<void()> &body) {
+        KEL_test_set_output_file(Path(name).c_str(), 2);
+        body();
+        KEL_test_close_output_file();
+    }
+
+    // The last line of the comparison of two logs of what the bodies print:
+    // "No differences found" or what it raised.
+    std::string Verdict(const std::function<void()> &master, const std::function<void()> &fresh) {
+        WriteDocument("m.xml", master);
+        WriteDocument("n.xml", fresh);
+        const CompareOutcome outcome = Compare("m.xml", "n.xml");
+        return outcome.raised ? outcome.message : "No differences found";
+    }
 };
 
 #endif

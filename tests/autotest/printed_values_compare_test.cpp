@@ -18,20 +18,8 @@
 
 namespace {
 
-class PrintedValues : public CompareLogsTest {
+class PrintedValues : public PrintedLogsTest {
 protected:
-    void TearDown() override {
-        KEL_test_close_output_file();
-        CompareLogsTest::TearDown();
-    }
-
-    // A log of what the body prints.
-    void WriteDocument(const std::string &name, const std::function<void()> &body) {
-        KEL_test_set_output_file(Path(name).c_str(), 2);
-        body();
-        KEL_test_close_output_file();
-    }
-
     // A log with one method whose result the body prints.
     void WriteLog(const std::string &name, const std::function<void()> &body) {
         WriteDocument(name, [&] {
@@ -39,15 +27,6 @@ protected:
             body();
             KEL_test_print_method_end("GetValue");
         });
-    }
-
-    // The last line of the comparison of two logs of what the bodies print:
-    // "No differences found" or what it raised.
-    std::string Verdict(const std::function<void()> &master, const std::function<void()> &fresh) {
-        WriteDocument("m.xml", master);
-        WriteDocument("n.xml", fresh);
-        const CompareOutcome outcome = Compare("m.xml", "n.xml");
-        return outcome.raised ? outcome.message : "No differences found";
     }
 
     // Whether the two bodies print values the comparison takes as equal;
@@ -456,7 +435,7 @@ TEST_F(PrintedValues, LongDigitRunsInStringsAreComparedAsText) {
             << c.master << " / " << c.fresh;
 }
 
-// The parser's bound on entity references counts no escaped markup.
+// Escaped markup in quantity reads back as written.
 TEST_F(PrintedValues, EscapedMarkupInQuantityIsNoEntityReference) {
     std::string value;
     for (int i = 0; i < 60000; ++i)

@@ -644,12 +644,12 @@ TEST_F(CompareOutput, MalformedAndHostileLogsAreParseErrors) {
         {"malformed", "<?xml version=\"1.0\"?>\n<document>\n<object type=\"int\" value=\"1\" >\n",
          ""},
         {"an unclosed attribute", Log("<object type=\"int\" value=\"1 />\n"), ""},
-        // Refused by the parser's bound on entity expansion.
+        // Refused at its first entity declaration.
         {"billions of laughs", laughs, "entity"},
         {"an external entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE document [\n<!ENTITY x SYSTEM \"file:///etc/passwd\">"
          "\n]>\n<document>\n<object type=\"int\" value=\"&x;\" >\n</object>\n</document>\n",
-         "external entity"},
+         "declares entity x"},
         {"a huge value",
          Log("<object type=\"int\" value=\"" + std::string(ZYXML_MAX_VALUE_BYTES + 1, '7') +
              "\" />\n"),

@@ -155,28 +155,50 @@ TEST_F(Zyxml, OnlyElementsHaveNodeTypeOne) {
     EXPECT_EQ(elements(root(parser_)).size(), 1u);
 }
 
-TEST_F(Zyxml, ExternalDtdAndEntitiesAreNotLoadedOrExpanded) {
-    dir_.write("defaults.dtd", "<!ATTLIST r injected CDATA \"from-dtd\">\n");
+TEST_F(Zyxml, AnExternalDtdIsNotLoadedAndReferencesStayReferences) {
+    dir_.write("defaults.dtd", "<!ATTLIST r injected CDATA \"from-dtd\">\n"
+                               "<!ENTITY word \"expanded\">\n");
     dir_.write("secret.xml", "<leak/>");
     std::string file = dir_.write("doc.xml", "<?xml version=\"1.0\"?>\n"
-                                             "<!DOCTYPE r SYSTEM \"defaults.dtd\" [\n"
-                                             "  <!ENTITY ext SYSTEM \"secret.xml\">\n"
-                                             "  <!ENTITY int \"<inner/>\">\n"
-                                             "  <!ENTITY word \"expanded\">\n"
-                                             "]>\n"
-                                             "<r a=\"&word;\">&ext;&int;<c/></r>\n");
+                                             "<!DOCTYPE r SYSTEM \"defaults.dtd\">\n"
+                                             "<r a=\"1\">&word;<c/></r>\n");
     ASSERT_EQ(parse(parser_, file), 0) << last_error(parser_);
     ZYXML_node_t *r = root(parser_);
-    EXPECT_EQ(attributes(r), (std::vector<std::string>{"a=&word;"}));
+    EXPECT_EQ(attributes(r), (std::vector<std::string>{"a=1"}));
     std::vector<std::string> names;
     collect_names(r, &names);
     EXPECT_EQ(names, (std::vector<std::string>{"r", "c"}));
-    // The references stay references (type 5), without children here.
+    // The reference stays a reference (type 5), without children here.
     std::vector<ZYXML_node_t *> all = children(r);
-    ASSERT_EQ(all.size(), 3u);
+    ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(type(all[0]), 5);
-    EXPECT_EQ(name(all[0]), "ext");
+    EXPECT_EQ(name(all[0]), "word");
     EXPECT_TRUE(children(all[0]).empty());
+}
+
+// A document that declares an entity of any kind is refused at the
+// declaration, before anything could expand it, naming the entity.
+TEST_F(Zyxml, ADocumentDeclaringAnEntityIsRefused) {
+    dir_.write("secret.xml", "<leak/>");
+    const struct {
+        const char *what;
+        const char *declaration;
+    } cases[] = {
+        {"an internal entity", "<!ENTITY word \"expanded\">"},
+        {"an entity of markup", "<!ENTITY word \"<inner/>\">"},
+        {"an external entity", "<!ENTITY word SYSTEM \"secret.xml\">"},
+        {"an unparsed entity", "<!NOTATION n SYSTEM \"n\"><!ENTITY word SYSTEM \"x\" NDATA n>"},
+        {"a parameter entity", "<!ENTITY % word \"<!ATTLIST r b CDATA 'x'>\">"},
+    };
+    for (const auto &c : cases) {
+        const std::string file =
+            dir_.write("doc.xml", std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n") +
+                                      c.declaration + "\n]>\n<r a=\"&amp;\"><c/></r>\n");
+        EXPECT_NE(parse(parser_, file), 0) << c.what;
+        EXPECT_NE(last_error(parser_).find("declares entity word"), std::string::npos)
+            << c.what << ": " << last_error(parser_);
+        EXPECT_EQ(root(parser_), nullptr) << c.what;
+    }
 }
 
 TEST_F(Zyxml, PrefixedNamesAndListsReadInAnyOrder) {

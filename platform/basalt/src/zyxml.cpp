@@ -7,8 +7,9 @@
 // of several parts) are put together once and kept by the parser, reached
 // through the node's _private field. A parser owns every document it parsed,
 // so that nodes of earlier files stay good until the parser is destroyed.
-// Documents are read without network access, without loading external DTDs
-// or entities and without expanding entity references.
+// Documents are read without network access and without loading external
+// DTDs; a document that declares an entity is refused, so no entity is ever
+// loaded or expanded.
 #include "basalt/zyxml.h"
 
 #include <fcntl.h>
@@ -159,12 +160,12 @@ void skip_external_subset(void *, const xmlChar *, const xmlChar *, const xmlCha
 
 // libxml2 reads deep documents and long values only with its "huge"
 // option, which also drops its bound on entity expansion: the parse keeps
-// bounds of its own (zyxml.h), checked as elements start and as entities are
-// looked up. The first bound crossed stops the parse and is its message.
+// bounds of its own (zyxml.h), checked as elements start, and refuses a
+// document at its first entity declaration, before any entity can be
+// expanded (however the declarations nest, nothing is expanded twice). The
+// first refusal stops the parse and is its message.
 struct ParseBounds {
     startElementNsSAX2Func start_element = nullptr;
-    getEntitySAXFunc get_entity = nullptr;
-    long entity_lookups = 0;
     std::string refused;
 };
 
@@ -201,22 +202,29 @@ void bounded_start_element(void *ctx, const xmlChar *localname, const xmlChar *p
         ctxt->node->psvi = reinterpret_cast<void *>(static_cast<intptr_t>(ctxt->input->line));
 }
 
-xmlEntityPtr bounded_get_entity(void *ctx, const xmlChar *name) {
-    if (++current_bounds->entity_lookups > ZYXML_MAX_ENTITY_LOOKUPS) {
-        refuse(ctx, "Maximum entity amplification: more than " +
-                        std::to_string(ZYXML_MAX_ENTITY_LOOKUPS) + " entity references");
-        return nullptr;
-    }
-    return current_bounds->get_entity(ctx, name);
+void refuse_entity_declaration(void *ctx, const xmlChar *name) {
+    refuse(ctx, "Document declares entity " +
+                    std::string(name ? reinterpret_cast<const char *>(name) : "") +
+                    ": entity declarations are not read");
+}
+
+void refused_entity_decl(void *ctx, const xmlChar *name, int, const xmlChar *, const xmlChar *,
+                         xmlChar *) {
+    refuse_entity_declaration(ctx, name);
+}
+
+void refused_unparsed_entity_decl(void *ctx, const xmlChar *name, const xmlChar *,
+                                  const xmlChar *, const xmlChar *) {
+    refuse_entity_declaration(ctx, name);
 }
 
 class BoundsInForce {
 public:
     BoundsInForce(xmlParserCtxtPtr ctxt, ParseBounds *bounds) : m_saved(current_bounds) {
         bounds->start_element = ctxt->sax->startElementNs;
-        bounds->get_entity = ctxt->sax->getEntity;
         ctxt->sax->startElementNs = bounded_start_element;
-        ctxt->sax->getEntity = bounded_get_entity;
+        ctxt->sax->entityDecl = refused_entity_decl;
+        ctxt->sax->unparsedEntityDecl = refused_unparsed_entity_decl;
         current_bounds = bounds;
     }
     ~BoundsInForce() { current_bounds = m_saved; }

@@ -9,7 +9,8 @@
  * nodes of an earlier file stay good after the same parser parses another.
  * Names and values are UTF-8 texts that belong to the parser: good until it
  * is destroyed (the error message of entry 26: until the next parse). Parsing never reaches the
- * network, never loads an external DTD or external entity, and leaves entity references unexpanded.
+ * network and never loads an external DTD; a document that declares an entity is refused at its
+ * first declaration (the message names the entity), so no entity is loaded or expanded.
  * Nodes and attributes share one type: entry 28 names both. */
 #ifndef BASALT_ZYXML_H
 #define BASALT_ZYXML_H
@@ -47,17 +48,11 @@ enum {
 };
 
 /* The bounds of what the parser reads: elements nested at most
- * ZYXML_MAX_DEPTH deep (the document element is at depth 1), attribute
- * values of at most ZYXML_MAX_VALUE_BYTES bytes, and at most
- * ZYXML_MAX_ENTITY_LOOKUPS entity references looked up in one document
- * (entities within entities included). A file beyond one of them is refused
- * with a message that names the bound. Writers of files this parser reads
- * stay within them. */
-enum {
-    ZYXML_MAX_DEPTH = 1024,
-    ZYXML_MAX_VALUE_BYTES = 32 * 1024 * 1024,
-    ZYXML_MAX_ENTITY_LOOKUPS = 100000
-};
+ * ZYXML_MAX_DEPTH deep (the document element is at depth 1) and attribute
+ * values of at most ZYXML_MAX_VALUE_BYTES bytes. A file beyond one of them
+ * is refused with a message that names the bound. Writers of files this
+ * parser reads stay within them. */
+enum { ZYXML_MAX_DEPTH = 1024, ZYXML_MAX_VALUE_BYTES = 32 * 1024 * 1024 };
 
 /* Node types answered by entry 30 (the DOM numbering). */
 enum { ZYXML_ELEMENT_NODE = 1, ZYXML_ATTRIBUTE_NODE = 2, ZYXML_TEXT_NODE = 3 };
