@@ -22,15 +22,21 @@ namespace {
 
 const int kel_compare_error = 3520033;
 
-// How a child is known when two lists of children differ in length: its
-// type, its variable name (or value) and its journal line.
+// How a child of the document is known when the two lists of children
+// differ in length. An object by its type, its variable name (or value) and
+// its journal line; anything else printed outside objects (custom data,
+// errors, methods, values) by its element name and what it carries (its
+// name, value, code and type), so that extra or missing objects around it
+// are judged as they are without it.
 struct ChildKey {
+    std::string element;
     std::string type;
     std::string label;
     int line;
 
     bool operator==(const ChildKey &other) const {
-        return line == other.line && type == other.type && label == other.label;
+        return line == other.line && element == other.element && type == other.type &&
+               label == other.label;
     }
 };
 
@@ -39,7 +45,8 @@ struct ChildKey {
 struct ChildKeyHash {
     std::size_t operator()(const ChildKey &key) const {
         const std::hash<std::string> hash;
-        std::size_t h = hash(key.type);
+        std::size_t h = hash(key.element);
+        h = h * 31 + hash(key.type);
         h = h * 31 + hash(key.label);
         return h * 31 + std::hash<int>()(key.line);
     }
@@ -49,11 +56,28 @@ struct ChildKeyHash {
 // are handed out in order, each once.
 using ChildMap = std::unordered_map<ChildKey, std::deque<std::size_t>, ChildKeyHash>;
 
+// An attribute of a key: its value, or a byte no XML text holds when it is
+// absent (so that absent and empty differ).
+void kel_append_carried(std::string &label, const char *value) {
+    if (value != nullptr)
+        label += value;
+    else
+        label += '\x01';
+    label += '\0';
+}
+
 ChildKey kel_child_key(LogNode child) {
-    const char *type = kel_attribute(child, "type", true);
-    const char *value = kel_attribute(child, "value", true);
-    const char *variable = kel_context_variable(child);
-    return ChildKey{type, variable ? variable : value, kel_context_line(child)};
+    if (kel_node_is(child, "object")) {
+        const char *type = kel_attribute(child, "type", true);
+        const char *value = kel_attribute(child, "value", true);
+        const char *variable = kel_context_variable(child);
+        return ChildKey{"object", type, variable ? variable : value, kel_context_line(child)};
+    }
+    std::string label;
+    for (const char *name : {"name", "value", "code"})
+        kel_append_carried(label, kel_attribute(child, name, false));
+    const char *type = kel_attribute(child, "type", false);
+    return ChildKey{kel_node_name(child), type ? type : "", std::move(label), 0};
 }
 
 ChildMap kel_map_children(const std::vector<LogNode> &children) {
@@ -161,6 +185,12 @@ void kel_test_compare_nodes(LogNode master, LogNode fresh) {
     }
     const std::vector<LogNode> children_m = kel_element_children(master);
     const std::vector<LogNode> children_n = kel_element_children(fresh);
+    // What either log holds outside objects is known before any of it is
+    // paired: an element no rule reads is named whichever log holds it.
+    for (const std::vector<LogNode> *children : {&children_m, &children_n})
+        for (const LogNode &child : *children)
+            if (!kel_node_is(child, "object") && !kel_is_element_outside_objects(child))
+                kel_report_parse_error(child, kel_format("Unknown node %s", kel_node_name(child)));
     if (children_n.size() == children_m.size()) {
         for (std::size_t i = 0; i < children_m.size(); ++i)
             kel_test_compare_nodes(children_m[i], children_n[i]);

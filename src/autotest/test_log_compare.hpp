@@ -151,6 +151,8 @@ void kel_test_compare_nodes(LogNode master, LogNode fresh);
 // arrays, custom data, errors), each by the rule of its element name; an
 // element no rule knows is a parse error.
 void kel_test_compare_elements(LogNode master, LogNode fresh);
+// Whether an element outside objects is one that rule reads.
+bool kel_is_element_outside_objects(LogNode node);
 void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_type);
 void kel_test_compare_methods(LogNode master, LogNode fresh);
 void kel_test_compare_results(LogNode master, LogNode fresh);

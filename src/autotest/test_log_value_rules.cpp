@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "autotest/test_log_compare.hpp"
@@ -388,15 +389,50 @@ private:
     bool m_gathered = false;
 };
 
-// What the writer puts in an object besides its methods, outputs and custom
-// data: its context, and values printed outside a method, which an object
-// does not compare.
-bool kel_is_other_object_child(const char *name) {
-    for (const char *known :
-         {"context", "object", "result", "struct", "array", "elem", "method_error", "param_error"})
-        if (kel_is(name, known))
+// The element names the writers put in one kind of element, and so the
+// names its rule reads; any other is a parse error in either log.
+struct KnownNames {
+    const char *const *names;
+    std::size_t count;
+
+    template <std::size_t N>
+    constexpr KnownNames(const char *const (&known)[N]) : names(known), count(N) {}
+};
+
+bool kel_is_known(LogNode node, KnownNames known) {
+    const char *name = kel_node_name(node);
+    for (std::size_t i = 0; i < known.count; ++i)
+        if (kel_is(name, known.names[i]))
             return true;
     return false;
+}
+
+// An object holds its context, methods, outputs and custom data, and values
+// printed outside a method, which an object does not compare.
+const char *const kel_object_children[] = {"method", "output",       "custom_data", "context",
+                                           "object", "result",       "struct",      "array",
+                                           "elem",   "method_error", "param_error"};
+const char *const kel_method_children[] = {"result", "object", "output", "method_error",
+                                           "custom_data"};
+// What a result, an output or an element holds: one value.
+const char *const kel_result_children[] = {"object", "struct", "array"};
+const char *const kel_array_children[] = {"object", "elem", "struct", "custom_data"};
+// A struct's elements, each in the element of its role, and custom data.
+const char *const kel_struct_children[] = {"elem", "output", "custom_data"};
+
+// Every element child of a node must be one its rule reads: the first that
+// is not is a parse error, reported on that child.
+void kel_check_children(LogNode node, KnownNames known, const char *message) {
+    ElementCursor children(node);
+    for (LogNode child = children.next(); child.node != nullptr; child = children.next())
+        if (!kel_is_known(child, known))
+            kel_report_parse_error(child, kel_format(message, kel_node_name(child)));
+}
+
+// An element of an array is a value (its "value" attribute), or, printed
+// on its own, the element of its role around one.
+bool kel_is_wrapped_element(LogNode node) {
+    return kel_node_is(node, "elem") && kel_attribute(node, "value", false) == nullptr;
 }
 
 } // namespace
@@ -423,9 +459,16 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
 
     ElementCursor children_m(master);
     LogNode child = children_m.next();
-    if (child.node == nullptr)
-        return; // a value: nothing of the new node's is looked for
+    if (child.node == nullptr) {
+        // A value: nothing of the new node's is looked for, but what it
+        // holds must be known.
+        kel_check_children(fresh, kel_object_children, "Unknown object child %s");
+        return;
+    }
     ChildPicker news(fresh);
+    for (const LogNode &d : news.children())
+        if (!kel_is_known(d, kel_object_children))
+            kel_report_parse_error(d, kel_format("Unknown object child %s", kel_node_name(d)));
     CustomDataOfNode data(master, fresh);
     for (; child.node != nullptr; child = children_m.next()) {
         if (kel_node_is(child, "method")) {
@@ -445,7 +488,7 @@ void kel_test_compare_objects(LogNode master, LogNode fresh, const char *array_t
                     fresh, kel_format("Cannot find \"output\" attribute %s in new node", name));
         } else if (kel_node_is(child, "custom_data")) {
             data.compare(child, news);
-        } else if (!kel_is_other_object_child(kel_node_name(child))) {
+        } else if (!kel_is_known(child, kel_object_children)) {
             kel_report_parse_error(child,
                                    kel_format("Unknown object child %s", kel_node_name(child)));
         }
@@ -467,6 +510,8 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
     // difference; any error beyond the master's is one.
     ScratchNodes results_n, errors_n;
     for (const LogNode &d : news.children()) {
+        if (!kel_is_known(d, kel_method_children))
+            kel_report_parse_error(fresh, kel_format("Unknown method child %s", kel_node_name(d)));
         if (kel_node_is(d, "result"))
             results_n->push_back(d);
         else if (kel_node_is(d, "method_error"))
@@ -534,6 +579,13 @@ void kel_test_compare_methods(LogNode master, LogNode fresh) {
                               kel_differ_reason("New file has an error in the method call"));
 }
 
+bool kel_is_element_outside_objects(LogNode node) {
+    static const char *const known[] = {"method",      "result",       "output",
+                                        "elem",        "struct",       "array",
+                                        "custom_data", "method_error", "param_error"};
+    return kel_is_known(node, known);
+}
+
 void kel_test_compare_elements(LogNode master, LogNode fresh) {
     if (kel_same_node(master, fresh))
         return;
@@ -580,6 +632,10 @@ void kel_test_compare_results(LogNode master, LogNode fresh) {
         return;
     const LogNode a = kel_only_child(master);
     const LogNode b = kel_only_child(fresh);
+    for (const auto &[node, value] : {std::pair{master, a}, std::pair{fresh, b}})
+        if (!kel_is_known(value, kel_result_children))
+            kel_report_parse_error(node,
+                                   kel_format("Unknown result type %s", kel_node_name(value)));
     const char *name = kel_node_name(a);
     if (!kel_is(name, kel_node_name(b))) {
         kel_report_difference(a, b, kel_differ_reason("Different result types"));
@@ -589,10 +645,8 @@ void kel_test_compare_results(LogNode master, LogNode fresh) {
         kel_test_compare_objects(a, b, nullptr);
     else if (kel_is(name, "struct"))
         kel_test_compare_structs(a, b);
-    else if (kel_is(name, "array"))
-        kel_test_compare_arrays(a, b);
     else
-        kel_report_parse_error(fresh, kel_format("Unknown result type %s", name));
+        kel_test_compare_arrays(a, b);
 }
 
 void kel_test_compare_arrays(LogNode master, LogNode fresh) {
@@ -606,6 +660,7 @@ void kel_test_compare_arrays(LogNode master, LogNode fresh) {
             master, fresh,
             kel_differ_reason(kel_format("Different number of array elements original %d new %d",
                                          count_m, count_n)));
+    kel_check_children(fresh, kel_array_children, "Unsupported component node type %s in array.\n");
     // Elements are compared within the shorter array; the count difference
     // is already reported.
     ElementCursor elements_m(master), elements_n(fresh);
@@ -613,7 +668,10 @@ void kel_test_compare_arrays(LogNode master, LogNode fresh) {
          element = elements_m.next()) {
         const LogNode other = elements_n.next(); // a null node past the new array's end
         const bool in_both = other.node != nullptr;
-        if (kel_node_is(element, "object") || kel_node_is(element, "elem")) {
+        if (kel_is_wrapped_element(element)) {
+            if (in_both)
+                kel_test_compare_results(element, other);
+        } else if (kel_node_is(element, "object") || kel_node_is(element, "elem")) {
             if (in_both)
                 kel_test_compare_objects(element, other, type);
         } else if (kel_node_is(element, "struct")) {
@@ -642,6 +700,8 @@ void kel_test_compare_structs(LogNode master, LogNode fresh) {
     if (kel_texts_equal(kel_attribute(fresh, "ignoreForComparison", false), "ignore"))
         return;
 
+    for (const LogNode &node : {master, fresh})
+        kel_check_children(node, kel_struct_children, "Unknown struct element %s");
     // The master's elements by name, in document order within each name;
     // every one of them needs its name.
     ChildPicker elements(master);

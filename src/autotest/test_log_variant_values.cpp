@@ -5,6 +5,7 @@
 // match, strings by the string rule, logicals exactly, and an object is
 // tolerated as an object value is (its class must agree, its name may
 // change between a recording and its replay).
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -161,15 +162,23 @@ struct NumberRule {
     bool absolute;
 };
 
+// Whether a whole word reads as a NaN, whatever its sign ("nan", "-nan").
+bool kel_is_nan_text(const std::string &text) {
+    double value = 0;
+    const char *end = nullptr;
+    return kel_scan_double(text.c_str(), &value, &end) && *end == '\0' && std::isnan(value);
+}
+
 bool kel_number_texts_match(std::string_view a, std::string_view b, const NumberRule &rule) {
     const std::string x(a), y(b);
     double u = 0, v = 0;
     const char *end_x = nullptr, *end_y = nullptr;
-    // Infinities and NaN are not read as numbers: they meet as texts.
     if (kel_read_decimal(x.c_str(), &u, &end_x) && *end_x == '\0' &&
         kel_read_decimal(y.c_str(), &v, &end_y) && *end_y == '\0')
         return kel_numbers_match(u, v, rule.tolerance, rule.absolute);
-    return a == b;
+    // Infinities meet as texts; a NaN meets any NaN, as in a plain double,
+    // its sign being no part of its value.
+    return a == b || (kel_is_nan_text(x) && kel_is_nan_text(y));
 }
 
 bool kel_elements_match(VariantKind kind, std::string_view a, std::string_view b,

@@ -134,7 +134,8 @@ Side VariantDouble(double value) {
 Side VariantDoubles(std::vector<double> values) {
     return Side{[values]() mutable {
                     KEL_variant_s variant{KEL_variant_double | KEL_variant_array,
-                                          static_cast<int>(values.size()), {}};
+                                          static_cast<int>(values.size()),
+                                          {}};
                     variant.value.array = values.data();
                     KEL_test_print_method_start("GetValue");
                     KEL_test_print_param_variant(variant, "value", KEL_TEST_PRINT_RESULT);
@@ -168,8 +169,8 @@ TEST_F(WrittenLogs, PairsOfLogsGetTheirVerdicts) {
         // Data and errors outside objects are found by what they carry:
         // objects more or fewer are judged as they are without them.
         {"no datum, one object more", Gauges(1), Gauges(2), kSame},
-        {"a datum outside objects, one object more", Gauges(1, Datum("mm")),
-         Gauges(2, Datum("mm")), kSame},
+        {"a datum outside objects, one object more", Gauges(1, Datum("mm")), Gauges(2, Datum("mm")),
+         kSame},
         {"an error outside objects, one object more", Gauges(1, Error(7)), Gauges(2, Error(7)),
          kSame},
         {"a datum and an error outside objects, two objects more",
@@ -224,8 +225,8 @@ TEST_F(WrittenLogs, PairsOfLogsGetTheirVerdicts) {
         {"a variant NaN and a number", VariantDouble(nan), VariantDouble(1), kDiffers},
         {"a variant NaN in an array and a negative one", VariantDoubles({1, nan}),
          VariantDoubles({1, -nan}), kSame},
-        {"a variant NaN in an array and a number", VariantDoubles({1, nan}),
-         VariantDoubles({1, 2}), kDiffers},
+        {"a variant NaN in an array and a number", VariantDoubles({1, nan}), VariantDoubles({1, 2}),
+         kDiffers},
     };
     for (const auto &c : cases) {
         const CompareOutcome outcome = ComparePair(c.master, c.fresh);

@@ -213,8 +213,8 @@ void refused_entity_decl(void *ctx, const xmlChar *name, int, const xmlChar *, c
     refuse_entity_declaration(ctx, name);
 }
 
-void refused_unparsed_entity_decl(void *ctx, const xmlChar *name, const xmlChar *,
-                                  const xmlChar *, const xmlChar *) {
+void refused_unparsed_entity_decl(void *ctx, const xmlChar *name, const xmlChar *, const xmlChar *,
+                                  const xmlChar *) {
     refuse_entity_declaration(ctx, name);
 }
 
