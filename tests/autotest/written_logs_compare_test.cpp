@@ -234,6 +234,117 @@ TEST_F(WrittenLogs, PairsOfLogsGetTheirVerdicts) {
     }
 }
 
+// Every writer, in each role its place takes (arrays printed element by
+// element among them), writes a log that compares equal with itself.
+TEST_F(WrittenLogs, EveryWriterInTheRolesOfItsPlaceComparesWithItself) {
+    fake_host::Start();
+    const unsigned tag = fake_host::NewObject("Feature");
+    const int ints[] = {1, 2};
+    const double doubles[] = {1.5, 2.5};
+    const unsigned tags[] = {tag, 0};
+    const char *const strings[] = {"a", nullptr};
+    const KEL_test_print_type_t error_role = static_cast<KEL_test_print_type_t>(7);
+    using Print = std::function<void(KEL_test_print_type_t)>;
+    const struct {
+        const char *what;
+        Print print;
+    } values[] = {
+        {"an int", [](auto role) { KEL_test_print_param_int(1, "v", role); }},
+        {"a double", [](auto role) { KEL_test_print_param_double(1.5, "v", role, 0.1, false); }},
+        {"a logical", [](auto role) { KEL_test_print_param_logical(true, "v", role); }},
+        {"a string", [](auto role) { KEL_test_print_param_string("s", "v", role); }},
+        {"an enum", [](auto role) { KEL_test_print_param_enum("Mode.On", "v", role); }},
+        {"an invalid enum", [](auto role) { KEL_test_print_param_invalid_enum(3, "v", role); }},
+        {"a variant",
+         [](auto role) {
+             KEL_variant_s variant{KEL_variant_int, 0, {}};
+             variant.value.int_value = 1;
+             KEL_test_print_param_variant(variant, "v", role);
+         }},
+        {"a tag", [&](auto role) { KEL_test_print_param_tag(tag, "v", role); }},
+        {"a pointer", [&](auto role) { KEL_test_print_param_ptr(nullptr, "v", "Thing", role); }},
+        {"an int array", [&](auto role) { KEL_test_print_param_int_array(ints, 2, "v", role); }},
+        {"a double array",
+         [&](auto role) { KEL_test_print_param_double_array(doubles, 2, "v", role); }},
+        {"a string array",
+         [&](auto role) { KEL_test_print_param_string_array(strings, 2, "v", role); }},
+        {"a tag array", [&](auto role) { KEL_test_print_param_tag_array(tags, 2, "v", role); }},
+        {"a struct",
+         [](auto role) {
+             KEL_test_print_struct_start("Point", role);
+             KEL_test_print_param_int(1, "x", KEL_TEST_PRINT_ELEMENT);
+             KEL_test_print_struct_end("Point", role);
+         }},
+        {"an array printed element by element",
+         [](auto role) {
+             KEL_test_print_array_start("sizes", "int", role);
+             KEL_test_print_param_int(1, "[0]", KEL_TEST_PRINT_ARRAY_ELEMENT);
+             KEL_test_print_param_double(2, "[1]", KEL_TEST_PRINT_ARRAY_ELEMENT);
+             KEL_test_print_array_end("sizes", "int", role);
+         }},
+        {"custom data", [](auto) { KEL_test_print_custom_data("units", "mm"); }},
+    };
+    using Around = std::function<void(const std::function<void()> &)>;
+    const struct {
+        const char *where;
+        Around around;
+        std::vector<KEL_test_print_type_t> roles;
+    } places[] = {
+        {"outside objects",
+         [](auto &print) { print(); },
+         {KEL_TEST_PRINT_RESULT, KEL_TEST_PRINT_OUTPUT, KEL_TEST_PRINT_ELEMENT,
+          KEL_TEST_PRINT_ARRAY_ELEMENT, error_role}},
+        {"in an object",
+         [](auto &print) {
+             KEL_test_print_object_start("Gauge", "gauge1", 1);
+             print();
+             KEL_test_print_tag_end();
+         },
+         {KEL_TEST_PRINT_RESULT, KEL_TEST_PRINT_OUTPUT, KEL_TEST_PRINT_ELEMENT,
+          KEL_TEST_PRINT_ARRAY_ELEMENT, error_role}},
+        {"in a method",
+         [](auto &print) {
+             KEL_test_print_object_start("Gauge", "gauge1", 1);
+             KEL_test_print_method_start("GetValue");
+             print();
+             KEL_test_print_method_end("GetValue");
+             KEL_test_print_tag_end();
+         },
+         {KEL_TEST_PRINT_RESULT, KEL_TEST_PRINT_OUTPUT}},
+        {"in a struct",
+         [](auto &print) {
+             KEL_test_print_method_start("GetValue");
+             KEL_test_print_struct_start("Holder", KEL_TEST_PRINT_RESULT);
+             print();
+             KEL_test_print_struct_end("Holder", KEL_TEST_PRINT_RESULT);
+             KEL_test_print_method_end("GetValue");
+         },
+         {KEL_TEST_PRINT_OUTPUT, KEL_TEST_PRINT_ELEMENT, KEL_TEST_PRINT_ARRAY_ELEMENT}},
+        {"in an array",
+         [](auto &print) {
+             KEL_test_print_method_start("GetValue");
+             KEL_test_print_array_start("items", "Item", KEL_TEST_PRINT_RESULT);
+             print();
+             KEL_test_print_array_end("items", "Item", KEL_TEST_PRINT_RESULT);
+             KEL_test_print_method_end("GetValue");
+         },
+         {KEL_TEST_PRINT_ELEMENT, KEL_TEST_PRINT_ARRAY_ELEMENT}},
+    };
+    for (const auto &place : places)
+        for (const auto &value : values)
+            for (const KEL_test_print_type_t role : place.roles) {
+                // Twice: equal neighbours are paired once each.
+                const auto print = [&] {
+                    place.around([&] {
+                        value.print(role);
+                        value.print(role);
+                    });
+                };
+                EXPECT_EQ(Verdict(print, print), kSame)
+                    << value.what << " " << place.where << ", role " << role;
+            }
+}
+
 // A node the comparison does not know is a parse error wherever it stands,
 // in the master or in the new log, and the report names it.
 TEST_F(WrittenLogs, AnUnknownNodeIsAParseErrorInEitherLog) {
