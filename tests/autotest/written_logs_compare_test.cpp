@@ -77,80 +77,68 @@ std::function<void()> Error(int code) {
     return [code] { KEL_test_print_error("GetUnits", code); };
 }
 
-// Ints of an array printed one at a time, each in its own element.
-Side IntsOneByOne(std::vector<int> values) {
-    return Side{[values] {
-                    KEL_test_print_method_start("GetSizes");
-                    KEL_test_print_array_start("sizes", "int", KEL_TEST_PRINT_RESULT);
-                    for (std::size_t i = 0; i < values.size(); ++i)
-                        KEL_test_print_param_int(values[i], ("[" + std::to_string(i) + "]").c_str(),
-                                                 KEL_TEST_PRINT_ARRAY_ELEMENT);
-                    KEL_test_print_array_end("sizes", "int", KEL_TEST_PRINT_RESULT);
-                    KEL_test_print_method_end("GetSizes");
+// A method whose result the print prints.
+Side Result(const std::function<void()> &print) {
+    return Side{[print] {
+                    KEL_test_print_method_start("GetValue");
+                    print();
+                    KEL_test_print_method_end("GetValue");
                 },
                 {}};
 }
 
-// Points of an array printed one at a time, each a struct in its own
-// element.
+// An array result whose elements the print prints one at a time, each in
+// its own element.
+Side OneByOne(const char *type, const std::function<void()> &elements) {
+    return Result([type, elements] {
+        KEL_test_print_array_start("items", type, KEL_TEST_PRINT_RESULT);
+        elements();
+        KEL_test_print_array_end("items", type, KEL_TEST_PRINT_RESULT);
+    });
+}
+
+Side IntsOneByOne(std::vector<int> values) {
+    return OneByOne("int", [values] {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            KEL_test_print_param_int(values[i], ("[" + std::to_string(i) + "]").c_str(),
+                                     KEL_TEST_PRINT_ARRAY_ELEMENT);
+    });
+}
+
 Side PointsOneByOne(std::vector<double> xs) {
-    return Side{[xs] {
-                    KEL_test_print_method_start("GetPoints");
-                    KEL_test_print_array_start("points", "Point", KEL_TEST_PRINT_RESULT);
-                    for (double x : xs) {
-                        KEL_test_print_struct_start("Point", KEL_TEST_PRINT_ARRAY_ELEMENT);
-                        KEL_test_print_param_double(x, "x", KEL_TEST_PRINT_ELEMENT);
-                        KEL_test_print_struct_end("Point", KEL_TEST_PRINT_ARRAY_ELEMENT);
-                    }
-                    KEL_test_print_array_end("points", "Point", KEL_TEST_PRINT_RESULT);
-                    KEL_test_print_method_end("GetPoints");
-                },
-                {}};
+    return OneByOne("Point", [xs] {
+        for (double x : xs) {
+            KEL_test_print_struct_start("Point", KEL_TEST_PRINT_ARRAY_ELEMENT);
+            KEL_test_print_param_double(x, "x", KEL_TEST_PRINT_ELEMENT);
+            KEL_test_print_struct_end("Point", KEL_TEST_PRINT_ARRAY_ELEMENT);
+        }
+    });
 }
 
 Side ObjectsOneByOne(std::vector<unsigned> tags) {
-    return Side{[tags] {
-                    KEL_test_print_method_start("GetFeatures");
-                    KEL_test_print_array_start("features", "Feature", KEL_TEST_PRINT_RESULT);
-                    for (unsigned tag : tags)
-                        KEL_test_print_param_tag(tag, "feature", KEL_TEST_PRINT_ARRAY_ELEMENT);
-                    KEL_test_print_array_end("features", "Feature", KEL_TEST_PRINT_RESULT);
-                    KEL_test_print_method_end("GetFeatures");
-                },
-                {}};
+    return OneByOne("Feature", [tags] {
+        for (unsigned tag : tags)
+            KEL_test_print_param_tag(tag, "feature", KEL_TEST_PRINT_ARRAY_ELEMENT);
+    });
 }
 
-Side VariantDouble(double value) {
-    return Side{[value] {
-                    KEL_variant_s variant{KEL_variant_double, 0, {}};
-                    variant.value.double_value = value;
-                    KEL_test_print_method_start("GetValue");
-                    KEL_test_print_param_variant(variant, "value", KEL_TEST_PRINT_RESULT);
-                    KEL_test_print_method_end("GetValue");
-                },
-                {}};
-}
-
+// A variant of doubles: one, or an array of them when there are several.
 Side VariantDoubles(std::vector<double> values) {
-    return Side{[values]() mutable {
-                    KEL_variant_s variant{KEL_variant_double | KEL_variant_array,
-                                          static_cast<int>(values.size()),
-                                          {}};
-                    variant.value.array = values.data();
-                    KEL_test_print_method_start("GetValue");
-                    KEL_test_print_param_variant(variant, "value", KEL_TEST_PRINT_RESULT);
-                    KEL_test_print_method_end("GetValue");
-                },
-                {}};
+    return Result([values]() mutable {
+        KEL_variant_s variant{KEL_variant_double, 0, {}};
+        if (values.size() == 1) {
+            variant.value.double_value = values[0];
+        } else {
+            variant = KEL_variant_s{
+                KEL_variant_double | KEL_variant_array, static_cast<int>(values.size()), {}};
+            variant.value.array = values.data();
+        }
+        KEL_test_print_param_variant(variant, "value", KEL_TEST_PRINT_RESULT);
+    });
 }
 
 Side PlainDouble(double value) {
-    return Side{[value] {
-                    KEL_test_print_method_start("GetValue");
-                    KEL_test_print_param_double(value, "value", KEL_TEST_PRINT_RESULT);
-                    KEL_test_print_method_end("GetValue");
-                },
-                {}};
+    return Result([value] { KEL_test_print_param_double(value, "value", KEL_TEST_PRINT_RESULT); });
 }
 
 TEST_F(WrittenLogs, PairsOfLogsGetTheirVerdicts) {
@@ -221,8 +209,8 @@ TEST_F(WrittenLogs, PairsOfLogsGetTheirVerdicts) {
         // A NaN is a NaN whatever sign it is printed with, in a variant as
         // in a plain double.
         {"a plain NaN and a negative one", PlainDouble(nan), PlainDouble(-nan), kSame},
-        {"a variant NaN and a negative one", VariantDouble(nan), VariantDouble(-nan), kSame},
-        {"a variant NaN and a number", VariantDouble(nan), VariantDouble(1), kDiffers},
+        {"a variant NaN and a negative one", VariantDoubles({nan}), VariantDoubles({-nan}), kSame},
+        {"a variant NaN and a number", VariantDoubles({nan}), VariantDoubles({1}), kDiffers},
         {"a variant NaN in an array and a negative one", VariantDoubles({1, nan}),
          VariantDoubles({1, -nan}), kSame},
         {"a variant NaN in an array and a number", VariantDoubles({1, nan}), VariantDoubles({1, 2}),
