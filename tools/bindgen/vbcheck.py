@@ -45,14 +45,24 @@ import subprocess
 import sys
 import tempfile
 
-from vb_expression import NUMBER, PUNCT, STRING, TEXT, WORD
-from vb_slots import NAME_LISTER, Names, conversion, vb_type
+from vb_expression import CHAR, NUMBER, PUNCT, STRING, TEXT, WORD
+from vb_slots import NAME_LISTER, Names, conversion, literal_zero, vb_type
 from vb_translate import Translation
 
 QUOTES = {'"', "\u201c", "\u201d", "\uff02"}
 APOSTROPHES = {"'", "\u2018", "\u2019", "\uff07"}
 LINE_ENDS = {"\r", "\n", "\u2028", "\u2029"}
 PUNCTUATION = set("()=,.&+-*/<>{}\\^:")
+# What a logical line goes on after without a " _".
+IMPLICIT_AFTER = set("(,{.=&+-*/\\^<>")
+OPERATOR_WORDS = {"and", "andalso", "or", "orelse", "xor", "mod", "not", "is", "isnot", "like"}
+# The type character after a number: "2#" is a Double.
+NUMBER_TYPE_CHARACTERS = "#!@%&"
+# Characters of constructs this reader does not carry.
+UNREAD_CHARACTERS = {"#": "date literals", "[": "escaped names ([name])",
+                     "]": "escaped names ([name])", "!": "the ! member access",
+                     "$": "type characters on names", "%": "type characters on names",
+                     "@": "type characters on names", "?": "nullable types and ?."}
 # The constants of the language's runtime; vbNewLine is the line end of the
 # platform journals are written for, CR LF.
 CONSTANTS = {"vbtab": "\t", "vbcr": "\r", "vblf": "\n", "vbcrlf": "\r\n", "vbnewline": "\r\n",
@@ -89,9 +99,33 @@ class Reader:
         self.strings = []  # each a list of UTF-16 code units
         self.faults = []
         self.statements = []  # (first line, tokens) of each logical line with code
+        self.not_read = None  # (line, construct) of the first construct not read
 
     def fault(self, what):
         self.faults.append(f"line {self.line}: {what}")
+
+    def not_reading(self, construct):
+        if self.not_read is None:
+            self.not_read = (self.line, construct)
+            self.unread_from = self.first_line
+
+    def continues(self, tokens):
+        """Whether the logical line goes on past the line end just stepped
+        over, as Visual Basic reads it without a " _": after an operator,
+        "(", "{", "," or ".", and before ")" or "}" that close one."""
+        if not tokens:
+            return False
+        kind, text = tokens[-1]
+        if kind == PUNCT and text in IMPLICIT_AFTER:
+            return True
+        if kind == WORD and text.lower() in OPERATOR_WORDS:
+            return True
+        at = self.at
+        while at < len(self.text) and self.text[at] in " \t":
+            at += 1
+        depth = sum({"(": 1, "{": 1, ")": -1, "}": -1}.get(t, 0)
+                    for k, t in tokens if k == PUNCT)
+        return depth > 0 and self.peek(at) in (")", "}")
 
     def peek(self, at):
         return self.text[at] if at < len(self.text) else ""
@@ -139,19 +173,32 @@ class Reader:
             if c != '"':
                 self.fault(f"a string literal ends at U+{ord(c):04X}")
             break
+        if (self.peek(self.at) in ("c", "C")
+                and not is_ident(self.peek(self.at + 1) or " ")):
+            # "x"c: a Char, of exactly one character.
+            self.at += 1
+            if len(utf16_units("".join(value))) != 1:
+                self.fault("a Char literal that does not hold one character (BC30004)")
+            tokens.append((CHAR, "".join(value)))
+            return
         if self.at < len(self.text) and is_ident(self.text[self.at]):
             self.fault("a type character after a string literal")
         tokens.append((STRING, "".join(value)))
 
     def read_logical_line(self):
         tokens = []
-        first_line = self.line
+        first_line = self.first_line = self.line
         text = self.text
         while self.at < len(text):
             c = text[self.at]
             if c in LINE_ENDS:
                 self.skip_line_end()
-                break
+                if not self.continues(tokens):
+                    break
+                if self.line_is_blank(self.at):
+                    self.not_reading("a blank line after an implicit line continuation")
+                    break
+                continue
             if c in " \t":
                 self.at += 1
                 continue
@@ -191,6 +238,8 @@ class Reader:
                         is_ident(text[end]) or text[end] == "."
                         or (text[end] in "+-" and text[end - 1] in "eE")):
                     end += 1
+                if self.peek(end) in NUMBER_TYPE_CHARACTERS and self.peek(end):
+                    end += 1
                 tokens.append((NUMBER, text[self.at:end]))
                 self.at = end
                 continue
@@ -206,7 +255,12 @@ class Reader:
                 tokens.append((PUNCT, c))
                 self.at += 1
                 continue
-            self.fault(f"the character U+{ord(c):04X} outside a literal")
+            if c in UNREAD_CHARACTERS:
+                # Valid Visual Basic this reader does not carry.
+                self.not_reading(UNREAD_CHARACTERS[c] if tokens or c != "#"
+                                 else "preprocessor directives")
+            else:
+                self.fault(f"the character U+{ord(c):04X} outside a literal")
             self.at += 1
         tokens = self.evaluate(tokens)
         if tokens:
@@ -290,8 +344,13 @@ def check_text(text, path="journal.vb"):
     """The faults, the strings (lists of UTF-16 code units) and the C#
     translation of a text."""
     reader = Reader(text).read()
-    translation = Translation(reader.statements, path).translate()
-    faults = sorted(reader.faults + translation.faults, key=fault_line)
+    statements, faults = reader.statements, reader.faults
+    if reader.not_read is not None:
+        # The journal is read up to the logical line holding what is not.
+        statements = [s for s in statements if s[0] < reader.unread_from]
+        faults = [f for f in faults if fault_line(f) < reader.unread_from]
+    translation = Translation(statements, path, reader.not_read).translate()
+    faults = sorted(faults + translation.faults, key=fault_line)
     return faults, reader.strings, translation
 
 
@@ -343,7 +402,7 @@ def converted_types(text):
     return None
 
 
-def list_names(stubs, work, imports):
+def list_names(stubs, work, imports, aliases):
     """The names of the stubs' namespaces, types and members."""
     source = os.path.join(work, "names.cs")
     program = os.path.join(work, "names.exe")
@@ -353,7 +412,7 @@ def list_names(stubs, work, imports):
                    check=True)
     run = subprocess.run(["mono", program, os.path.abspath(stubs)], capture_output=True,
                          text=True, env=mono_environment(stubs), check=True)
-    return Names(run.stdout.splitlines(), imports)
+    return Names(run.stdout.splitlines(), imports, aliases)
 
 
 def mend(translation, place, code, text, names):
@@ -364,7 +423,10 @@ def mend(translation, place, code, text, names):
     if types is not None:
         k = translation.slot_at(line, column, "value")
         slot = translation.slots.slots[k] if k is not None else None
-        if slot is not None and slot["cast"] is None:
+        zero = literal_zero(slot, types[1]) if slot is not None else None
+        if zero is True:
+            return True
+        if slot is not None and (slot["cast"] is None or zero is False):
             cast = conversion(types[0], types[1], translation.strict)
             if cast is not None:
                 slot["cast"] = cast
@@ -405,7 +467,8 @@ def compile_journal(translation, stubs, work):
 
     def names():
         if not listed:
-            listed.append(list_names(stubs, work, translation.imports))
+            listed.append(list_names(stubs, work, translation.imports,
+                                     translation.aliases))
         return listed[0]
 
     references = ["-r:" + stubs]
@@ -416,7 +479,10 @@ def compile_journal(translation, stubs, work):
     for _ in range(len(translation.slots.slots) + 1):
         with open(source, "w", encoding="utf-8") as f:
             f.write(translation.csharp())
-        run = subprocess.run(["mcs", "-debug", WARNINGS_OFF] + references +
+        # Checked arithmetic: Visual Basic stops on an overflow (Integer *
+        # and -, a Double too large for an Integer, a For counter stepped
+        # past its type's end) where C# would wrap.
+        run = subprocess.run(["mcs", "-debug", "-checked+", WARNINGS_OFF] + references +
                              ["-out:" + program, source], capture_output=True, text=True)
         if run.returncode == 0:
             return [], program
