@@ -175,9 +175,10 @@ class Blocks:
             raise TranslationFault(f"'{name}' is not declared")
         for block in self.blocks:
             if block.kind == "for" and block.loop_variable.lower() == name.lower():
-                raise TranslationFault(
-                    f"For loop control variable '{name}' already in use by an enclosing For "
-                    f"loop (BC30069)")
+                # The loop opens all the same, so that what follows is read.
+                self.faults.append(
+                    f"line {self.current_line}: For loop control variable '{name}' already in "
+                    f"use by an enclosing For loop (BC30069)")
         block = self.open_block("for")
         block.loop_variable = name
         if type_name is not None:

@@ -45,7 +45,7 @@ KEYWORD_TYPES = {"double": "System.Double", "int": "System.Int32", "long": "Syst
 
 
 def vb_type(name):
-    return VB_NAMES.get(name, name)
+    return VB_NAMES.get(name, name[len("QXOpen."):] if name.startswith("QXOpen.") else name)
 
 
 def conversion(source, target, strict):

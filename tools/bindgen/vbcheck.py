@@ -27,7 +27,9 @@ Each fault names the journal's line ("line N: what"). The exit status is
 a compiler cannot be read or run, 3 when the journal holds a construct
 this checker does not read ("vbcheck cannot check line N: it does not read
 <construct>"): the journal is then not checked, which says nothing of its
-validity.
+validity; 4 when its run was stopped at the time limit (--time-limit,
+120 seconds) or the limit on its calls' output (--output-limit, 64 MiB):
+an endless loop, or a journal that needs more.
 
 With --strings it prints each string expression of the code, in order, as
 the journal stubs log a string: "s" and its UTF-16 code units in hex, four
@@ -47,6 +49,7 @@ import tempfile
 
 from vb_expression import CHAR, NUMBER, PUNCT, STRING, TEXT, WORD
 from vb_slots import NAME_LISTER, Names, conversion, literal_zero, vb_type
+from vb_run import mono_environment, run_journal
 from vb_translate import Translation
 
 QUOTES = {'"', "\u201c", "\u201d", "\uff02"}
@@ -377,8 +380,8 @@ WARNINGS_OFF = "-nowarn:108,162,164,168,219,429,618,649,652"
 
 # Exit statuses: the journal is broken; a file or a compiler could not be
 # read or run; the journal holds a construct vbcheck does not read, so it
-# was not checked.
-BROKEN, UNREADABLE, NOT_CHECKED = 1, 2, 3
+# was not checked; its run was stopped at a limit (vb_run.py).
+BROKEN, UNREADABLE, NOT_CHECKED, STOPPED = 1, 2, 3, 4
 
 
 class Unchecked(Exception):
@@ -510,32 +513,13 @@ def compile_journal(translation, stubs, work):
     return ["the journal's conversions and names could not be settled"], None
 
 
-def mono_environment(stubs):
-    env = dict(os.environ)
-    folder = os.path.dirname(os.path.abspath(stubs))
-    env["MONO_PATH"] = folder + (os.pathsep + env["MONO_PATH"] if env.get("MONO_PATH") else "")
-    return env
-
-
-def run_journal(program, stubs, path):
-    """Runs the compiled journal; answers the calls the stubs logged and the
-    faults (an exception at the journal's line)."""
-    try:
-        run = subprocess.run(["mono", "--debug", program], capture_output=True, text=True,
-                             env=mono_environment(stubs), timeout=600)
-    except subprocess.TimeoutExpired:
-        return "", ["the journal did not finish within 600 seconds"]
-    if run.returncode == 0:
-        return run.stdout, []
-    trace = run.stderr
-    line = None
-    m = re.search(re.escape(path) + r":([0-9]+)", trace)
-    if m:
-        line = int(m.group(1))
-    first = next((t for t in trace.splitlines() if t.strip()), f"exit status {run.returncode}")
-    first = re.sub(r"^\[ERROR\] FATAL UNHANDLED EXCEPTION: |^Unhandled Exception:\s*", "", first)
-    where = f"line {line}: " if line is not None else ""
-    return run.stdout, [f"{where}the journal stopped: {first}"]
+def positive(kind):
+    def read(text):
+        value = kind(text)
+        if not value > 0:
+            raise argparse.ArgumentTypeError(f"not a positive number: {text}")
+        return value
+    return read
 
 
 def main(argv=None):
@@ -549,6 +533,10 @@ def main(argv=None):
                       help="compile the journal against these C# stubs (bindgen --stubs cs, "
                            "compiled with runtime/cs) and run it: the calls it makes are printed")
     parser.add_argument("--cs", metavar="FILE", help="also write the C# the journal is read as")
+    parser.add_argument("--time-limit", metavar="SECONDS", type=positive(float), default=120,
+                        help="stop a run after this long (default 120)")
+    parser.add_argument("--output-limit", metavar="BYTES", type=positive(int), default=64 << 20,
+                        help="stop a run whose calls pass this size (default 64 MiB)")
     parser.add_argument("journal")
     args = parser.parse_args(argv)
     try:
@@ -563,6 +551,7 @@ def main(argv=None):
         return UNREADABLE
     path = os.path.abspath(args.journal)
     faults, strings, translation = check_text(text, path)
+    stopped = None
     if args.cs:
         with open(args.cs, "w", encoding="utf-8") as f:
             f.write(translation.csharp())
@@ -573,7 +562,8 @@ def main(argv=None):
             try:
                 faults, program = compile_journal(translation, args.stubs, work)
                 if program is not None:
-                    calls, faults = run_journal(program, args.stubs, path)
+                    calls, faults, stopped = run_journal(program, args.stubs, path,
+                                                         args.time_limit, args.output_limit)
                     sys.stdout.write(calls)
             except FileNotFoundError as error:
                 print(f"{args.journal}: {error.filename} is not installed (apt-get install "
@@ -594,6 +584,10 @@ def main(argv=None):
         return BROKEN
     if translation.not_read is not None:
         return NOT_CHECKED
+    if stopped is not None:
+        print(f"{args.journal}: the run was stopped: {stopped}; the journal's calls so far are "
+              "printed, whether it ends is not known", file=sys.stderr)
+        return STOPPED
     if not args.stubs:
         print(f"{args.journal}: members, arguments and calls were not checked (no --stubs); "
               "the blocks and declarations were", file=sys.stderr)
