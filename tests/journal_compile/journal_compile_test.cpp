@@ -83,6 +83,23 @@ struct Session {
     bool own_strings = false;
 };
 
+// Colours handed to a fixture's members: each is written as a call of the
+// session's colour manager, their creator, which the stubs answer with the
+// colour its inputs name and do not log.
+void RecordColours(unsigned) {
+    WJ_KELTEST_s *h = nullptr;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&h), 0);
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_set_prime_color(h, 2), 0);
+    const double doubles[] = {1.0};
+    const int colors[] = {0, 1, 9};
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_in_color_array(h, 1, doubles, 3, colors), 0);
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_dispose(h), 0);
+}
+
 const Session kSessions[] = {
     {"demo", [](unsigned) { demo::RecordDemoSession(); }},
     {"reflection", [](unsigned) { demo::RecordReflectionSession(); }},
@@ -101,6 +118,8 @@ const Session kSessions[] = {
     {"calls_mid_dependence_check",
      [](unsigned) { RecordCallsMadeMidStatement(AskedMidStatement::IsHistoryModeDependent); }},
     {"paused_mid_statement", [](unsigned) { RecordPausedMidStatement(); }},
+    // The journal spells the colours' names, which the host was not given.
+    {"colours", RecordColours, false, true},
 };
 
 struct Case {
@@ -244,25 +263,8 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
     }
 }
 
-// Colours handed to a fixture's members: each is written as a call of the
-// session's colour manager.
-void RecordColours(unsigned) {
-    WJ_KELTEST_s *h = nullptr;
-    KEL_start_wrapped_call();
-    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&h), 0);
-    KEL_start_wrapped_call();
-    EXPECT_EQ(XWJ_KELTEST_set_prime_color(h, 2), 0);
-    const double doubles[] = {1.0};
-    const int colors[] = {0, 1, 9};
-    KEL_start_wrapped_call();
-    EXPECT_EQ(XWJ_KELTEST_in_color_array(h, 1, doubles, 3, colors), 0);
-    KEL_start_wrapped_call();
-    EXPECT_EQ(XWJ_KELTEST_dispose(h), 0);
-}
-
 // Records the colours in the language, then compiles and runs the journal:
-// no assertion of a missing creator class may be reported (the stubs'
-// colour manager logs its own calls, so the log is not compared).
+// no assertion of a missing creator class may be reported.
 void ColourJournalCompile::CheckColours(const Language &language) {
     const std::unique_ptr<Toolchain> toolchain = MakeToolchain(language.language);
     ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";

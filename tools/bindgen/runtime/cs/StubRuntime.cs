@@ -32,12 +32,25 @@ namespace QXOpen
         public void WriteLine(string text) { }
     }
 
-    // Objects of id classes: an int the journal finds through a collection.
-    public class IdObject { public int Id; }
+    // A value of an id class. The journal writes one as a call of its
+    // creator (Stub.Made), which makes the value its inputs name: the same
+    // inputs the same value. A value the stubs answer otherwise is a value
+    // of its own.
+    public class IdObject
+    {
+        public int Id;
+        // The creator and its inputs, as logged; null for a value of its own.
+        public string Key;
+    }
 
     public class IdCollection<T> where T : IdObject, new()
     {
-        public T Find(int id) { T found = new T(); found.Id = id; return found; }
+        public T Find(int id)
+        {
+            T found = Stub.Made(new T(), typeof(T).FullName + ".Find", Stub.Int(id));
+            found.Id = id;
+            return found;
+        }
     }
 
     // What a journal calls on its session besides the described members:
@@ -75,6 +88,7 @@ namespace QXOpen
     public static class Stub
     {
         static readonly List<object> seen = new List<object>();
+        static readonly List<object> seenIds = new List<object>();
         static readonly Dictionary<Type, object> singletons = new Dictionary<Type, object>();
         // Objects found so far, by context (stub objects compare by reference), then sid.
         static readonly Dictionary<object, Dictionary<string, TaggedObject>> found =
@@ -259,7 +273,28 @@ namespace QXOpen
             return text.ToString();
         }
 
-        public static string Id(IdObject o) { return o == null ? "null" : "i" + o.Id; }
+        // An id-class value: numbered in the order the log first meets it,
+        // as the host's log numbers the values it was given, so that the
+        // values the host told apart are told apart here.
+        public static string Id(IdObject o)
+        {
+            if (o == null)
+                return "null";
+            object key = o.Key ?? (object)o;
+            for (int i = 0; i < seenIds.Count; ++i)
+                if (Equals(seenIds[i], key))
+                    return "i" + (i + 1);
+            seenIds.Add(key);
+            return "i" + seenIds.Count;
+        }
+
+        // The value a creator makes: the one its label and inputs name.
+        // Logs nothing: the host made no such call.
+        public static T Made<T>(T value, string label, params string[] inputs) where T : IdObject
+        {
+            value.Key = label + " " + string.Join(" ", inputs);
+            return value;
+        }
 
         public static string Var(object v)
         {
