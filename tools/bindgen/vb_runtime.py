@@ -5,9 +5,9 @@ joins two strings but adds a string to a number (converting the string,
 which stops the journal when it is not a number), `&` joins the text of
 any two values, `/` divides as doubles, `\\` divides whole numbers,
 comparisons of numbers, enums and strings, `Not` of a number, and the
-conversion functions (CInt rounds to even, True is -1). Under Option
-Strict On the overloads that convert a string are left out, so the
-compiler refuses what Visual Basic's does.
+conversion functions (CInt rounds to even, True is -1, an enum is its
+number as a string). Under Option Strict On the overloads that convert a
+string are left out, so the compiler refuses what Visual Basic's does.
 """
 
 COMMON = r"""

@@ -13,7 +13,9 @@ journal is compiled again:
   double or a Boolean; a number for a string and back, rounding as the
   language does) gets the runtime call or cast that performs it;
   under Option Strict On only the widenings C# lacks do (an enum for its
-  number, a Char for a String), and the rest is the journal's fault;
+  number as an Integer or wider, a Char for a String), and the rest is the
+  journal's fault, also the literal 0 for an enum, which C# takes and
+  Visual Basic does not (literal_zero);
 - a name spelled in another case than the stubs' member, type or
   namespace of that name takes the stubs' spelling, when there is exactly
   one;

@@ -10,17 +10,20 @@ calls the journal makes, to compare with the calls the host made.
 
 The statements read (keywords and names in any case, as the language
 reads them; several statements on a line with ":"):
-  Option Strict/Explicit/Infer/Compare, Imports, Module, Sub and Function
+  Option Strict/Explicit/Infer/Compare, Imports (also an alias), Module,
+  Sub and Function
   (ByVal and ByRef parameters, Return, a Function's value by its name),
   Dim (several names, As, As New, bounds, an initial value, none of them),
   ReDim and ReDim Preserve, assignments (also +=, -=, *=, /=, &=), calls
-  (also with Call, and without parentheses), If blocks and single-line If,
+  (also with Call, and without parentheses), If blocks (Else If read as
+  ElseIf) and single-line If (also inside another, or after its Else),
   For and For Each (Next with or without the loop's variables), While,
   Do ... Loop (While or Until at either end), Select Case (values, ranges,
   Is comparisons, Case Else), With, Try/Catch/Finally, Throw, Exit
   Sub/Function/For/Do/While/Select/Try.
 The blocks are checked here: each closed by its own End (or Next or Loop)
-in order, Next naming the loop's own variable, nothing but blank lines and
+in order, Next naming the loop's own variable, a For variable not that of
+an enclosing loop, nothing but blank lines and
 comments after End Module, and no block left open at the end of the file.
 Any other statement, and the expression forms vb_expression.py does not
 read, stop the reading at their line: the journal is then not checked

@@ -8,16 +8,20 @@
 
 A lexical reader of the language's rules reads what the journal's text means
 to the compiler: string literals with every character the language reads as
-a quote, ChrW pieces and the vb* constants joined by "&", comments (' and
-Rem), line ends (CR, LF, CR LF, U+2028, U+2029), " _" continuations and ":"
-between statements. Its statements are then read into C# (vb_translate.py),
+a quote, Char literals ("x"c), ChrW pieces and the vb* constants joined by
+"&", numbers with their type character, comments (' and Rem), line ends
+(CR, LF, CR LF, U+2028, U+2029), continuations (" _", and without it after
+an operator, "(", "{", "," or ".", and before ")" or "}") and ":" between
+statements; a character of a construct it does not read (a date literal,
+an escaped name, ...) ends the reading there. Its statements are then read into C# (vb_translate.py),
 which checks the blocks: every block opened and closed in order, nothing
 after End Module but blank lines and comments, every variable declared
 once. With --stubs, the C# is compiled against the C# journal stubs of the
 bound classes (bindgen.py --stubs cs, compiled with runtime/cs; Mono's mcs
 and mono), so that every member, argument count, enum member and variable
 is checked as a compiler checks it (names in any case and the conversions
-of the journal's Option Strict as Visual Basic reads them, vb_slots.py),
+of the journal's Option Strict as Visual Basic reads them, vb_slots.py;
+arithmetic checked for overflow, as Visual Basic's is),
 and run: the stubs print the calls the journal makes, one a line, to
 compare with the calls the host made. Without --stubs, a line says that
 members, arguments and calls were not checked.
@@ -99,10 +103,12 @@ class Reader:
         self.text = text
         self.at = 0
         self.line = 1
+        self.first_line = 1  # of the logical line being read
         self.strings = []  # each a list of UTF-16 code units
         self.faults = []
         self.statements = []  # (first line, tokens) of each logical line with code
         self.not_read = None  # (line, construct) of the first construct not read
+        self.unread_from = None  # the first line of the logical line holding it
 
     def fault(self, what):
         self.faults.append(f"line {self.line}: {what}")
@@ -516,7 +522,7 @@ def compile_journal(translation, stubs, work):
 def positive(kind):
     def read(text):
         value = kind(text)
-        if not value > 0:
+        if not 0 < value < float("inf"):
             raise argparse.ArgumentTypeError(f"not a positive number: {text}")
         return value
     return read
