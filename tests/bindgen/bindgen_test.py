@@ -287,6 +287,12 @@ class Refused(unittest.TestCase):
                              '[[method]]\njournal="M"\nstem="m"\n'
                              'params=[{kind="tag", type="Body", name="b"}]\n',
                              "m: parameter 'b' names class 'Body'"),
+        "creator_answering_no_value": ('[class]\nname="A"\ntoken="A"\nparent="Object"\n'
+                                       'kind="idclass"\ncreator="C()"\n'
+                                       'creator_method="A.Find"\n'
+                                       '[[method]]\njournal="Find"\nstem="find"\n'
+                                       'params=[{kind="int", name="n"}]\n',
+                                       "creator_method names A.Find, which answers no A"),
     }
 
     # Mistakes that must each be one line naming the file, the table and

@@ -88,6 +88,7 @@ void CallLog::Begin() {
     m_lines.clear();
     m_strings.clear();
     m_objects.clear();
+    m_ids.clear();
     m_active = true;
 }
 
@@ -106,14 +107,24 @@ std::string CallLog::Object(unsigned long long key) {
     return "#" + std::to_string(m_objects.size());
 }
 
+std::string CallLog::IdValue(int value) {
+    for (size_t i = 0; i < m_ids.size(); ++i) {
+        if (m_ids[i] == value)
+            return "i" + std::to_string(i + 1);
+    }
+    m_ids.push_back(value);
+    return "i" + std::to_string(m_ids.size());
+}
+
 namespace {
 
 // The value of one element of an argument in the stubs' form.
 class ValueLog {
 public:
     ValueLog(CallLog &log, std::vector<std::u16string> &strings,
-             std::string (CallLog::*object)(unsigned long long))
-        : m_log(log), m_strings(strings), m_object(object) {}
+             std::string (CallLog::*object)(unsigned long long),
+             std::string (CallLog::*id)(int))
+        : m_log(log), m_strings(strings), m_object(object), m_id(id) {}
 
     std::string Tag(unsigned tag) { return tag == 0 ? "null" : (m_log.*m_object)(tag); }
 
@@ -167,7 +178,7 @@ public:
             return String(text != nullptr ? TEXT_ask_utf8(text) : nullptr);
         }
         case KEL_basic_idclass:
-            return "i" + std::to_string(*reinterpret_cast<const int *>(at));
+            return (m_log.*m_id)(*reinterpret_cast<const int *>(at));
         default:
             break;
         }
@@ -240,7 +251,7 @@ public:
             return Struct(s->Struct(), base + i * s->Struct()->size);
         }
         if (dynamic_cast<Orv::Kel::ArgTypeIdClass *>(type) != nullptr)
-            return "i" + std::to_string(static_cast<const int *>(arg.value)[i]);
+            return (m_log.*m_id)(static_cast<const int *>(arg.value)[i]);
         return "?" + (type != nullptr ? type->type_name : std::string("type"));
     }
 
@@ -260,6 +271,7 @@ private:
     CallLog &m_log;
     std::vector<std::u16string> &m_strings;
     std::string (CallLog::*m_object)(unsigned long long);
+    std::string (CallLog::*m_id)(int);
 };
 
 } // namespace
@@ -277,7 +289,7 @@ void CallLog::LogCurrentCall() {
         line += ":get";
     else if (call->method_type == KEL_METHOD_PROPERTY_SET)
         line += ":set";
-    ValueLog values(*this, m_strings, &CallLog::Object);
+    ValueLog values(*this, m_strings, &CallLog::Object, &CallLog::IdValue);
     if (call->is_static)
         line += " -";
     else if (call->subject_tag != 0)

@@ -2,7 +2,9 @@
 // log what they receive: one line per finished call, with its class, member,
 // subject and inputs ("<Class>.<Member>[:get|:set] <subject> <input>...").
 // Objects are numbered in the order the log first meets them, so a journal
-// that hands the right objects to the right calls logs the same numbers.
+// that hands the right objects to the right calls logs the same numbers;
+// id-class values likewise ("i1", "i2"...), since the stubs make a value
+// from its creator's inputs, not from the host's number.
 #ifndef KELCORE_TESTS_JOURNAL_COMPILE_CALL_LOG_HPP
 #define KELCORE_TESTS_JOURNAL_COMPILE_CALL_LOG_HPP
 
@@ -28,10 +30,12 @@ public:
 
 private:
     std::string Object(unsigned long long key);
+    std::string IdValue(int value);
 
     std::vector<std::string> m_lines;
     std::vector<std::u16string> m_strings;
     std::vector<unsigned long long> m_objects;
+    std::vector<int> m_ids;
     bool m_active = false;
     bool m_hold_next = false;
     std::string m_held;

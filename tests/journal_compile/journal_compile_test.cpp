@@ -83,6 +83,23 @@ struct Session {
     bool own_strings = false;
 };
 
+// Colours handed to a fixture's members: each is written as a call of the
+// session's colour manager, their creator, which the stubs answer with the
+// colour its inputs name and do not log.
+void RecordColours(unsigned) {
+    WJ_KELTEST_s *h = nullptr;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&h), 0);
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_set_prime_color(h, 2), 0);
+    const double doubles[] = {1.0};
+    const int colors[] = {0, 1, 9};
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_in_color_array(h, 1, doubles, 3, colors), 0);
+    KEL_start_wrapped_call();
+    EXPECT_EQ(XWJ_KELTEST_dispose(h), 0);
+}
+
 const Session kSessions[] = {
     {"demo", [](unsigned) { demo::RecordDemoSession(); }},
     {"reflection", [](unsigned) { demo::RecordReflectionSession(); }},
@@ -101,6 +118,8 @@ const Session kSessions[] = {
     {"calls_mid_dependence_check",
      [](unsigned) { RecordCallsMadeMidStatement(AskedMidStatement::IsHistoryModeDependent); }},
     {"paused_mid_statement", [](unsigned) { RecordPausedMidStatement(); }},
+    // The journal spells the colours' names, which the host was not given.
+    {"colours", RecordColours, false, true},
 };
 
 struct Case {
@@ -244,25 +263,8 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
     }
 }
 
-// Colours handed to a fixture's members: each is written as a call of the
-// session's colour manager.
-void RecordColours(unsigned) {
-    WJ_KELTEST_s *h = nullptr;
-    KEL_start_wrapped_call();
-    ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&h), 0);
-    KEL_start_wrapped_call();
-    EXPECT_EQ(XWJ_KELTEST_set_prime_color(h, 2), 0);
-    const double doubles[] = {1.0};
-    const int colors[] = {0, 1, 9};
-    KEL_start_wrapped_call();
-    EXPECT_EQ(XWJ_KELTEST_in_color_array(h, 1, doubles, 3, colors), 0);
-    KEL_start_wrapped_call();
-    EXPECT_EQ(XWJ_KELTEST_dispose(h), 0);
-}
-
 // Records the colours in the language, then compiles and runs the journal:
-// no assertion of a missing creator class may be reported (the stubs'
-// colour manager logs its own calls, so the log is not compared).
+// no assertion of a missing creator class may be reported.
 void ColourJournalCompile::CheckColours(const Language &language) {
     const std::unique_ptr<Toolchain> toolchain = MakeToolchain(language.language);
     ASSERT_EQ(toolchain->Prepare(m_dir), "") << "the stubs could not be compiled";
@@ -374,6 +376,7 @@ protected:
                 // A number given for an enum compiles too (Option Strict Off).
                 {"enums", [](unsigned) { RecordEnums(true); }},
                 {"doubles", [](unsigned) { RecordDoubles(); }},
+                {"existing", [](unsigned) { RecordExistingWidget(); }},
             };
             for (const Session &session : sessions) {
                 if (session.name != name)
@@ -417,18 +420,28 @@ protected:
     std::map<std::string, RecordedJournal> m_recorded;
 };
 
-// Edits Visual Basic compiles and runs as the journal's calls: the checker
-// passes each, and the stubs receive the calls that were recorded.
-struct ValidEdit {
+// Visual Basic journals edited by hand, each with the checker's status:
+// 0 for what Visual Basic compiles and runs as the journal's calls (the
+// checker passes it, and the stubs receive the calls that were recorded);
+// 1 for what Visual Basic refuses or stops on, as a kill, an edit or a
+// changed description breaks a journal (refused at the line of the fault);
+// 3 for valid Visual Basic the checker does not read (named at its line);
+// 4 for a run stopped at the checker's limits.
+struct VisualBasicEdit {
     const char *label;
-    const char *session; // "demo", "enums" or "doubles"
+    const char *session; // "demo", "enums", "doubles" or "existing"
     std::vector<Edit> edits;
+    int status = 0;
+    // The line the status names: the first line holding this text; null for
+    // the line of the first edit, "" for the journal's last line.
+    const char *fault_at = nullptr;
+    const char *says = nullptr; // in the checker's line for that line
 };
 
 // Nested as deep as no recursive reader of expressions could follow.
 const std::string kDeepParentheses = std::string(300, '(') + "45" + std::string(300, ')');
 
-const ValidEdit kValidEdits[] = {
+const VisualBasicEdit kVisualBasicEdits[] = {
     {"names in another case", "demo", {{"widget1.Weld()", "WIDGET1.weld()"}}},
     {"keywords and types in another case", "demo",
      {{"Dim widget2 As Demo.Widget", "DIM widget2 as demo.WIDGET"},
@@ -503,20 +516,155 @@ const ValidEdit kValidEdits[] = {
      {{"widget2.Size = 45", "widget2.Size = " + kDeepParentheses}}},
     {"Option Strict On, with widenings only", "demo",
      {{"Option Strict Off", "Option Strict On"}, {"offsets1(0) = 0.0", "offsets1(0) = 0"}}},
+    {"a member the class does not have", "demo",
+     {{"widget1.Weld()", "widget1.Rasterise(2400)"}}, 1, nullptr, "Rasterise"},
+    {"an argument missing", "demo",
+     {{"CreateWidget(\"Shaft\", 40)", "CreateWidget(\"Shaft\")"}}, 1, nullptr, "CreateWidget"},
+    {"an enum member the enum does not have", "enums",
+     {{"KelTest.Enum1.Val2", "KelTest.Enum1.Cyan"}}, 1, nullptr, "Cyan"},
+    {"End Try deleted", "demo", {{"End Try\n", ""}}, 1, "End Sub", "End Try expected"},
+    {"End Sub deleted", "demo", {{"End Sub\n", ""}}, 1, "End Module", "End Sub expected"},
+    {"Catch in an If block", "demo", {{"Try\n", "If True Then\n"}}, 1, "Catch", "If of line"},
+    {"a variable used but not declared", "demo", {{"Dim widget2 As Demo.Widget\n", ""}}, 1,
+     "widget2 = ", "widget2"},
+    {"a variable declared twice", "demo", {{"Dim widget3 As", "Dim widget1 As"}}, 1, nullptr,
+     "declared again"},
+    {"a variable declared twice in another case", "demo", {{"Dim widget3 As", "Dim WIDGET1 As"}}, 1,
+     nullptr, "declared again"},
+    {"a statement after End Module", "demo",
+     {{"End Module", "End Module\ntheSession.Duplicate(widget4)"}}, 1, "Duplicate(widget4)",
+     "after End Module"},
+    {"cut short by a kill", "demo", {{"\nEnd Sub\nEnd Module", "", true}}, 1, "", "End Sub missing"},
+    {"cut short inside Try", "demo", {{"\nCatch ex", "", true}}, 1, "", "End Try missing"},
+    {"Next naming another loop's variable", "demo",
+     {{"widget2.Size = 45", "For i As Integer = 1 To 2\nFor j As Integer = 1 To 2\n"
+                            "widget2.Size = 45\nNext i\nNext j"}}, 1,
+     "Next i", "BC30070"},
+    {"+ between a string and a number", "demo",
+     {{"CreateWidget(\"Shaft\", 40)", "CreateWidget(\"Shaft \" + 1, 40)"}}, 1, nullptr,
+     "InvalidCastException"},
+    {"a whole number for an enum under Option Strict On", "enums",
+     {{"Option Strict Off", "Option Strict On"}}, 1, "RetEnum(7)", "Option Strict On"},
+    {"a double for a whole number under Option Strict On", "demo",
+     {{"widget2.Size = 45", "widget2.Size = 45.0"}, {"Option Strict Off", "Option Strict On"}}, 1,
+     nullptr, "Option Strict On"},
+    {"a string for a number under Option Strict On", "demo",
+     {{"widget2.Size = 45", "widget2.Size = \"45\""}, {"Option Strict Off", "Option Strict On"}}, 1,
+     nullptr, "Option Strict On"},
+    {"Exit For outside For", "demo", {{"widget1.Weld()", "Exit For"}}, 1, nullptr, "outside For"},
+    {"a statement before the first Case", "demo",
+     {{"widget2.Size = 45", "Select Case 1\nwidget2.Size = 45\nCase 1\nEnd Select"}}, 1,
+     "widget2.Size = 45", "first Case"},
+    {"Loop with a condition after Do While", "demo",
+     {{"widget2.Size = 45", "Do While False\nLoop Until True"}}, 1, "Loop Until", "BC30238"},
+    // Visual Basic's arithmetic and conversions stop on an overflow.
+    {"Integer times Integer that overflows", "demo",
+     {{"widget2.Size = 45", "Dim big As Integer = 65536\nwidget2.Size = big * big"}}, 1,
+     "big * big", "OverflowException"},
+    {"Integer minus one that overflows", "demo",
+     {{"widget2.Size = 45", "Dim low As Integer = Integer.MinValue\nwidget2.Size = low - 1"}}, 1,
+     "low - 1", "OverflowException"},
+    {"Short and Byte past their ends", "demo",
+     {{"widget2.Size = 45", "Dim b As Byte = 255\nDim s As Short = 32767\nb = b - 1\ns = s * 2"}},
+     1, "s = s * 2", "OverflowException"},
+    {"a Double of 1E10 for an Integer", "demo", {{"widget2.Size = 45", "widget2.Size = 1E10"}}, 1,
+     nullptr, "OverflowException"},
+    {"a For counter stepped past Integer.MaxValue", "demo",
+     {{"widget2.Size = 45",
+       "For k As Integer = Integer.MaxValue - 1 To Integer.MaxValue\n  widget2.Size = 45\nNext"}},
+     1, nullptr, "OverflowException"},
+    // Option Strict On converts no number to an enum, nor an enum to a
+    // narrower number.
+    {"an enum narrowed to Short under Option Strict On", "demo",
+     {{"Option Strict Off", "Option Strict On"},
+      {"widget2.Size = 45", "Dim narrow As Short = KelTest.Enum1.Val2\nwidget2.Size = 45"}},
+     1, "Dim narrow", "BC30512"},
+    {"the literal 0 for an enum under Option Strict On", "demo",
+     {{"Option Strict Off", "Option Strict On"},
+      {"widget2.Size = 45", "Dim e As KelTest.Enum1 = 0\nDim b As Byte = 0\nwidget2.Size = 45"}},
+     1, "Dim e As", "BC30512"},
+    {"a For variable already in use", "demo",
+     {{"widget2.Size = 45", "Dim k As Integer\nFor k = 1 To 2\n  For k = 1 To 2\n  Next\nNext\n"
+                            "widget2.Size = 45"}},
+     1, "  For k", "BC30069"},
+    {"an enum joined to a string is its number", "demo",
+     {{"widget2.Size = 45", "widget2.Size = CInt(KelTest.Enum1.Val2 & \"5\") + 30"}}},
+    // Forms Visual Basic reads, which the checker reads too.
+    {"implicit line continuation", "demo",
+     {{"CreateWidget(\"Shaft\", 40)", "CreateWidget(\n  \"Sh\" &\n  \"aft\",\n  40\n)"}}},
+    {"a Char literal", "demo",
+     {{"CreateWidget(\"Shaft\", 40)", "CreateWidget(\"Shaf\" & \"t\"c, 40)"}}},
+    {"New Integer(2) {}", "demo",
+     {{"widget2.Size = 45", "Dim spare() As Integer = New Integer(2) {}\n"
+                            "Dim sizes() As Integer = New Integer(1) {44, 45}\n"
+                            "widget2.Size = sizes(1) + spare(2)"}}},
+    {"a type character on a number", "demo", {{"offsets1(0) = 0.0", "offsets1(0) = 0#"}}},
+    {"If after Else on one line", "demo",
+     {{"widget1.Weld()", "If widget1 Is Nothing Then widget2.Weld() Else If widget2 Is Nothing "
+                         "Then widget2.Weld() Else widget1.Weld()"}}},
+    {"Else If for ElseIf", "demo",
+     {{"widget2.Size = 45", "If widget2 Is Nothing Then\n  widget2.Size = 1\n"
+                            "Else If widget2 IsNot Nothing Then\n  widget2.Size = 45\nEnd If"}}},
+    {"a late-bound call on an Object", "demo",
+     {{"widget1.Weld()", "Dim late As Object = widget1\n  late.Weld()"}}},
+    {"an Imports alias", "demo",
+     {{"Imports QXOpen\n", "Imports QXOpen\nImports Part = Demo.Widget\n"},
+      {"Dim widget2 As Demo.Widget", "Dim widget2 As part"}}},
+    {"a date literal", "demo",
+     {{"widget2.Size = 45", "Dim when As Date = #1/1/2000#\nwidget2.Size = 45"}}, 3, nullptr,
+     "date literals"},
+    // A failure of the journal's own, after a Find, is its own.
+    {"+ between a string and a number after a Find", "existing",
+     {{"Size = 3", "Size = \"Gear \" + 1"}}, 1, nullptr,
+     "Conversion from string \"Gear \" to type 'Double'"},
+    {"CInt of a word after a Find", "existing", {{"Size = 3", "Size = CInt(\"seven\")"}}, 1,
+     nullptr, "Conversion from string \"seven\" to type 'Double'"},
+    // A journal that does not end is stopped at the checker's limit.
+    {"an endless loop", "demo", {{"widget2.Size = 45", "Do\n  widget2.Size = 45\nLoop"}}, 4,
+     nullptr, "the run was stopped"},
 };
-void PrintTo(const ValidEdit &e, std::ostream *os) { *os << e.label; }
 
-class ValidVisualBasicEdit : public EditedVisualBasicJournal,
-                             public ::testing::WithParamInterface<ValidEdit> {};
+// The 1-based line of a place in a text.
+int LineAt(const std::string &text, size_t at) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
 
-TEST_P(ValidVisualBasicEdit, PassesWithTheRecordedCalls) {
-    const ValidEdit &e = GetParam();
+void PrintTo(const VisualBasicEdit &e, std::ostream *os) { *os << e.label; }
+
+class EditedVisualBasicCheck : public EditedVisualBasicJournal,
+                               public ::testing::WithParamInterface<VisualBasicEdit> {};
+
+TEST_P(EditedVisualBasicCheck, IsJudgedAsVisualBasicJudgesIt) {
+    const VisualBasicEdit &e = GetParam();
     size_t at = 0;
     const std::string text = Edited(e.session, e.edits, at);
     const JournalRun run = Check(text);
-    EXPECT_TRUE(run.ok) << text << "\n" << run.failure;
-    if (run.ok) {
-        EXPECT_EQ(Lines(run.log), Recorded(e.session).calls) << text;
+    if (e.status == 0) {
+        EXPECT_TRUE(run.ok) << text << "\n" << run.failure;
+        if (run.ok) {
+            EXPECT_EQ(Lines(run.log), Recorded(e.session).calls) << text;
+        }
+        return;
+    }
+    EXPECT_FALSE(run.ok) << text;
+    const std::string status = "(status " + std::to_string(e.status) + ")";
+    EXPECT_NE(run.failure.find(status), std::string::npos) << run.failure.substr(0, 4000);
+    std::string where = "edited.vb: ";
+    if (e.status != 4) {
+        int line = LineAt(text, at + (e.edits[0].find[0] == '\n' ? 1 : 0));
+        if (e.fault_at != nullptr && *e.fault_at == '\0')
+            line = LineAt(text, text.find_last_not_of('\n'));
+        else if (e.fault_at != nullptr)
+            line = LineAt(text, text.find(e.fault_at));
+        where = e.status == 3 ? "vbcheck cannot check line " + std::to_string(line) + ": "
+                              : "edited.vb: line " + std::to_string(line) + ": ";
+    }
+    const size_t named = run.failure.find(where);
+    EXPECT_NE(named, std::string::npos) << "no " << where << " in:\n" << run.failure.substr(0, 4000);
+    if (named != std::string::npos) {
+        const size_t end = run.failure.find('\n', named);
+        const std::string rest = run.failure.substr(named, end - named);
+        EXPECT_NE(rest.find(e.says), std::string::npos) << rest;
     }
 }
 
@@ -527,102 +675,8 @@ std::string CaseName(const char *label) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, ValidVisualBasicEdit, ::testing::ValuesIn(kValidEdits),
-                         [](const ::testing::TestParamInfo<ValidEdit> &info) {
-                             return CaseName(info.param.label);
-                         });
-
-// Visual Basic journals broken by hand as a kill, an edit or a changed
-// description breaks them, or as Visual Basic refuses or stops on: the
-// checker refuses each (status 1) at the line of the fault.
-struct Breakage {
-    const char *label;
-    const char *session; // "demo" or "enums"
-    std::vector<Edit> edits;
-    // The line the fault names: the first line holding this text; null for
-    // the line of the first edit, "" for the journal's last line.
-    const char *fault_at;
-    const char *says; // in the fault's text
-};
-
-const Breakage kBreakages[] = {
-    {"a member the class does not have", "demo",
-     {{"widget1.Weld()", "widget1.Rasterise(2400)"}}, nullptr, "Rasterise"},
-    {"an argument missing", "demo",
-     {{"CreateWidget(\"Shaft\", 40)", "CreateWidget(\"Shaft\")"}}, nullptr, "CreateWidget"},
-    {"an enum member the enum does not have", "enums",
-     {{"KelTest.Enum1.Val2", "KelTest.Enum1.Cyan"}}, nullptr, "Cyan"},
-    {"End Try deleted", "demo", {{"End Try\n", ""}}, "End Sub", "End Try expected"},
-    {"End Sub deleted", "demo", {{"End Sub\n", ""}}, "End Module", "End Sub expected"},
-    {"Catch in an If block", "demo", {{"Try\n", "If True Then\n"}}, "Catch", "If of line"},
-    {"a variable used but not declared", "demo", {{"Dim widget2 As Demo.Widget\n", ""}},
-     "widget2 = ", "widget2"},
-    {"a variable declared twice", "demo", {{"Dim widget3 As", "Dim widget1 As"}}, nullptr,
-     "declared again"},
-    {"a variable declared twice in another case", "demo", {{"Dim widget3 As", "Dim WIDGET1 As"}},
-     nullptr, "declared again"},
-    {"a statement after End Module", "demo",
-     {{"End Module", "End Module\ntheSession.Duplicate(widget4)"}}, "Duplicate(widget4)",
-     "after End Module"},
-    {"cut short by a kill", "demo", {{"\nEnd Sub\nEnd Module", "", true}}, "", "End Sub missing"},
-    {"cut short inside Try", "demo", {{"\nCatch ex", "", true}}, "", "End Try missing"},
-    {"Next naming another loop's variable", "demo",
-     {{"widget2.Size = 45", "For i As Integer = 1 To 2\nFor j As Integer = 1 To 2\n"
-                            "widget2.Size = 45\nNext i\nNext j"}},
-     "Next i", "BC30070"},
-    {"+ between a string and a number", "demo",
-     {{"CreateWidget(\"Shaft\", 40)", "CreateWidget(\"Shaft \" + 1, 40)"}}, nullptr,
-     "InvalidCastException"},
-    {"a whole number for an enum under Option Strict On", "enums",
-     {{"Option Strict Off", "Option Strict On"}}, "RetEnum(7)", "Option Strict On"},
-    {"a double for a whole number under Option Strict On", "demo",
-     {{"widget2.Size = 45", "widget2.Size = 45.0"}, {"Option Strict Off", "Option Strict On"}},
-     nullptr, "Option Strict On"},
-    {"a string for a number under Option Strict On", "demo",
-     {{"widget2.Size = 45", "widget2.Size = \"45\""}, {"Option Strict Off", "Option Strict On"}},
-     nullptr, "Option Strict On"},
-    {"Exit For outside For", "demo", {{"widget1.Weld()", "Exit For"}}, nullptr, "outside For"},
-    {"a statement before the first Case", "demo",
-     {{"widget2.Size = 45", "Select Case 1\nwidget2.Size = 45\nCase 1\nEnd Select"}},
-     "widget2.Size = 45", "first Case"},
-    {"Loop with a condition after Do While", "demo",
-     {{"widget2.Size = 45", "Do While False\nLoop Until True"}}, "Loop Until", "BC30238"},
-};
-
-// The 1-based line of a place in a text.
-int LineAt(const std::string &text, size_t at) {
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
-}
-
-void PrintTo(const Breakage &b, std::ostream *os) { *os << b.label; }
-
-class BrokenVisualBasicJournal : public EditedVisualBasicJournal,
-                                 public ::testing::WithParamInterface<Breakage> {};
-
-TEST_P(BrokenVisualBasicJournal, IsRefusedAtTheLineOfTheFault) {
-    const Breakage &b = GetParam();
-    size_t at = 0;
-    const std::string text = Edited(b.session, b.edits, at);
-    int line = LineAt(text, at + (b.edits[0].find[0] == '\n' ? 1 : 0));
-    if (b.fault_at != nullptr && *b.fault_at == '\0')
-        line = LineAt(text, text.find_last_not_of('\n'));
-    else if (b.fault_at != nullptr)
-        line = LineAt(text, text.find(b.fault_at));
-    const JournalRun run = Check(text);
-    EXPECT_FALSE(run.ok) << text;
-    EXPECT_NE(run.failure.find("(status 1)"), std::string::npos) << run.failure;
-    const std::string fault = "edited.vb: line " + std::to_string(line) + ": ";
-    const size_t named = run.failure.find(fault);
-    EXPECT_NE(named, std::string::npos) << "no fault at line " << line << ":\n" << run.failure;
-    if (named != std::string::npos) {
-        const size_t end = run.failure.find('\n', named);
-        const std::string rest = run.failure.substr(named, end - named);
-        EXPECT_NE(rest.find(b.says), std::string::npos) << rest;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Breakages, BrokenVisualBasicJournal, ::testing::ValuesIn(kBreakages),
-                         [](const ::testing::TestParamInfo<Breakage> &info) {
+INSTANTIATE_TEST_SUITE_P(Edits, EditedVisualBasicCheck, ::testing::ValuesIn(kVisualBasicEdits),
+                         [](const ::testing::TestParamInfo<VisualBasicEdit> &info) {
                              return CaseName(info.param.label);
                          });
 

@@ -297,10 +297,17 @@ class Description:
         self.attribute = int(c.get("attribute", 0))
         self.this_accessor = c.get("this_accessor")
         self.creator = c.get("creator")
+        # "<class>.<method>": the described method the journal calls for a
+        # value of an id class, which the stubs answer (and do not log).
+        self.creator_method = c.get("creator_method")
         self.print_short_name = bool(c.get("print_short_name", False))
         self.owns = [(o["class"], o["member"]) for o in c.get("owns", [])]
         if self.kind == "idclass" and not self.creator:
             raise DescriptionError(f"{where}: an id class needs 'creator'")
+        if self.creator_method is not None and (self.kind != "idclass"
+                                                or "." not in self.creator_method):
+            raise DescriptionError(f"{where}: 'creator_method' is '<class>.<method>' of an "
+                                   "id class")
         # Objects of a sub-object class are printed from a slot that holds
         # their pointer; their element carries their special tag.
         self.subobject = self.kind == "tagged" and bool(self.attribute & 1)
@@ -308,7 +315,7 @@ class Description:
             raise DescriptionError(f"{where}: a sub-object class needs 'object_type'")
         known = {"name", "token", "parent", "interface", "kind", "object_type", "includes",
                  "depends", "lookups", "interfaces", "attribute", "this_accessor", "creator",
-                 "print_short_name", "owns"}
+                 "creator_method", "print_short_name", "owns"}
         extra = set(c) - known
         if extra:
             raise DescriptionError(f"{where}: unknown [class] keys {sorted(extra)}")
@@ -440,6 +447,16 @@ class Model:
         for s in d.structs:
             named += [(f["type"], f"struct {s['name']}: field '{f['name']}'")
                       for f in s["fields"] if f["kind"] == "tag"]
+        if d.creator_method is not None:
+            owner, method = d.creator_method.rsplit(".", 1)
+            named.append((owner, "creator_method"))
+            if owner in self.classes and not any(
+                    m.journal == method and any(p.dir == "result" and p.kind == "idclass"
+                                                and p.ref == d.name for p in m.params)
+                    for m in self.classes[owner].methods):
+                raise DescriptionError(
+                    f"{where}: creator_method names {d.creator_method}, which answers no "
+                    f"{d.name}")
         for name, what in named:
             if name not in self.classes and name not in BASE_CLASSES:
                 raise DescriptionError(

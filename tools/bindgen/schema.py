@@ -108,7 +108,7 @@ SCHEMA = {
         "interface": Key("bool"), "kind": Key("text"), "object_type": Key("ctype"),
         "includes": Key("texts"), "depends": Key("dotteds"), "lookups": Key("dotteds"),
         "interfaces": Key("dotteds"), "attribute": Key("int"), "this_accessor": Key("text"),
-        "creator": Key("text"), "print_short_name": Key("bool"),
+        "creator": Key("text"), "creator_method": Key("dotted"), "print_short_name": Key("bool"),
         "owns": Key(Table({"class": Key("dotted", True), "member": Key("name", True)}, "class")),
     })),
     "enum": (True, Table({

@@ -77,6 +77,9 @@ class StubModel:
         # Classes reached through a member of their owner: the objects of an
         # id class through a collection, any other class as one object.
         self.collections = {name: [] for name in self.classes}
+        # The creators of id-class values: (class, method) of each.
+        self.creators = {tuple(d.creator_method.rsplit(".", 1))
+                         for d in model.descriptions if d.creator_method}
         self.owned_objects = {name: [] for name in self.classes}
         for d in model.descriptions:
             for owned, member in d.owns:
@@ -239,6 +242,16 @@ class Stubs:
         args += [self.log_value(p.kind, p.array, self.pname(p)) for p in inputs]
         return f"Stub.Log({', '.join(args)});"
 
+    def made(self, owner, m):
+        """The return statement of an id class's creator, else None: it
+        answers the value its inputs name and logs nothing, since the host
+        made no such call (the journal writes it for a value)."""
+        if (owner, m.journal) not in self.sm.creators:
+            return None
+        args = [f'"{self.log_label(owner, m)}"']
+        args += [self.log_value(p.kind, p.array, self.pname(p)) for p in self.sm.inputs(m)]
+        return self.MADE.format(x=self.fresh(self.sm.result(m)), k=", ".join(args))
+
     def derives_from(self, d, base):
         """True when the class derives, through described classes, from the
         runtime base (Object, TaggedObject or TransientObject)."""
@@ -284,6 +297,7 @@ class CsStubs(Stubs):
     FRESH = {"object": "new {e}()", "string": '""', "text": '""', "other": "default({e})"}
     ARRAY_FRESH = {"object": "Stub.NewArray<{e}>({n})", "other": "new {e}[{n}]"}
     ARRAY_LENGTH = "Stub.ArrayLength"
+    MADE = "return Stub.Made({x}, {k});"
 
     def type_ref(self, name):
         t = self.sm.tname(name)
@@ -320,6 +334,8 @@ class CsStubs(Stubs):
                 body.append(f"            {self.pname(p)} = {self.fresh(p)};")
         if result:
             body.append(f"            return {self.fresh(result)};")
+        if self.made(owner, m):
+            body = [f"            {self.made(owner, m)}"]
         return (f"        public {static}{head}\n        {{\n" + "\n".join(body) +
                 "\n        }\n")
 
@@ -445,6 +461,7 @@ class JavaStubs(Stubs):
     ARRAY_FRESH = {"object": "Stub.fill(new {e}[{n}], {e}::new)",
                    "struct": "Stub.fill(new {e}[{n}], {e}::new)", "other": "new {e}[{n}]"}
     ARRAY_LENGTH = "Stub.ARRAY_LENGTH"
+    MADE = "return Stub.Made({x}, {k});"
 
     @staticmethod
     def runtime_base(name):
@@ -490,6 +507,8 @@ class JavaStubs(Stubs):
             body.append(f"        return {self.fresh(outs[0])};")
         elif outs:
             body.append(f"        return new {ret}();")
+        if self.made(owner, m):
+            body = [f"        {self.made(owner, m)}"]
         return (f"    public {static}{ret} {head}{throws}\n    {{\n" + "\n".join(body) +
                 "\n    }\n")
 
@@ -603,6 +622,7 @@ class CppStubs(Stubs):
     FRESH = {"object": "new {t}()", "other": "{e}()"}
     ARRAY_FRESH = {"object": "Stub::NewArray<{t}>({n})", "other": "std::vector<{e}>({n})"}
     ARRAY_LENGTH = "Stub::ArrayLength()"
+    MADE = "return Stub::Made({x}, {k});"
 
     @staticmethod
     def held(type_name):
@@ -670,6 +690,8 @@ class CppStubs(Stubs):
             result = sm.outputs(m)[0]
         if result:
             body.append(f"    return {self.fresh(result)};")
+        if self.made(owner, m):
+            body = [f"    {self.made(owner, m)}"]
         return f"inline {ret} {cls}::{head}\n{{\n" + "\n".join(body) + "\n}\n"
 
     def enum(self, e, indent):
@@ -721,6 +743,10 @@ class CppStubs(Stubs):
                 f"{{ return Stub::Find(this, sid, \"{d.name}.{n}\"); }}\n"
                 for n in ("Find", "FindObject") if n not in names)
         body += "".join(self.member_decl(o, m, False) for o, m in members)
+        if any(m.journal == "Dispose" and m.kind != "static" and not sm.inputs(m)
+               for _, m in members):
+            # A C++ journal disposes of an object with delete.
+            body += f"    ~{t.simple}() override {{ Dispose(); }}\n"
         for member, owned in sm.collections[d.name]:
             body += (f"    IdCollection<{self.type_ref(owned)}> *{member}() "
                      f"{{ return new IdCollection<{self.type_ref(owned)}>(); }}\n")

@@ -173,6 +173,12 @@ class Blocks:
         when the loop gives its type, else one declared before."""
         if type_name is None and self.lookup(name) is None:
             raise TranslationFault(f"'{name}' is not declared")
+        for block in self.blocks:
+            if block.kind == "for" and block.loop_variable.lower() == name.lower():
+                # The loop opens all the same, so that what follows is read.
+                self.faults.append(
+                    f"line {self.current_line}: For loop control variable '{name}' already in "
+                    f"use by an enclosing For loop (BC30069)")
         block = self.open_block("for")
         block.loop_variable = name
         if type_name is not None:

@@ -19,8 +19,9 @@ the case of a name, which Visual Basic does not mind.
 import re
 
 # The kinds of the tokens of a logical line: a TEXT is a whole string
-# expression (literals, constants and ChrW joined by "&"), as UTF-16 units.
-WORD, NUMBER, STRING, PUNCT, TEXT = range(5)
+# expression (literals, constants and ChrW joined by "&"), as UTF-16 units;
+# a CHAR a Char literal ("x"c).
+WORD, NUMBER, STRING, PUNCT, TEXT, CHAR = range(6)
 
 RUNTIME = "__VB"
 
@@ -126,6 +127,7 @@ class Level:
         self.values = []  # C# texts
         self.items = []   # finished arguments, elements or indexes
         self.item_start = start
+        self.size = None  # of an array literal with a bound
 
 
 class ExpressionReader:
@@ -278,6 +280,10 @@ class ExpressionReader:
             self.i += 1
             level.values.append(cs_number(text))
             return False
+        if kind == CHAR:
+            self.i += 1
+            level.values.append(f"'\\u{ord(text[0]) if text else 0:04x}'")
+            return False
         if kind == PUNCT and text == "(":
             self.i += 1
             levels.append(Level("paren", start=self.i))
@@ -338,17 +344,47 @@ class ExpressionReader:
         expression of a typed declaration, else None (C# infers it)."""
         return self.array_type if len(levels) == 1 and not levels[0].ops else None
 
+    def bounded_array(self, type_name):
+        """The array of "New T(bound) {...}" at "(" (its size) when braces
+        follow the parenthesis, else None."""
+        depth, close = 0, None
+        for k in range(self.i, len(self.t)):
+            if self.t[k][0] == PUNCT and self.t[k][1] == "(":
+                depth += 1
+            elif self.t[k][0] == PUNCT and self.t[k][1] == ")":
+                depth -= 1
+                if depth == 0:
+                    close = k
+                    break
+        if close is None or self.t[close + 1:close + 2] != [(PUNCT, "{")]:
+            return None
+        bound, end = self.tr.expression(self.t, self.i + 1)
+        if end != close:
+            if self.t[end] == (PUNCT, ","):
+                raise NotRead("arrays of more than one dimension")
+            raise TranslationFault("')' expected " + self.where())
+        self.i = close + 1
+        return f"({bound}) + 1"
+
     def new(self, level, levels):
         type_name = self.type_name()
+        if type_name == "dynamic":
+            type_name = "object"
+        size = None
+        if self.punct() == "(" and not type_name.endswith("[]"):
+            size = self.bounded_array(type_name)
+            if size is not None:
+                type_name += "[]"
         if self.punct() == "{":
             if not type_name.endswith("[]"):
                 raise NotRead("New with an object initialiser")
             self.i += 1
             levels.append(Level("list", callee=type_name[:-2], start=self.i))
+            levels[-1].size = size
             if self.punct() == "}":
                 self.i += 1
                 levels.pop()
-                level.values.append(f"new {type_name[:-2]}[0]")
+                level.values.append(f"new {type_name[:-2]}[{size or 0}]")
                 return False
             return True
         if type_name.endswith("[]"):
@@ -443,6 +479,8 @@ class ExpressionReader:
         self.finish_item(level)
         if level.kind == "list":
             element = level.callee
+            if level.size is not None:
+                return f"new {element}[{level.size}] {{{', '.join(level.items)}}}"
             return f"new {element + '[]' if element else '[]'} {{{', '.join(level.items)}}}"
         return self.close_call(level.kind, level.callee, level.items)
 

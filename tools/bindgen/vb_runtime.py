@@ -5,9 +5,9 @@ joins two strings but adds a string to a number (converting the string,
 which stops the journal when it is not a number), `&` joins the text of
 any two values, `/` divides as doubles, `\\` divides whole numbers,
 comparisons of numbers, enums and strings, `Not` of a number, and the
-conversion functions (CInt rounds to even, True is -1). Under Option
-Strict On the overloads that convert a string are left out, so the
-compiler refuses what Visual Basic's does.
+conversion functions (CInt rounds to even, True is -1, an enum is its
+number as a string). Under Option Strict On the overloads that convert a
+string are left out, so the compiler refuses what Visual Basic's does.
 """
 
 COMMON = r"""
@@ -39,6 +39,10 @@ static class __VB {
     public static string CStr(object a) {
         if (a == null) return "";
         if (a is bool) return (bool)a ? "True" : "False";
+        // An enum is its number, not its member's name.
+        if (a is System.Enum)
+            return System.Convert.ToString(System.Convert.ChangeType(
+                a, System.Enum.GetUnderlyingType(a.GetType()), Invariant), Invariant);
         if (a is double) return ((double)a).ToString("R", Invariant);
         if (a is float) return ((float)a).ToString("R", Invariant);
         if (a is System.IConvertible) return System.Convert.ToString(a, Invariant);
@@ -82,6 +86,7 @@ static class __VB {
         return s.Length == 0 ? '\0' : s[0];
     }
     public static object CObj(object a) { return a; }
+    public static int NotConstant(int a) { return a; }
     public static int UBound(System.Array a) { return a.Length - 1; }
     public static int LBound(System.Array a) { return 0; }
 """

@@ -13,7 +13,9 @@ journal is compiled again:
   double or a Boolean; a number for a string and back, rounding as the
   language does) gets the runtime call or cast that performs it;
   under Option Strict On only the widenings C# lacks do (an enum for its
-  number, a Char for a String), and the rest is the journal's fault;
+  number as an Integer or wider, a Char for a String), and the rest is the
+  journal's fault, also the literal 0 for an enum, which C# takes and
+  Visual Basic does not (literal_zero);
 - a name spelled in another case than the stubs' member, type or
   namespace of that name takes the stubs' spelling, when there is exactly
   one;
@@ -30,6 +32,8 @@ MARKER = re.compile("\x01([0-9]+)\x02|\x03|\x04([0-9]+)\x05")
 INTEGRAL = {"int", "long", "short", "byte", "sbyte", "ushort", "uint", "ulong"}
 FLOATING = {"double", "float", "decimal"}
 NUMERIC = INTEGRAL | FLOATING
+# The types an Integer (an enum's number) widens to.
+INTEGER_WIDENINGS = {"int", "long"} | FLOATING
 BUILTIN = NUMERIC | {"string", "bool", "char", "object", "dynamic", "null"}
 VB_NAMES = {"int": "Integer", "long": "Long", "short": "Short", "byte": "Byte",
             "sbyte": "SByte", "ushort": "UShort", "uint": "UInteger", "ulong": "ULong",
@@ -43,7 +47,7 @@ KEYWORD_TYPES = {"double": "System.Double", "int": "System.Int32", "long": "Syst
 
 
 def vb_type(name):
-    return VB_NAMES.get(name, name)
+    return VB_NAMES.get(name, name[len("QXOpen."):] if name.startswith("QXOpen.") else name)
 
 
 def conversion(source, target, strict):
@@ -52,14 +56,18 @@ def conversion(source, target, strict):
     if target in ("object", "dynamic"):
         return None
     enum_like = source not in BUILTIN
-    # Widenings Visual Basic makes under any option: an enum's number, a
-    # Char's one-character String.
-    if enum_like and target in NUMERIC:
+    # Widenings Visual Basic makes under any option: an enum's number (an
+    # Integer) as a type at least as wide, a Char's one-character String.
+    if enum_like and target in INTEGER_WIDENINGS:
         return f"(({target})(", "))"
     if source == "char" and target == "string":
         return "(", ").ToString()"
     if strict:
         return None
+    if enum_like and target in NUMERIC:
+        return f"(({target})(", "))"
+    if enum_like and target == "string":
+        return "__VB.CStr(", ")"
     if source in ("object", "dynamic"):
         return f"(({target})(", "))"
     if target == "string" and source in NUMERIC | {"bool"}:
@@ -78,16 +86,40 @@ def conversion(source, target, strict):
     return None
 
 
+# The wrap of a literal 0 under Option Strict On, until the compiler names
+# the type it goes to.
+ZERO = ("__VB.NotConstant(", ")")
+
+
+def literal_zero(slot, target):
+    """Settles a literal 0 the compiler found going to the target type:
+    answers True when it may be the constant 0 there (a number), False for
+    an enum, which Visual Basic does not convert it to under Option Strict
+    On; None when the slot is no such literal."""
+    if slot["cast"] is not ZERO:
+        return None
+    if target not in BUILTIN:
+        return False
+    slot["cast"] = None
+    return True
+
+
 class Slots:
     """The value and name slots of a translation."""
 
     def __init__(self):
         self.slots = []
+        self.strict = False
 
     def value(self, text, out=None):
         """A value slot; out, for a variable passed as an argument, whether
-        it is passed as an output (the compiler's answer may change it)."""
-        self.slots.append({"kind": "value", "cast": None, "out": out})
+        it is passed as an output (the compiler's answer may change it).
+
+        Under Option Strict On a literal 0 starts out as no constant: C#
+        takes the constant 0 for any enum, Visual Basic does not, so the
+        compiler is made to name the conversion (see literal_zero)."""
+        cast = ZERO if self.strict and text == "0" else None
+        self.slots.append({"kind": "value", "cast": cast, "out": out})
         return f"{VALUE_START}{len(self.slots) - 1}{VALUE_END}{text}{CLOSE_VALUE}"
 
     def name(self, text):
@@ -163,7 +195,7 @@ class Names:
     """The names of the stubs' namespaces, types and members, read from
     the compiled stubs, to match a name spelled in another case."""
 
-    def __init__(self, lines, imports):
+    def __init__(self, lines, imports, aliases=()):
         self.types = {}       # full name -> set of member names
         self.namespaces = set()
         for line in lines:
@@ -176,6 +208,7 @@ class Names:
             elif parts[0] == "M" and len(parts) == 3:
                 self.types.setdefault(parts[1], set()).add(parts[2])
         self.imports = ["", "QXOpen"] + list(imports)
+        self.aliases = set(aliases)
 
     def members(self, type_name):
         return self.types.get(KEYWORD_TYPES.get(type_name, type_name), set())
@@ -189,7 +222,7 @@ class Names:
         return out
 
     def heads(self):
-        out = set()
+        out = set(self.aliases)
         for namespace in self.imports:
             out |= self.children(namespace) if namespace else {
                 n.split(".")[0] for n in list(self.types) + list(self.namespaces)}

@@ -10,17 +10,20 @@ calls the journal makes, to compare with the calls the host made.
 
 The statements read (keywords and names in any case, as the language
 reads them; several statements on a line with ":"):
-  Option Strict/Explicit/Infer/Compare, Imports, Module, Sub and Function
+  Option Strict/Explicit/Infer/Compare, Imports (also an alias), Module,
+  Sub and Function
   (ByVal and ByRef parameters, Return, a Function's value by its name),
   Dim (several names, As, As New, bounds, an initial value, none of them),
   ReDim and ReDim Preserve, assignments (also +=, -=, *=, /=, &=), calls
-  (also with Call, and without parentheses), If blocks and single-line If,
+  (also with Call, and without parentheses), If blocks (Else If read as
+  ElseIf) and single-line If (also inside another, or after its Else),
   For and For Each (Next with or without the loop's variables), While,
   Do ... Loop (While or Until at either end), Select Case (values, ranges,
   Is comparisons, Case Else), With, Try/Catch/Finally, Throw, Exit
   Sub/Function/For/Do/While/Select/Try.
 The blocks are checked here: each closed by its own End (or Next or Loop)
-in order, Next naming the loop's own variable, nothing but blank lines and
+in order, Next naming the loop's own variable, a For variable not that of
+an enclosing loop, nothing but blank lines and
 comments after End Module, and no block left open at the end of the file.
 Any other statement, and the expression forms vb_expression.py does not
 read, stop the reading at their line: the journal is then not checked
@@ -41,6 +44,8 @@ from vb_expression import (COMPARISONS, PUNCT, RUNTIME, TEXT, TYPES, WORD, Expre
 from vb_runtime import runtime_class
 from vb_slots import Slots
 
+# Single-line Ifs are read into each other by recursion: bounded.
+MAX_SINGLE_LINE_IFS = 50
 MODIFIERS = {"public", "private", "friend", "shared", "protected"}
 # Operators C# has with Visual Basic's meaning.
 NATIVE = {"*": "*", "-": "-", "mod": "%", "<<": "<<", ">>": ">>", "and": "&", "or": "|",
@@ -53,14 +58,16 @@ delegate event mid error set let get inherits implements operator custom yield""
 class Translation(Declarations, Blocks):
     """The C# of a journal's logical lines, and the faults of its blocks."""
 
-    def __init__(self, statements, path):
+    def __init__(self, statements, path, not_read=None):
+        """not_read: the construct not read that ends the statements given."""
         self.statements = statements
         self.path = path
         self.faults = []
-        self.not_read = None  # (line, construct) of the first construct not read
+        self.not_read = not_read  # (line, construct) of the first construct not read
         self.blocks = []
         self.module_ended_at = None
         self.imports = []
+        self.aliases = []
         self.body = []
         self.slots = Slots()
         self.strict = False
@@ -96,6 +103,10 @@ class Translation(Declarations, Blocks):
         return variable
 
     def cs_type(self, parts):
+        if len(parts) == 1 and parts[0].lower() == "object" and not self.strict:
+            # Option Strict Off binds the members of an Object late.
+            self.uses_dynamic = True
+            return "dynamic"
         if len(parts) == 1 and parts[0].lower() in TYPES:
             return TYPES[parts[0].lower()]
         return ".".join(self.name_slot(p) for p in parts)
@@ -226,6 +237,13 @@ class Translation(Declarations, Blocks):
             then = self.single_line_then(tokens)
             if then is not None:
                 return [self.single_line_if(tokens, then)]
+        if self.word(tokens, 0) == "else" and self.word(tokens, 1) == "if":
+            # "Else If c Then" is ElseIf; with statements after Then, an
+            # Else whose first statement is a single-line If.
+            then = self.single_line_then(tokens[1:])
+            if then is None:
+                return [self.else_([(WORD, "ElseIf")] + tokens[2:])]
+            return [self.else_(tokens[:1]), self.single_line_if(tokens[1:], then)]
         out = []
         for part in self.split(tokens):
             out.append(self.statement(part))
@@ -258,36 +276,60 @@ class Translation(Declarations, Blocks):
                 return k if any(tok != (PUNCT, ":") for tok in tokens[k + 1:]) else None
         return None
 
-    def single_line_if(self, tokens, then):
+    def single_line_if(self, tokens, then, nesting=0):
         if not self.inside("sub", "function"):
             raise TranslationFault("a statement outside Sub")
+        if nesting > MAX_SINGLE_LINE_IFS:
+            raise NotRead(f"single-line Ifs nested deeper than {MAX_SINGLE_LINE_IFS}")
         condition, end = self.expression(tokens, 1, stops=("then",))
         if end != then:
             raise TranslationFault("'Then' expected " + self.describe(tokens, end))
         rest = tokens[then + 1:]
-        depth, split = 0, None
+        # Else belongs to the innermost If: one that begins a statement of
+        # the Then part takes the rest of the line.
+        depth, split, starts = 0, None, True
         for k, (kind, text) in enumerate(rest):
             if kind == PUNCT and text in "({":
                 depth += 1
             elif kind == PUNCT and text in ")}":
                 depth -= 1
-            elif depth == 0 and kind == WORD and text.lower() in ("else", "if"):
-                if text.lower() == "if":
-                    raise NotRead("a single-line If inside a single-line If")
+            elif depth == 0 and kind == WORD and text.lower() == "if" and starts:
+                break
+            elif depth == 0 and kind == WORD and text.lower() == "else":
                 split = k
                 break
+            starts = (kind, text) == (PUNCT, ":")
         parts = [rest] if split is None else [rest[:split], rest[split + 1:]]
-        depth = len(self.blocks)
+        blocks = len(self.blocks)
         texts = []
         for part in parts:
-            inner = [self.statement(p) for p in self.split(part)]
-            if len(self.blocks) != depth:
+            inner = self.single_line_statements(part, nesting)
+            if len(self.blocks) != blocks:
                 raise TranslationFault("a block statement in a single-line If")
             texts.append(" ".join(t for t in inner if t))
         text = f"if ({self.slots.value(condition)}) {{ {texts[0]} }}"
         if len(texts) > 1:
             text += f" else {{ {texts[1]} }}"
         return text
+
+    def single_line_statements(self, part, nesting):
+        """The C# of the statements of a single-line If's Then or Else part;
+        an If among them is single-line too and takes the rest."""
+        out = []
+        at = 0
+        while at < len(part):
+            if self.word(part, at) == "if":
+                then = self.single_line_then(part[at:])
+                if then is not None:
+                    out.append(self.single_line_if(part[at:], then, nesting + 1))
+                    break
+            end = at
+            while end < len(part) and (part[end] != (PUNCT, ":")
+                                       or part[end + 1:end + 2] == [(PUNCT, "=")]):
+                end += 1
+            out += [self.statement(p) for p in self.split(part[at:end + 1])]
+            at = end + 1
+        return out
 
     def describe(self, tokens, at):
         if at >= len(tokens):
@@ -316,10 +358,16 @@ class Translation(Declarations, Blocks):
             return self.option(t)
         self.started = True
         if w == "imports":
-            if self.blocks or self.body:
+            if self.blocks:
                 raise TranslationFault("Imports after the module began")
-            if any(tok == (PUNCT, "=") for tok in t):
-                raise NotRead("Imports aliases")
+            if t[1:2] == [(PUNCT, "<")]:
+                raise NotRead("Imports of an XML namespace")
+            if t[2:3] == [(PUNCT, "=")] and self.word(t, 1) is not None:
+                # An alias: the rest is a name, read as C# reads it inside
+                # the stubs' namespace.
+                self.aliases.append(t[1][1])
+                target = self.dotted(t, 3).split(".")
+                return f"using {t[1][1]} = {'.'.join(self.name_slot(p) for p in target)};"
             self.imports.append(self.dotted(t, 1))
             return ""
         at = 0
@@ -378,7 +426,7 @@ class Translation(Declarations, Blocks):
             raise TranslationFault(f"Option {t[1][1]} takes On or Off")
         on = setting != "off"
         if name == "strict":
-            self.strict = on
+            self.strict = self.slots.strict = on
         elif name == "infer":
             self.infer = on
         elif not on:
@@ -485,6 +533,8 @@ class Translation(Declarations, Blocks):
             for text in texts:
                 if text:
                     self.body.append((line, text))
+        if self.not_read is not None:
+            return self
         if self.module_ended_at is None and not self.blocks:
             self.faults.append(f"line {self.last_line}: no Module in the journal")
         for block in reversed(self.blocks):

@@ -8,16 +8,20 @@
 
 A lexical reader of the language's rules reads what the journal's text means
 to the compiler: string literals with every character the language reads as
-a quote, ChrW pieces and the vb* constants joined by "&", comments (' and
-Rem), line ends (CR, LF, CR LF, U+2028, U+2029), " _" continuations and ":"
-between statements. Its statements are then read into C# (vb_translate.py),
+a quote, Char literals ("x"c), ChrW pieces and the vb* constants joined by
+"&", numbers with their type character, comments (' and Rem), line ends
+(CR, LF, CR LF, U+2028, U+2029), continuations (" _", and without it after
+an operator, "(", "{", "," or ".", and before ")" or "}") and ":" between
+statements; a character of a construct it does not read (a date literal,
+an escaped name, ...) ends the reading there. Its statements are then read into C# (vb_translate.py),
 which checks the blocks: every block opened and closed in order, nothing
 after End Module but blank lines and comments, every variable declared
 once. With --stubs, the C# is compiled against the C# journal stubs of the
 bound classes (bindgen.py --stubs cs, compiled with runtime/cs; Mono's mcs
 and mono), so that every member, argument count, enum member and variable
 is checked as a compiler checks it (names in any case and the conversions
-of the journal's Option Strict as Visual Basic reads them, vb_slots.py),
+of the journal's Option Strict as Visual Basic reads them, vb_slots.py;
+arithmetic checked for overflow, as Visual Basic's is),
 and run: the stubs print the calls the journal makes, one a line, to
 compare with the calls the host made. Without --stubs, a line says that
 members, arguments and calls were not checked.
@@ -27,7 +31,9 @@ Each fault names the journal's line ("line N: what"). The exit status is
 a compiler cannot be read or run, 3 when the journal holds a construct
 this checker does not read ("vbcheck cannot check line N: it does not read
 <construct>"): the journal is then not checked, which says nothing of its
-validity.
+validity; 4 when its run was stopped at the time limit (--time-limit,
+120 seconds) or the limit on its calls' output (--output-limit, 64 MiB):
+an endless loop, or a journal that needs more.
 
 With --strings it prints each string expression of the code, in order, as
 the journal stubs log a string: "s" and its UTF-16 code units in hex, four
@@ -45,14 +51,25 @@ import subprocess
 import sys
 import tempfile
 
-from vb_expression import NUMBER, PUNCT, STRING, TEXT, WORD
-from vb_slots import NAME_LISTER, Names, conversion, vb_type
+from vb_expression import CHAR, NUMBER, PUNCT, STRING, TEXT, WORD
+from vb_slots import NAME_LISTER, Names, conversion, literal_zero, vb_type
+from vb_run import mono_environment, run_journal
 from vb_translate import Translation
 
 QUOTES = {'"', "\u201c", "\u201d", "\uff02"}
 APOSTROPHES = {"'", "\u2018", "\u2019", "\uff07"}
 LINE_ENDS = {"\r", "\n", "\u2028", "\u2029"}
 PUNCTUATION = set("()=,.&+-*/<>{}\\^:")
+# What a logical line goes on after without a " _".
+IMPLICIT_AFTER = set("(,{.=&+-*/\\^<>")
+OPERATOR_WORDS = {"and", "andalso", "or", "orelse", "xor", "mod", "not", "is", "isnot", "like"}
+# The type character after a number: "2#" is a Double.
+NUMBER_TYPE_CHARACTERS = "#!@%&"
+# Characters of constructs this reader does not carry.
+UNREAD_CHARACTERS = {"#": "date literals", "[": "escaped names ([name])",
+                     "]": "escaped names ([name])", "!": "the ! member access",
+                     "$": "type characters on names", "%": "type characters on names",
+                     "@": "type characters on names", "?": "nullable types and ?."}
 # The constants of the language's runtime; vbNewLine is the line end of the
 # platform journals are written for, CR LF.
 CONSTANTS = {"vbtab": "\t", "vbcr": "\r", "vblf": "\n", "vbcrlf": "\r\n", "vbnewline": "\r\n",
@@ -86,12 +103,38 @@ class Reader:
         self.text = text
         self.at = 0
         self.line = 1
+        self.first_line = 1  # of the logical line being read
         self.strings = []  # each a list of UTF-16 code units
         self.faults = []
         self.statements = []  # (first line, tokens) of each logical line with code
+        self.not_read = None  # (line, construct) of the first construct not read
+        self.unread_from = None  # the first line of the logical line holding it
 
     def fault(self, what):
         self.faults.append(f"line {self.line}: {what}")
+
+    def not_reading(self, construct):
+        if self.not_read is None:
+            self.not_read = (self.line, construct)
+            self.unread_from = self.first_line
+
+    def continues(self, tokens):
+        """Whether the logical line goes on past the line end just stepped
+        over, as Visual Basic reads it without a " _": after an operator,
+        "(", "{", "," or ".", and before ")" or "}" that close one."""
+        if not tokens:
+            return False
+        kind, text = tokens[-1]
+        if kind == PUNCT and text in IMPLICIT_AFTER:
+            return True
+        if kind == WORD and text.lower() in OPERATOR_WORDS:
+            return True
+        at = self.at
+        while at < len(self.text) and self.text[at] in " \t":
+            at += 1
+        depth = sum({"(": 1, "{": 1, ")": -1, "}": -1}.get(t, 0)
+                    for k, t in tokens if k == PUNCT)
+        return depth > 0 and self.peek(at) in (")", "}")
 
     def peek(self, at):
         return self.text[at] if at < len(self.text) else ""
@@ -139,19 +182,32 @@ class Reader:
             if c != '"':
                 self.fault(f"a string literal ends at U+{ord(c):04X}")
             break
+        if (self.peek(self.at) in ("c", "C")
+                and not is_ident(self.peek(self.at + 1) or " ")):
+            # "x"c: a Char, of exactly one character.
+            self.at += 1
+            if len(utf16_units("".join(value))) != 1:
+                self.fault("a Char literal that does not hold one character (BC30004)")
+            tokens.append((CHAR, "".join(value)))
+            return
         if self.at < len(self.text) and is_ident(self.text[self.at]):
             self.fault("a type character after a string literal")
         tokens.append((STRING, "".join(value)))
 
     def read_logical_line(self):
         tokens = []
-        first_line = self.line
+        first_line = self.first_line = self.line
         text = self.text
         while self.at < len(text):
             c = text[self.at]
             if c in LINE_ENDS:
                 self.skip_line_end()
-                break
+                if not self.continues(tokens):
+                    break
+                if self.line_is_blank(self.at):
+                    self.not_reading("a blank line after an implicit line continuation")
+                    break
+                continue
             if c in " \t":
                 self.at += 1
                 continue
@@ -191,6 +247,8 @@ class Reader:
                         is_ident(text[end]) or text[end] == "."
                         or (text[end] in "+-" and text[end - 1] in "eE")):
                     end += 1
+                if self.peek(end) in NUMBER_TYPE_CHARACTERS and self.peek(end):
+                    end += 1
                 tokens.append((NUMBER, text[self.at:end]))
                 self.at = end
                 continue
@@ -206,7 +264,12 @@ class Reader:
                 tokens.append((PUNCT, c))
                 self.at += 1
                 continue
-            self.fault(f"the character U+{ord(c):04X} outside a literal")
+            if c in UNREAD_CHARACTERS:
+                # Valid Visual Basic this reader does not carry.
+                self.not_reading(UNREAD_CHARACTERS[c] if tokens or c != "#"
+                                 else "preprocessor directives")
+            else:
+                self.fault(f"the character U+{ord(c):04X} outside a literal")
             self.at += 1
         tokens = self.evaluate(tokens)
         if tokens:
@@ -290,8 +353,13 @@ def check_text(text, path="journal.vb"):
     """The faults, the strings (lists of UTF-16 code units) and the C#
     translation of a text."""
     reader = Reader(text).read()
-    translation = Translation(reader.statements, path).translate()
-    faults = sorted(reader.faults + translation.faults, key=fault_line)
+    statements, faults = reader.statements, reader.faults
+    if reader.not_read is not None:
+        # The journal is read up to the logical line holding what is not.
+        statements = [s for s in statements if s[0] < reader.unread_from]
+        faults = [f for f in faults if fault_line(f) < reader.unread_from]
+    translation = Translation(statements, path, reader.not_read).translate()
+    faults = sorted(faults + translation.faults, key=fault_line)
     return faults, reader.strings, translation
 
 
@@ -318,8 +386,8 @@ WARNINGS_OFF = "-nowarn:108,162,164,168,219,429,618,649,652"
 
 # Exit statuses: the journal is broken; a file or a compiler could not be
 # read or run; the journal holds a construct vbcheck does not read, so it
-# was not checked.
-BROKEN, UNREADABLE, NOT_CHECKED = 1, 2, 3
+# was not checked; its run was stopped at a limit (vb_run.py).
+BROKEN, UNREADABLE, NOT_CHECKED, STOPPED = 1, 2, 3, 4
 
 
 class Unchecked(Exception):
@@ -343,7 +411,7 @@ def converted_types(text):
     return None
 
 
-def list_names(stubs, work, imports):
+def list_names(stubs, work, imports, aliases):
     """The names of the stubs' namespaces, types and members."""
     source = os.path.join(work, "names.cs")
     program = os.path.join(work, "names.exe")
@@ -353,7 +421,7 @@ def list_names(stubs, work, imports):
                    check=True)
     run = subprocess.run(["mono", program, os.path.abspath(stubs)], capture_output=True,
                          text=True, env=mono_environment(stubs), check=True)
-    return Names(run.stdout.splitlines(), imports)
+    return Names(run.stdout.splitlines(), imports, aliases)
 
 
 def mend(translation, place, code, text, names):
@@ -364,7 +432,10 @@ def mend(translation, place, code, text, names):
     if types is not None:
         k = translation.slot_at(line, column, "value")
         slot = translation.slots.slots[k] if k is not None else None
-        if slot is not None and slot["cast"] is None:
+        zero = literal_zero(slot, types[1]) if slot is not None else None
+        if zero is True:
+            return True
+        if slot is not None and (slot["cast"] is None or zero is False):
             cast = conversion(types[0], types[1], translation.strict)
             if cast is not None:
                 slot["cast"] = cast
@@ -405,7 +476,8 @@ def compile_journal(translation, stubs, work):
 
     def names():
         if not listed:
-            listed.append(list_names(stubs, work, translation.imports))
+            listed.append(list_names(stubs, work, translation.imports,
+                                     translation.aliases))
         return listed[0]
 
     references = ["-r:" + stubs]
@@ -416,7 +488,10 @@ def compile_journal(translation, stubs, work):
     for _ in range(len(translation.slots.slots) + 1):
         with open(source, "w", encoding="utf-8") as f:
             f.write(translation.csharp())
-        run = subprocess.run(["mcs", "-debug", WARNINGS_OFF] + references +
+        # Checked arithmetic: Visual Basic stops on an overflow (Integer *
+        # and -, a Double too large for an Integer, a For counter stepped
+        # past its type's end) where C# would wrap.
+        run = subprocess.run(["mcs", "-debug", "-checked+", WARNINGS_OFF] + references +
                              ["-out:" + program, source], capture_output=True, text=True)
         if run.returncode == 0:
             return [], program
@@ -444,32 +519,13 @@ def compile_journal(translation, stubs, work):
     return ["the journal's conversions and names could not be settled"], None
 
 
-def mono_environment(stubs):
-    env = dict(os.environ)
-    folder = os.path.dirname(os.path.abspath(stubs))
-    env["MONO_PATH"] = folder + (os.pathsep + env["MONO_PATH"] if env.get("MONO_PATH") else "")
-    return env
-
-
-def run_journal(program, stubs, path):
-    """Runs the compiled journal; answers the calls the stubs logged and the
-    faults (an exception at the journal's line)."""
-    try:
-        run = subprocess.run(["mono", "--debug", program], capture_output=True, text=True,
-                             env=mono_environment(stubs), timeout=600)
-    except subprocess.TimeoutExpired:
-        return "", ["the journal did not finish within 600 seconds"]
-    if run.returncode == 0:
-        return run.stdout, []
-    trace = run.stderr
-    line = None
-    m = re.search(re.escape(path) + r":([0-9]+)", trace)
-    if m:
-        line = int(m.group(1))
-    first = next((t for t in trace.splitlines() if t.strip()), f"exit status {run.returncode}")
-    first = re.sub(r"^\[ERROR\] FATAL UNHANDLED EXCEPTION: |^Unhandled Exception:\s*", "", first)
-    where = f"line {line}: " if line is not None else ""
-    return run.stdout, [f"{where}the journal stopped: {first}"]
+def positive(kind):
+    def read(text):
+        value = kind(text)
+        if not 0 < value < float("inf"):
+            raise argparse.ArgumentTypeError(f"not a positive number: {text}")
+        return value
+    return read
 
 
 def main(argv=None):
@@ -483,6 +539,10 @@ def main(argv=None):
                       help="compile the journal against these C# stubs (bindgen --stubs cs, "
                            "compiled with runtime/cs) and run it: the calls it makes are printed")
     parser.add_argument("--cs", metavar="FILE", help="also write the C# the journal is read as")
+    parser.add_argument("--time-limit", metavar="SECONDS", type=positive(float), default=120,
+                        help="stop a run after this long (default 120)")
+    parser.add_argument("--output-limit", metavar="BYTES", type=positive(int), default=64 << 20,
+                        help="stop a run whose calls pass this size (default 64 MiB)")
     parser.add_argument("journal")
     args = parser.parse_args(argv)
     try:
@@ -497,6 +557,7 @@ def main(argv=None):
         return UNREADABLE
     path = os.path.abspath(args.journal)
     faults, strings, translation = check_text(text, path)
+    stopped = None
     if args.cs:
         with open(args.cs, "w", encoding="utf-8") as f:
             f.write(translation.csharp())
@@ -507,7 +568,8 @@ def main(argv=None):
             try:
                 faults, program = compile_journal(translation, args.stubs, work)
                 if program is not None:
-                    calls, faults = run_journal(program, args.stubs, path)
+                    calls, faults, stopped = run_journal(program, args.stubs, path,
+                                                         args.time_limit, args.output_limit)
                     sys.stdout.write(calls)
             except FileNotFoundError as error:
                 print(f"{args.journal}: {error.filename} is not installed (apt-get install "
@@ -528,6 +590,10 @@ def main(argv=None):
         return BROKEN
     if translation.not_read is not None:
         return NOT_CHECKED
+    if stopped is not None:
+        print(f"{args.journal}: the run was stopped: {stopped}; the journal's calls so far are "
+              "printed, whether it ends is not known", file=sys.stderr)
+        return STOPPED
     if not args.stubs:
         print(f"{args.journal}: members, arguments and calls were not checked (no --stubs); "
               "the blocks and declarations were", file=sys.stderr)

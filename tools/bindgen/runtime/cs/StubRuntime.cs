@@ -32,12 +32,25 @@ namespace QXOpen
         public void WriteLine(string text) { }
     }
 
-    // Objects of id classes: an int the journal finds through a collection.
-    public class IdObject { public int Id; }
+    // A value of an id class. The journal writes one as a call of its
+    // creator (Stub.Made), which makes the value its inputs name: the same
+    // inputs the same value. A value the stubs answer otherwise is a value
+    // of its own.
+    public class IdObject
+    {
+        public int Id;
+        // The creator and its inputs, as logged; null for a value of its own.
+        public string Key;
+    }
 
     public class IdCollection<T> where T : IdObject, new()
     {
-        public T Find(int id) { T found = new T(); found.Id = id; return found; }
+        public T Find(int id)
+        {
+            T found = Stub.Made(new T(), typeof(T).FullName + ".Find", Stub.Int(id));
+            found.Id = id;
+            return found;
+        }
     }
 
     // What a journal calls on its session besides the described members:
@@ -75,14 +88,16 @@ namespace QXOpen
     public static class Stub
     {
         static readonly List<object> seen = new List<object>();
+        static readonly List<object> seenIds = new List<object>();
         static readonly Dictionary<Type, object> singletons = new Dictionary<Type, object>();
         // Objects found so far, by context (stub objects compare by reference), then sid.
         static readonly Dictionary<object, Dictionary<string, TaggedObject>> found =
             new Dictionary<object, Dictionary<string, TaggedObject>>();
         static Dictionary<string, string> existing;
-        // The last object found by its sid, and the class the table gives
-        // it: a cast of it that fails names both (see NameFailedCast).
-        static string lastSid, lastClass;
+        // The objects found by their sids, in the order found: a cast of
+        // one that fails names its sid and classes (see NameFailedCast).
+        static readonly List<KeyValuePair<string, TaggedObject>> foundInOrder =
+            new List<KeyValuePair<string, TaggedObject>>();
 
         static Stub()
         {
@@ -93,20 +108,31 @@ namespace QXOpen
         // was recorded: a table that gives the sid another class fails the
         // cast, whose message names neither. This one names the sid, the
         // table's class and the cast's (read from the instruction that
-        // failed).
+        // failed). Any other failure, a conversion of the journal's own
+        // included, is left to its own message.
         static void NameFailedCast(object sender, UnhandledExceptionEventArgs args)
         {
             InvalidCastException e = args.ExceptionObject as InvalidCastException;
-            if (e == null || lastSid == null)
+            if (e == null || e.Message != new InvalidCastException().Message)
                 return;
-            string target = CastTarget(e);
-            Console.Error.WriteLine("Find(\"" + lastSid + "\") answered a " + lastClass +
-                                    " (the class KELCORE_STUB_OBJECTS gives the sid), which the journal casts to " +
-                                    (target ?? "another class") + ": correct the class of \"" + lastSid + "\" there");
-            Console.Error.Flush();
+            Type target = CastTarget(e);
+            if (target == null)
+                return;
+            for (int i = foundInOrder.Count - 1; i >= 0; --i)
+            {
+                string sid = foundInOrder[i].Key;
+                if (target.IsInstanceOfType(foundInOrder[i].Value))
+                    continue;
+                Console.Error.WriteLine("Find(\"" + sid + "\") answered a " + existing[sid] +
+                                        " (the class KELCORE_STUB_OBJECTS gives the sid), which the journal casts to " +
+                                        target.FullName.Replace('+', '.') + ": correct the class of \"" + sid + "\" there");
+                Console.Error.Flush();
+                return;
+            }
         }
 
-        static string CastTarget(Exception e)
+        // The class of the castclass instruction that failed, else null.
+        static Type CastTarget(Exception e)
         {
             try
             {
@@ -118,7 +144,7 @@ namespace QXOpen
                 // offset may be that of the instruction loading the object).
                 for (int i = Math.Max(at, 0); i <= at + 8 && i + 5 <= il.Length; ++i)
                     if (il[i] == 0x74)
-                        return method.Module.ResolveType(BitConverter.ToInt32(il, i + 1)).FullName.Replace('+', '.');
+                        return method.Module.ResolveType(BitConverter.ToInt32(il, i + 1));
             }
             catch (Exception)
             {
@@ -153,11 +179,7 @@ namespace QXOpen
                 found[context] = inContext = new Dictionary<string, TaggedObject>();
             TaggedObject o;
             if (inContext.TryGetValue(sid ?? "", out o))
-            {
-                lastSid = sid;
-                lastClass = existing[sid ?? ""];
                 return o;
-            }
             string name;
             if (!Existing().TryGetValue(sid ?? "", out name))
                 throw new InvalidOperationException("Find(\"" + sid + "\"): no object of this sid is known; " +
@@ -170,8 +192,7 @@ namespace QXOpen
                 throw new InvalidOperationException("Find(\"" + sid + "\"): " + name + " is no tagged class of the stubs");
             o = (TaggedObject)Activator.CreateInstance(type);
             inContext[sid ?? ""] = o;
-            lastSid = sid;
-            lastClass = name;
+            foundInOrder.Add(new KeyValuePair<string, TaggedObject>(sid ?? "", o));
             return o;
         }
 
@@ -252,7 +273,28 @@ namespace QXOpen
             return text.ToString();
         }
 
-        public static string Id(IdObject o) { return o == null ? "null" : "i" + o.Id; }
+        // An id-class value: numbered in the order the log first meets it,
+        // as the host's log numbers the values it was given, so that the
+        // values the host told apart are told apart here.
+        public static string Id(IdObject o)
+        {
+            if (o == null)
+                return "null";
+            object key = o.Key ?? (object)o;
+            for (int i = 0; i < seenIds.Count; ++i)
+                if (Equals(seenIds[i], key))
+                    return "i" + (i + 1);
+            seenIds.Add(key);
+            return "i" + seenIds.Count;
+        }
+
+        // The value a creator makes: the one its label and inputs name.
+        // Logs nothing: the host made no such call.
+        public static T Made<T>(T value, string label, params string[] inputs) where T : IdObject
+        {
+            value.Key = label + " " + string.Join(" ", inputs);
+            return value;
+        }
 
         public static string Var(object v)
         {

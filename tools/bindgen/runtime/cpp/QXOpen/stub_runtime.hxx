@@ -17,6 +17,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -66,11 +67,15 @@ public:
     void WriteLine(const QXString &) {}
 };
 
-// Objects of id classes: an int the journal finds through a collection.
+// A value of an id class. The journal writes one as a call of its creator
+// (Stub::Made), which makes the value its inputs name: the same inputs the
+// same value. A value the stubs answer otherwise is a value of its own.
 class IdObject : public Object
 {
 public:
     int id = 0;
+    // The creator and its inputs, as logged; empty for a value of its own.
+    std::string key;
 };
 
 template <class T> class IdCollection
@@ -80,6 +85,7 @@ public:
     {
         T *found = new T();
         found->id = id;
+        found->key = std::string(typeid(T).name()) + ".Find " + std::to_string(id);
         return found;
     }
 };
@@ -195,7 +201,31 @@ inline std::string Str(const QXString &s)
     return out;
 }
 
-inline std::string Id(const IdObject *o) { return o == nullptr ? "null" : "i" + std::to_string(o->id); }
+// An id-class value: numbered in the order the log first meets it, as the
+// host's log numbers the values it was given, so that the values the host
+// told apart are told apart here.
+inline std::string Id(const IdObject *o)
+{
+    static std::map<std::string, int> seen;
+    if (o == nullptr)
+        return "null";
+    char own[32];
+    std::snprintf(own, sizeof own, "@%p", static_cast<const void *>(o));
+    const std::string key = o->key.empty() ? std::string(own) : o->key;
+    auto found = seen.find(key);
+    if (found == seen.end())
+        found = seen.emplace(key, static_cast<int>(seen.size()) + 1).first;
+    return "i" + std::to_string(found->second);
+}
+
+// The value a creator makes: the one its label and inputs name. Logs
+// nothing: the host made no such call.
+template <class T, class... Inputs> T *Made(T *value, const std::string &label, const Inputs &...inputs)
+{
+    value->key = label;
+    ((value->key += " " + std::string(inputs)), ...);
+    return value;
+}
 
 // A variant of a C++ journal has no value the stub can read.
 inline std::string Var(const Object &) { return "v?"; }

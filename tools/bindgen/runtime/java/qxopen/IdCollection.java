@@ -10,7 +10,7 @@ public class IdCollection<T extends IdObject>
 
     public T find(int id)
     {
-        T found = make.get();
+        T found = Stub.Made(make.get(), getClass().getName() + ".find", Stub.Int(id));
         found.id = id;
         return found;
     }

@@ -19,6 +19,7 @@ import java.util.function.Supplier;
 public final class Stub
 {
     private static final List<Object> seen = new ArrayList<>();
+    private static final List<Object> seenIds = new ArrayList<>();
     private static final Map<Class<?>, Object> singletons = new HashMap<>();
     // Objects found so far, by context (compared by identity), then sid.
     private static final Map<Object, Map<String, TaggedObject>> found = new IdentityHashMap<>();
@@ -187,7 +188,28 @@ public final class Stub
         return text.toString();
     }
 
-    public static String Id(IdObject o) { return o == null ? "null" : "i" + o.id; }
+    // An id-class value: numbered in the order the log first meets it, as
+    // the host's log numbers the values it was given, so that the values the
+    // host told apart are told apart here.
+    public static String Id(IdObject o)
+    {
+        if (o == null)
+            return "null";
+        Object key = o.key != null ? o.key : o;
+        for (int i = 0; i < seenIds.size(); ++i)
+            if (seenIds.get(i).equals(key))
+                return "i" + (i + 1);
+        seenIds.add(key);
+        return "i" + seenIds.size();
+    }
+
+    // The value a creator makes: the one its label and inputs name. Logs
+    // nothing: the host made no such call.
+    public static <T extends IdObject> T Made(T value, String label, String... inputs)
+    {
+        value.key = label + " " + String.join(" ", inputs);
+        return value;
+    }
 
     public static String Var(Object v)
     {
