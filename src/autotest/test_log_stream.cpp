@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "basalt/error.h"
+#include "basalt/replacement_file.hpp"
 #include "basalt/text.h"
 #include "basalt/zyxml.h"
 #include "basalt/threading.hpp"
@@ -24,7 +25,6 @@
 #include "engine/journal/journal_encoding.hpp"
 #include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/journal_file.hpp"
-#include "engine/journal/replacement_file.hpp"
 
 namespace Orv {
 namespace Kel {
@@ -439,7 +439,7 @@ void KEL_test_set_output_file(const char *path, int version)
     // cannot even start, and a link planted at the name is replaced, never
     // followed. From then on it grows in place, so what reached the file
     // survives a crash; an exit closes it whole.
-    ReplacementFile file(path);
+    Orv::System::ReplacementFile file(path);
     if (file.Stream() != nullptr)
         kel_write_log_head(file.Stream());
     if (!file.Commit(true)) {

@@ -17,6 +17,7 @@
 #include "autotest/object_printer.hpp"
 #include "autotest/test_log_stream.hpp"
 #include "basalt/error.h"
+#include "basalt/replacement_file.hpp"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "basalt/str.h"
@@ -29,7 +30,6 @@
 #include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
-#include "engine/journal/replacement_file.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/test_print.hpp"
 #include "engine/process_state.hpp"
@@ -205,7 +205,7 @@ bool kel_open_journal() {
         ERROR_internal(__FILE__, __LINE__, "bad file format");
         return false;
     }
-    Orv::Kel::internal::ReplacementFile replacement(state.path);
+    Orv::System::ReplacementFile replacement(state.path);
     // An earlier journal written in place is spoilt by a failure: that is
     // said as a failed write that lost the earlier text.
     auto fail = [&state, &replacement](const std::string &reason) {
@@ -498,7 +498,7 @@ int KEL_write_file(const char *path, const char *text, KEL_file_format_t format)
             // Written beside its name and put in place once whole: an earlier
             // file stays whole when this one cannot be written, and a link
             // planted at the name is replaced, never followed.
-            Orv::Kel::internal::ReplacementFile file(path, size);
+            Orv::System::ReplacementFile file(path, size);
             if (file.Stream() == nullptr)
                 return fail(file.Failure(),
                             file.InPlace() ? KEL_ERR_JOURNAL_IO : KEL_ERR_OPEN_FOR_WRITE);
