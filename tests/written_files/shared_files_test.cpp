@@ -319,7 +319,8 @@ std::string Lines(int count, const std::string &line) {
 // more than the file has. A text of known size asks for its room before the
 // earlier text is touched: that stays whole, and the failure is a failed
 // write. A streamed text (a journal, a test log) cannot, and the note says
-// that the earlier text is lost.
+// that the earlier text is lost, whether the quota runs out at its head or
+// later; the test log's caller gets the failure.
 TEST_F(SharedFiles, AFullQuotaLosesNoTextInSilence) {
     ASSERT_EQ(chown(folder_.c_str(), kOwner, kTeam), 0);
     ASSERT_EQ(chmod(folder_.c_str(), 02775), 0);
@@ -337,6 +338,36 @@ TEST_F(SharedFiles, AFullQuotaLosesNoTextInSilence) {
          "text is lost",
          false},
         {"test_log", "log.xml", "<!-- a text shorter than a log's head -->\n", WriteTestLog,
+         "Cannot write PATH reports:\n  Test log PATH could not be written: File too large; its "
+         "earlier text is lost",
+         false},
+        {"journal_grown", "grown.vb", lines,
+         [](const std::string &path) {
+             KEL_set_journal_language(KEL_LANGUAGE_VB);
+             KEL_set_file_format(KEL_FILE_FORMAT_UTF8);
+             KEL_set_journal_file(path.c_str());
+             KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+             for (int i = 0; i < 300; ++i)
+                 KEL_printf("x = \"a statement of the new journal, longer, number %d\"\n", i);
+             KEL_set_journal_state(Orv::Kel::JournalState());
+             return NoReports();
+         },
+         "reports:\n  KEL - journal text could not be written to PATH; its earlier text is lost",
+         false},
+        {"test_log_grown", "grown.xml", lines,
+         [](const std::string &path) {
+             std::string raised;
+             try {
+                 KEL_test_set_output_file(path.c_str(), 2);
+                 const std::string value(100, 'v');
+                 for (int i = 0; i < 300; ++i)
+                     KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT);
+                 KEL_test_close_output_file();
+             } catch (const Orv::Error::Exception &error) {
+                 raised = error.askMessage() + " ";
+             }
+             return raised + NoReports();
+         },
          "Cannot write PATH reports:\n  Test log PATH could not be written: File too large; its "
          "earlier text is lost",
          false},
