@@ -32,10 +32,15 @@ KEL_EXTERN_C_BEGIN
  * process exits is closed there. Raises 3520033 ("Cannot open <path>") when
  * the log cannot be started, the earlier file at path then left whole and
  * no stream selected (the system log says why); a file its user may not
- * write is never replaced. */
+ * write is never replaced. Raises 3520033 ("Cannot write <path>") when the
+ * earlier file, written in place, cannot take the head, or when the log
+ * closed first could not be written whole (the new log is then not
+ * started). */
 KEL_API void KEL_test_set_output_file(const char *path, int version);
 /* Ends and closes the current log file. A log that could not be written
- * whole (a full disk) is named by an internal error. A selected system-log
+ * whole (a full disk or quota) raises 3520033 ("Cannot write <path>") once
+ * it is closed, and the system log says why, and whether the earlier text
+ * of a file written in place is lost with it. A selected system-log
  * fallback stays selected. */
 KEL_API void KEL_test_close_output_file(void);
 KEL_EXTERN_C_END

@@ -139,7 +139,12 @@ void kel_autotest_print_at_close() {
                                });
         }
     } catch (...) {
-        KEL_test_close_output_file();
+        // The print's own error is the one raised; a log that could not be
+        // written is said in the system log all the same.
+        try {
+            KEL_test_close_output_file();
+        } catch (...) {
+        }
         throw;
     }
     KEL_test_close_output_file();

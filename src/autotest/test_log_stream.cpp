@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "basalt/error.h"
+#include "basalt/replacement_file.hpp"
 #include "basalt/text.h"
 #include "basalt/zyxml.h"
 #include "basalt/threading.hpp"
@@ -24,7 +25,6 @@
 #include "engine/journal/journal_encoding.hpp"
 #include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/journal_file.hpp"
-#include "engine/journal/replacement_file.hpp"
 
 namespace Orv {
 namespace Kel {
@@ -46,6 +46,9 @@ struct TestLogState {
     std::deque<int> output_counters;
     std::vector<OpenElement> open_elements;
     std::string path; // of the open log file
+    // The earlier file at the path was emptied to be written in place: a
+    // log that cannot be written whole leaves neither text.
+    bool earlier_text_lost = false;
     // The length of the log file when no element was open last: whole up to
     // an element of the document. Kept by the main thread, read by an exit
     // handler on another thread that must leave the log as a kill would.
@@ -439,7 +442,7 @@ void KEL_test_set_output_file(const char *path, int version)
     // cannot even start, and a link planted at the name is replaced, never
     // followed. From then on it grows in place, so what reached the file
     // survives a crash; an exit closes it whole.
-    ReplacementFile file(path);
+    Orv::System::ReplacementFile file(path);
     if (file.Stream() != nullptr)
         kel_write_log_head(file.Stream());
     if (!file.Commit(true)) {
@@ -454,6 +457,7 @@ void KEL_test_set_output_file(const char *path, int version)
     state.stream = file.Release();
     state.whole_bytes.store(ftello(state.stream), std::memory_order_relaxed);
     state.path = path;
+    state.earlier_text_lost = file.EarlierTextLost();
     state.owner = getpid();
     state.print_version = version;
     state.open_elements.clear();
@@ -464,6 +468,9 @@ void KEL_test_set_output_file(const char *path, int version)
 
 void KEL_test_close_output_file(void)
 {
+    // A log that could not be written whole raises 3520033 as one that
+    // could not be started does: its callers are C++.
+    std::string failed_path;
     kel_c_entry(
         "KEL_test_close_output_file",
         [&] {
@@ -493,11 +500,16 @@ void KEL_test_close_output_file(void)
                 failure = "a write failed";
             if (std::fclose(stream) != 0 && failure.empty())
                 failure = std::strerror(errno);
-            if (!failure.empty())
-                ERROR_internal(__FILE__, __LINE__, "Test log %s could not be written: %s",
-                               state.path.c_str(), failure.c_str());
+            if (failure.empty())
+                return;
+            ERROR_note(__FILE__, __LINE__, "Test log %s could not be written: %s%s",
+                       state.path.c_str(), failure.c_str(),
+                       state.earlier_text_lost ? "; its earlier text is lost" : "");
+            failed_path = state.path;
         },
         [](int) {});
+    if (!failed_path.empty())
+        ERROR_raise(__FILE__, __LINE__, 3520033, "Cannot write %s", failed_path.c_str());
 }
 
 bool KEL_test_is_printing() { return kel_state().stream != nullptr; }

@@ -613,10 +613,10 @@ TEST_F(TestLog, ALinkPlantedAtTheNameIsReplacedNotFollowed)
 }
 
 // A log that fills the disk after it started (its head was written and put
-// at its name) is reported with its name at its close; what reached the
-// disk stays at the name, and nothing else is left beside it. (A log whose
-// head cannot be written leaves the earlier file whole: see the table of
-// written files.)
+// at its name) is a failed write at its close: 3520033 is raised and the
+// system log says why; what reached the disk stays at the name, and nothing
+// else is left beside it. (A log whose head cannot be written leaves the
+// earlier file whole: see the table of written files.)
 TEST_F(TestLog, ALogCutByAFullDiskIsReported) {
     {
         std::ofstream out(path_);
@@ -630,14 +630,23 @@ TEST_F(TestLog, ALogCutByAFullDiskIsReported) {
             const std::string value(1000, 'v');
             for (int i = 0; i < 100; ++i)
                 KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT);
-            KEL_test_close_output_file();
-            const std::vector<std::string> internal =
-                kel_test::ReportTexts(basalt_test::ReportKind::Internal);
+            std::string raised;
+            try {
+                KEL_test_close_output_file();
+            } catch (const Orv::Error::Exception &error) {
+                raised = std::to_string(error.askCode()) + ": " + error.askMessage();
+            }
+            if (raised != "3520033: Cannot write " + path)
+                return "raised: " + raised;
+            if (KEL_test_is_printing())
+                return "the log is still open";
+            const std::vector<std::string> notes =
+                kel_test::ReportTexts(basalt_test::ReportKind::Note);
             const std::string expected =
                 "Test log " + path + " could not be written: File too large";
-            if (internal == std::vector<std::string>{expected})
+            if (notes == std::vector<std::string>{expected})
                 return "";
-            return "internal errors: " + std::to_string(internal.size());
+            return "notes: " + std::to_string(notes.size());
         },
         8192);
     EXPECT_EQ(verdict, "");

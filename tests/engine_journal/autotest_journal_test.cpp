@@ -2,13 +2,17 @@
 // format forced to ASCII, comments as log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "basalt/exception.hpp"
 #include "basalt/testing.h"
 #include "engine/journal/emitter.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/emitter.h"
+#include "kelcore/test_print.hpp"
 #include "journal_fixture.hpp"
+#include "support/child_process.hpp"
 
 namespace journal_test {
 namespace {
@@ -72,6 +76,32 @@ TEST_F(AutotestJournal, LogNamesDerivedWhenMissing) {
     EXPECT_NE(text.find("    theSession.SetTestOutput(\"late--new.xml\", 2);\r\n"), std::string::npos);
     EXPECT_NE(text.find("    theSession.CompareTestOutput(\"late--master.xml\", \"late--new.xml\");\r\n"),
               std::string::npos);
+}
+
+// A master log that fills the disk while the journal records is a failed
+// write for whoever stops the journal, which closes the log: 3520033 is
+// raised once the journal is closed.
+TEST_F(AutotestJournal, StoppingTheJournalRaisesALogThatCouldNotBeWritten) {
+    const std::string log = PathOf("j--master.xml");
+    EXPECT_EQ(kel_test::RunInChild([&]() -> std::string {
+                  StartJournal(KEL_LANGUAGE_VB, KEL_FILE_FORMAT_ASCII, "j.vb");
+                  const size_t written =
+                      std::max(ReadBytes(PathOf("j.vb")).size(), ReadBytes(log).size());
+                  if (!kel_test::LimitFileSize(static_cast<long>(written) + 4096))
+                      return "no file-size limit";
+                  const std::string value(1000, 'v');
+                  for (int i = 0; i < 100; ++i)
+                      KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT);
+                  try {
+                      KEL_set_journal_state(Orv::Kel::JournalState());
+                  } catch (const Orv::Error::Exception &error) {
+                      if (KEL_is_recording() || KEL_test_is_printing())
+                          return "the journal or the log is still open";
+                      return std::to_string(error.askCode()) + ": " + error.askMessage();
+                  }
+                  return "nothing was raised";
+              }),
+              "3520033: Cannot write " + log);
 }
 
 } // namespace

@@ -43,18 +43,30 @@ inline bool BecomeNobody() {
            setresuid(kNobody, kNobody, kNobody) == 0;
 }
 
-// Runs step in a child whose files can grow to at most file_size_limit
+// A child running a step, and the pipe its verdict comes through.
+struct Child {
+    pid_t pid = -1;
+    int verdict = -1;
+    std::string failure; // why there is no child
+};
+
+// Starts step in a child whose files can grow to at most file_size_limit
 // bytes (SIGXFSZ ignored, so that the write fails instead of the process).
-// Answers "" when the step answered "", otherwise what it answered or how
-// the child ended.
-inline std::string RunInChild(const std::function<std::string()> &step,
-                              long file_size_limit = kNoFileSizeLimit) {
+inline Child StartInChild(const std::function<std::string()> &step,
+                          long file_size_limit = kNoFileSizeLimit) {
+    Child started;
     int channel[2];
-    if (pipe(channel) != 0)
-        return "no pipe to a child";
+    if (pipe(channel) != 0) {
+        started.failure = "no pipe to a child";
+        return started;
+    }
     const pid_t child = fork();
-    if (child < 0)
-        return "no child process";
+    if (child < 0) {
+        close(channel[0]);
+        close(channel[1]);
+        started.failure = "no child process";
+        return started;
+    }
     if (child == 0) {
         close(channel[0]);
         std::string verdict;
@@ -79,17 +91,33 @@ inline std::string RunInChild(const std::function<std::string()> &step,
         _exit(0); // no exit handlers, no test framework: the parent goes on
     }
     close(channel[1]);
+    started.pid = child;
+    started.verdict = channel[0];
+    return started;
+}
+
+// Waits for the child's end. Answers "" when its step answered "",
+// otherwise what it answered or how the child ended.
+inline std::string VerdictOf(const Child &child) {
+    if (child.pid < 0)
+        return child.failure;
     std::string verdict;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(channel[0], buffer, sizeof buffer)) > 0)
+    while ((n = read(child.verdict, buffer, sizeof buffer)) > 0)
         verdict.append(buffer, static_cast<size_t>(n));
-    close(channel[0]);
+    close(child.verdict);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child.pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         verdict += " (child ended with status " + std::to_string(status) + ")";
     return verdict;
+}
+
+// Runs step in a child (see StartInChild) and answers its verdict.
+inline std::string RunInChild(const std::function<std::string()> &step,
+                              long file_size_limit = kNoFileSizeLimit) {
+    return VerdictOf(StartInChild(step, file_size_limit));
 }
 
 // Runs step in a child that then waits to be killed, and kills it with

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -317,7 +319,8 @@ std::string Lines(int count, const std::string &line) {
 // more than the file has. A text of known size asks for its room before the
 // earlier text is touched: that stays whole, and the failure is a failed
 // write. A streamed text (a journal, a test log) cannot, and the note says
-// that the earlier text is lost.
+// that the earlier text is lost, whether the quota runs out at its head or
+// later; the test log's caller gets the failure.
 TEST_F(SharedFiles, AFullQuotaLosesNoTextInSilence) {
     ASSERT_EQ(chown(folder_.c_str(), kOwner, kTeam), 0);
     ASSERT_EQ(chmod(folder_.c_str(), 02775), 0);
@@ -335,6 +338,36 @@ TEST_F(SharedFiles, AFullQuotaLosesNoTextInSilence) {
          "text is lost",
          false},
         {"test_log", "log.xml", "<!-- a text shorter than a log's head -->\n", WriteTestLog,
+         "Cannot write PATH reports:\n  Test log PATH could not be written: File too large; its "
+         "earlier text is lost",
+         false},
+        {"journal_grown", "grown.vb", lines,
+         [](const std::string &path) {
+             KEL_set_journal_language(KEL_LANGUAGE_VB);
+             KEL_set_file_format(KEL_FILE_FORMAT_UTF8);
+             KEL_set_journal_file(path.c_str());
+             KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+             for (int i = 0; i < 300; ++i)
+                 KEL_printf("x = \"a statement of the new journal, longer, number %d\"\n", i);
+             KEL_set_journal_state(Orv::Kel::JournalState());
+             return NoReports();
+         },
+         "reports:\n  KEL - journal text could not be written to PATH; its earlier text is lost",
+         false},
+        {"test_log_grown", "grown.xml", lines,
+         [](const std::string &path) {
+             std::string raised;
+             try {
+                 KEL_test_set_output_file(path.c_str(), 2);
+                 const std::string value(100, 'v');
+                 for (int i = 0; i < 300; ++i)
+                     KEL_test_print_param_string(value.c_str(), "s", KEL_TEST_PRINT_RESULT);
+                 KEL_test_close_output_file();
+             } catch (const Orv::Error::Exception &error) {
+                 raised = error.askMessage() + " ";
+             }
+             return raised + NoReports();
+         },
          "Cannot write PATH reports:\n  Test log PATH could not be written: File too large; its "
          "earlier text is lost",
          false},
@@ -516,6 +549,83 @@ TEST_F(SharedFiles, AnAccessListIsKept) {
         EXPECT_EQ(AsUser(kOwner, [&] { return opens(O_RDWR); }), "") << writer.kind;
         EXPECT_EQ(AsUser(kOtherMember, [&] { return opens(O_RDONLY); }), "Permission denied")
             << writer.kind;
+    }
+}
+
+// The access list of a file, as text ("<none>" when it has none beyond its
+// mode), read back with libacl.
+std::string AccessListText(const std::string &path) {
+    acl_t list = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (list == nullptr)
+        return std::string("<unreadable: ") + std::strerror(errno) + ">";
+    char *text = acl_to_any_text(list, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
+    const std::string answer = text != nullptr ? text : "<none>";
+    acl_free(text);
+    acl_free(list);
+    return answer;
+}
+
+// A new file is made as any program's creating open(..., 0666) makes it in
+// its folder: where the folder has a default access list (a colleague may
+// write what is made there), the file has that list, whatever the
+// file-creation mask; where it has none, the mask decides. Each writer's
+// file is compared with a file such an open made beside it, in the same
+// process, and the colleague the list names opens it to write.
+TEST_F(SharedFiles, ANewFileGetsWhatItsFolderGives) {
+    ASSERT_EQ(chown(folder_.c_str(), kMember, kTeam), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    const std::string reference = PathOf("made by open");
+    for (bool default_list : {true, false}) {
+        if (default_list) {
+            acl_t list = acl_from_text(("u::rwx,u:" + std::to_string(kOwner) +
+                                        ":rw-,g::r-x,m::rwx,o::r-x")
+                                           .c_str());
+            ASSERT_NE(list, nullptr);
+            const int set = acl_set_file(folder_.c_str(), ACL_TYPE_DEFAULT, list);
+            const int error = errno;
+            acl_free(list);
+            if (set != 0) {
+                ASSERT_EQ(error, ENOTSUP) << std::strerror(error);
+                GTEST_SKIP() << "the file system of " << folder_ << " keeps no access lists";
+            }
+        } else {
+            ASSERT_EQ(acl_delete_def_file(folder_.c_str()), 0) << std::strerror(errno);
+        }
+        for (const SharedFile &file : kSharedFiles) {
+            for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+                const std::string path = PathOf(file.name);
+                const std::string context = std::string(file.kind) + " umask 0" +
+                                            std::to_string(mask == 022 ? 22 : 77) +
+                                            (default_list ? " default list" : " no default list");
+                EXPECT_EQ(AsUser(kMember,
+                                 [&]() -> std::string {
+                                     umask(mask);
+                                     const int fd = open(reference.c_str(),
+                                                         O_WRONLY | O_CREAT | O_EXCL, 0666);
+                                     if (fd < 0)
+                                         return "no reference file";
+                                     close(fd);
+                                     return file.write(path);
+                                 }),
+                          "")
+                    << context;
+
+                EXPECT_EQ(StatusOf(path).mode, StatusOf(reference).mode) << context;
+                EXPECT_EQ(AccessListText(path), AccessListText(reference)) << context;
+                const std::string opened = AsUser(kOwner, [&path]() -> std::string {
+                    const int fd = open(path.c_str(), O_RDWR);
+                    if (fd < 0)
+                        return std::strerror(errno);
+                    close(fd);
+                    return "";
+                });
+                EXPECT_EQ(opened, default_list ? "" : "Permission denied") << context;
+                unlink(path.c_str());
+                unlink(reference.c_str());
+                if (file.beside != nullptr)
+                    unlink(PathOf(file.beside).c_str());
+            }
+        }
     }
 }
 

@@ -47,7 +47,8 @@ enum class Trouble {
     NotTheUsersFile,
     // The earlier file belongs to a group the writer (root) may give.
     ForeignGroup,
-    // The earlier file is the writer's own, in a group the writer is not in.
+    // The earlier file is the writer's own, in a group the writer is not in
+    // (an administrator gave it).
     GroupOutOfReach,
     // The file's name is 250 bytes long (a file system takes 255).
     LongName,
@@ -138,21 +139,17 @@ std::string WriteRegistry(const std::string &path, Trouble trouble) {
     basalt_test::SetRegistryFile(path.c_str());
     basalt_test::ClearReports();
     const int result = REG_store_int("Written", "Value", 2);
-    if (trouble == Trouble::LongName) {
+    if (!Refused(trouble) && trouble != Trouble::PlantedLink) {
         if (result != REG_OK || basalt_test::RegistryValue("Written", "Value") != 2)
             return "the store answered " + std::to_string(result);
         return Expect(basalt_test::ReportKind::Note, {});
     }
     if (result != REG_STORE_FAILED)
         return "the store answered " + std::to_string(result);
-    if (trouble == Trouble::ReadOnlyFile || trouble == Trouble::NotTheUsersFile)
+    if (Refused(trouble))
         return Expect(basalt_test::ReportKind::Note,
-                      {"registry file " + path + " may not be written (" + Why(trouble) +
+                      {"registry file " + path + " could not be written (" + Why(trouble) +
                        "); nothing is stored"});
-    if (trouble == Trouble::FullDisk)
-        return Expect(basalt_test::ReportKind::Note,
-                      {"registry file " + path +
-                       ": its new copy could not be written (File too large); nothing is stored"});
     return Expect(basalt_test::ReportKind::Note,
                   {"registry lock file " + path +
                    ".lock could not be opened (Too many levels of symbolic links); nothing is "
@@ -286,7 +283,8 @@ const WrittenFile kWrittenFiles[] = {
      "# basalt registry: [key] lines, then name=value lines\n[Earlier]\nValue=1\n",
      {"registry.lock"},
      WriteRegistry,
-     {Trouble::ReadOnlyFile, Trouble::NotTheUsersFile, Trouble::LongName}},
+     {Trouble::ReadOnlyFile, Trouble::NotTheUsersFile, Trouble::ForeignGroup,
+      Trouble::GroupOutOfReach, Trouble::LongName}},
     {"system_log",
      "system.log",
      nullptr,
@@ -492,10 +490,12 @@ TEST_P(OwnersWishes, FileIsWrittenOrRefusedAsItsOwnerAsked) {
         EXPECT_EQ(after.mode, 0660u);
         break;
     case Trouble::GroupOutOfReach:
-        // The group the file had cannot be given: no group may use the file.
+        // A new file could not have the group the file had: the file is
+        // written in place, and its group may still use it.
+        EXPECT_EQ(after.inode, before.inode) << "the file was not written in place";
         EXPECT_EQ(after.owner, kel_test::kNobody);
-        EXPECT_EQ(after.group, kel_test::kNobody);
-        EXPECT_EQ(after.mode, 0600u);
+        EXPECT_EQ(after.group, kForeignGroup);
+        EXPECT_EQ(after.mode, 0660u);
         break;
     case Trouble::UnwritableFolder:
         EXPECT_EQ(after.inode, before.inode) << "the file was not written in place";

@@ -12,16 +12,17 @@
 // nothing a user wrote by hand is changed; comment lines keep their bytes. A
 // store through a symbolic link writes the link's target. The store is
 // written to a file made exclusively beside it and renamed over it, or in
-// place where a new file would change who may read or write it; the lock
-// file beside it is never opened through a link, since anyone who can write
-// the folder could plant one there.
+// place where a new file would change who may read or write it; either way a
+// reader sees the earlier store or the new one, whole. Writers of different
+// processes take turns through the lock file beside the store, which is
+// never opened through a link, since anyone who can write the folder could
+// plant one there.
 #include "basalt/registry.h"
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "basalt/error.h"
+#include "basalt/replacement_file.hpp"
 #include "basalt/testing_settings.h"
 
 namespace {
@@ -189,6 +191,10 @@ bool read_store(const std::string &path, Store *store, bool *all_read = nullptr)
     if (all_read != nullptr)
         *all_read = true;
     const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // A store written in place is written under its exclusive lock: its
+    // readers wait for the whole text.
+    while (fd >= 0 && flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
     FILE *f = fd >= 0 ? fdopen(fd, "r") : nullptr;
     if (!f) {
         const int error = errno;
@@ -271,123 +277,19 @@ std::string render(const Store &store) {
     return out;
 }
 
-bool write_all(int fd, const std::string &text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Room for the new text from the file's start, so that a full disk or
-// quota leaves the earlier text whole: 0, or why not. A file system that
-// cannot reserve room is written without.
-int reserve_room(int fd, size_t size) {
-    const int error = size == 0 ? 0 : posix_fallocate(fd, 0, static_cast<off_t>(size));
-    return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL ? 0 : error;
-}
-
-// Writes the store into the earlier file itself, which keeps its owner,
-// group, mode, other names and extended attributes; it is opened without
-// following a link, and written over once the new text has its room.
-bool write_in_place(const std::string &path, const struct stat &earlier, const Store &store) {
-    const std::string text = render(store);
-    // Read and write: where the file system cannot reserve room, the C library
-    // does it by reading and writing the file.
-    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat now;
-    const char *failure = nullptr;
-    int error = 0;
-    if (fd < 0)
-        failure = strerror(errno);
-    else if (fstat(fd, &now) != 0 || now.st_dev != earlier.st_dev || now.st_ino != earlier.st_ino)
-        failure = "the file was replaced while it was opened";
-    else if ((error = reserve_room(fd, text.size())) != 0)
-        failure = strerror(error);
-    if (failure != nullptr) {
-        ERROR_note(__FILE__, __LINE__, "registry file %s could not be %s (%s); nothing is stored",
-                   path.c_str(), error != 0 ? "written" : "opened", failure);
-        if (fd >= 0)
-            close(fd);
-        return false;
-    }
-    bool ok = write_all(fd, text) && ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
-              fsync(fd) == 0;
-    error = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok)
-        ERROR_note(__FILE__, __LINE__, "registry file %s could not be written (%s)", path.c_str(),
-                   strerror(error));
-    return ok;
-}
-
-// Writes the whole store to a new file beside it and renames that over it;
-// a failure is noted with its reason and leaves the store as it was. Where
-// a new file would change who may read or write the store (another user's
-// store, as in a folder a team shares, or one with other names), or the
-// folder takes no new file, or it has extended attributes (an access
-// list) a new file would not, the store is written in place instead.
+// Writes the whole store through a replacement file: made beside it and
+// renamed over it with the earlier store's group, mode and extended
+// attributes, or written in place, under the store's own lock, where a new
+// file would change who may read or write it. A failure is noted with its
+// reason and leaves the store as it was.
 bool write_store(const std::string &path, const Store &store) {
-    struct stat earlier;
-    const bool exists = lstat(path.c_str(), &earlier) == 0;
-    if (exists && !S_ISREG(earlier.st_mode)) {
-        ERROR_note(__FILE__, __LINE__, "registry file %s is not a file; nothing is stored",
-                   path.c_str());
-        return false;
-    }
-    // Renaming over the store needs only its folder's permission: a store
-    // its owner keeps from being written (no write bit at all, even for
-    // root) or that the user may not write is left as it is.
-    if (exists && ((earlier.st_mode & 0222) == 0 ||
-                   faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
-        ERROR_note(__FILE__, __LINE__,
-                   "registry file %s may not be written (%s); nothing is stored", path.c_str(),
-                   (earlier.st_mode & 0222) == 0 ? "the file is read-only" : strerror(errno));
-        return false;
-    }
-    // A short name of its own beside the store, so that a store of any name
-    // the folder takes can be replaced.
-    const size_t slash = path.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-                       ".registry-XXXXXX";
-    // A store with an access list or other extended attributes keeps them.
-    if (exists && (earlier.st_uid != geteuid() || earlier.st_nlink > 1 ||
-                   llistxattr(path.c_str(), nullptr, 0) > 0))
-        return write_in_place(path, earlier, store);
-    int fd = mkostemp(&temp[0], O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && exists && (errno == EACCES || errno == EPERM))
-        return write_in_place(path, earlier, store);
-    // The new store keeps the group of the old one where it can; it is the
-    // user's alone (0600) either way.
-    if (fd >= 0 && exists && fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
-    }
-    const char *step = "could not be made";
-    bool ok = fd >= 0;
-    if (ok) {
-        step = "could not be written";
-        ok = write_all(fd, render(store)) && fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-    }
-    if (ok) {
-        step = "could not replace the store";
-        ok = rename(temp.c_str(), path.c_str()) == 0;
-    }
-    if (ok)
+    const std::string text = render(store);
+    Orv::System::ReplacementFile file(path.c_str(), text.size());
+    if (file.Write(text) && file.Commit())
         return true;
-    const int error = errno;
-    if (fd >= 0)
-        unlink(temp.c_str());
-    ERROR_note(__FILE__, __LINE__, "registry file %s: its new copy %s (%s); nothing is stored",
-               path.c_str(), step, strerror(error));
+    ERROR_note(__FILE__, __LINE__, "registry file %s could not be written (%s); %s", path.c_str(),
+               file.Failure().c_str(),
+               file.EarlierTextLost() ? "its earlier text is lost" : "nothing is stored");
     return false;
 }
 

@@ -12,9 +12,9 @@
 #include "basalt/clock.h"
 #include "basalt/error.h"
 #include "basalt/om.h"
+#include "basalt/replacement_file.hpp"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
-#include "engine/journal/replacement_file.hpp"
 #include "kelcore/call.hpp"
 
 using Orv::Kel::internal::kel_xml_escape;
@@ -215,7 +215,7 @@ void write_profile(const double total[3]) {
         name = generated.c_str();
     }
     const std::string text = profile_text(total);
-    Orv::Kel::internal::ReplacementFile file(name, text.size());
+    Orv::System::ReplacementFile file(name, text.size());
     if (file.Stream() == nullptr) {
         ERROR_internal(__FILE__, __LINE__, "could not %s profile file %s: %s",
                        file.InPlace() ? "write" : "open", name, file.Failure().c_str());

@@ -17,6 +17,7 @@
 #include "autotest/object_printer.hpp"
 #include "autotest/test_log_stream.hpp"
 #include "basalt/error.h"
+#include "basalt/replacement_file.hpp"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
 #include "basalt/str.h"
@@ -29,7 +30,6 @@
 #include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
-#include "engine/journal/replacement_file.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/test_print.hpp"
 #include "engine/process_state.hpp"
@@ -50,6 +50,9 @@ struct JournalFile {
     bool fork_handled = false;
     bool close_at_exit = false;
     bool write_failure_noted = false;
+    // The earlier file at the path was emptied to be written in place: a
+    // failed write leaves neither its text nor a whole journal.
+    bool earlier_text_lost = false;
     // While the journal opens, a failed write fails the open: the reason is
     // kept here instead of being noted.
     bool opening = false;
@@ -96,8 +99,12 @@ void close_at_exit() {
         // Nothing can report an error at process exit.
     }
     // The journal's close has closed its log; one opened without a journal
-    // is closed here.
-    KEL_test_close_output_file();
+    // is closed here. A log that could not be written is said in the system
+    // log; nothing can be raised at process exit.
+    try {
+        KEL_test_close_output_file();
+    } catch (...) {
+    }
 }
 
 // In a process that did not open the journal (a forked child): the stream
@@ -182,8 +189,9 @@ void kel_note_journal_write_failure() {
     if (state.write_failure_noted)
         return;
     state.write_failure_noted = true;
-    ERROR_note(__FILE__, __LINE__, "KEL - journal text could not be written to %s\n",
-               state.path != nullptr ? state.path : "<no path>");
+    ERROR_note(__FILE__, __LINE__, "KEL - journal text could not be written to %s%s\n",
+               state.path != nullptr ? state.path : "<no path>",
+               state.earlier_text_lost ? "; its earlier text is lost" : "");
 }
 
 // The journal is made beside its name and put in place once its header is
@@ -205,7 +213,7 @@ bool kel_open_journal() {
         ERROR_internal(__FILE__, __LINE__, "bad file format");
         return false;
     }
-    Orv::Kel::internal::ReplacementFile replacement(state.path);
+    Orv::System::ReplacementFile replacement(state.path);
     // An earlier journal written in place is spoilt by a failure: that is
     // said as a failed write that lost the earlier text.
     auto fail = [&state, &replacement](const std::string &reason) {
@@ -248,6 +256,7 @@ bool kel_open_journal() {
         return fail(!state.open_failure.empty() ? state.open_failure : replacement.Failure());
     }
     state.file = replacement.Release();
+    state.earlier_text_lost = replacement.EarlierTextLost();
     state.owner = getpid();
     if (!state.fork_handled)
         state.fork_handled = pthread_atfork(nullptr, nullptr, let_go_of_inherited_journal) == 0;
@@ -498,7 +507,7 @@ int KEL_write_file(const char *path, const char *text, KEL_file_format_t format)
             // Written beside its name and put in place once whole: an earlier
             // file stays whole when this one cannot be written, and a link
             // planted at the name is replaced, never followed.
-            Orv::Kel::internal::ReplacementFile file(path, size);
+            Orv::System::ReplacementFile file(path, size);
             if (file.Stream() == nullptr)
                 return fail(file.Failure(),
                             file.InPlace() ? KEL_ERR_JOURNAL_IO : KEL_ERR_OPEN_FOR_WRITE);

@@ -5,9 +5,10 @@
  * backslash count). The store file is the one named by the environment
  * variable BASALT_REGISTRY_FILE, or else $XDG_CONFIG_HOME/basalt/registry
  * (~/.config/basalt/registry when XDG_CONFIG_HOME is unset). It is read at
- * every call and rewritten through a temporary file and a rename, so a reader
- * never sees half a file; a lock file beside it serialises writers of
- * different processes. Lines that cannot be read are skipped (and noted in the
+ * every call and rewritten through a temporary file and a rename, or, where
+ * a new file would change who may read or write it, in place under its own
+ * lock, which its readers take: a reader never sees half a file. A lock file
+ * beside it serialises writers of different processes. Lines that cannot be read are skipped (and noted in the
  * system log), never fatal. */
 #ifndef BASALT_REGISTRY_H
 #define BASALT_REGISTRY_H

@@ -1,14 +1,17 @@
 // A file written under a short name of its own beside its target and renamed
-// over the target once it is complete. Until then an earlier file of that
+// over the target once it is complete: the journal, the test log, a profile,
+// a text written whole and the registry store are written so. Until then an earlier file of that
 // name stays whole; a link planted at the name is replaced, never followed
 // into another file; a file that fails half-way is removed, not left at the
 // name. A file its user could not write in place is never replaced. Where a
 // new file would change who may read or write the file, the earlier file is
 // written in place instead, as editors do; but never a file someone else
 // left in a sticky folder anyone may write, and never emptied before there
-// is room for a new text of known size.
-#ifndef KELCORE_ENGINE_JOURNAL_REPLACEMENT_FILE_HPP
-#define KELCORE_ENGINE_JOURNAL_REPLACEMENT_FILE_HPP
+// is room for a new text of known size. While the earlier file is written in
+// place, its writer holds an exclusive lock on it (flock): a reader that
+// takes the file's shared lock never sees half a text.
+#ifndef BASALT_REPLACEMENT_FILE_HPP
+#define BASALT_REPLACEMENT_FILE_HPP
 
 #include <sys/stat.h>
 
@@ -18,29 +21,28 @@
 #include <string>
 #include <string_view>
 
-#include "kelcore/export.h"
+#include "basalt/export.h"
 
 namespace Orv {
-namespace Kel {
-namespace internal {
+namespace System {
 
-class KEL_INTERNAL ReplacementFile {
+class BASALT_API ReplacementFile {
 public:
     // The size of a text that is written as it comes (a journal, a test log).
     static constexpr std::size_t kStreamed = SIZE_MAX;
 
     // Makes a new file exclusively in the target's folder, open for reading
-    // and writing, with the permissions and the group of the earlier file
-    // (a new file's permissions, 0666 less the file-creation mask, when
-    // there is none); where that group cannot be given, no permission for
-    // group or others. Refused: a name held by anything but a file or a
-    // link (a folder, a device), and an earlier file without write
-    // permission for the process's user. The earlier file is written in
-    // place instead (a link is not followed), keeping its owner, group,
-    // mode, other names and extended attributes, when it is another user's,
-    // when it has more than one name, when the folder takes no new file, or
-    // when the new file cannot be given the earlier one's extended
-    // attributes (its access control list among them) and group. Refused
+    // and writing, with the permissions, group and extended attributes (its
+    // access control list among them) of the earlier file; where there is
+    // none, with what a creating open(..., 0666) gives in that folder: its
+    // default access list where it has one, the file-creation mask where
+    // not. Refused: a name held by anything but a file or a link (a folder,
+    // a device), and an earlier file without write permission for the
+    // process's user. The earlier file is written in place instead (a link
+    // is not followed), keeping its owner, group, mode, other names and
+    // extended attributes, when it is another user's, when it has more than
+    // one name, when the folder takes no new file, or when the new file
+    // cannot be given the earlier one's extended attributes or group. Refused
     // in place: a file that is neither the user's nor the folder's owner's
     // in a sticky folder anyone may write (someone else put it there). A
     // text of known size gets its room before the earlier file is touched
@@ -73,7 +75,7 @@ public:
 
 private:
     bool Fail(const char *reason);
-    int MakeTemporary();
+    int MakeTemporary(mode_t mode);
     void OpenInPlace(const struct ::stat &earlier, std::size_t size);
 
     std::string target_;
@@ -87,8 +89,7 @@ private:
     std::string failure_;
 };
 
-} // namespace internal
-} // namespace Kel
+} // namespace System
 } // namespace Orv
 
 #endif

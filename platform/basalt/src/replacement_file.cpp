@@ -1,7 +1,9 @@
-#include "engine/journal/replacement_file.hpp"
+#include "basalt/replacement_file.hpp"
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,25 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace Orv {
-namespace Kel {
-namespace internal {
+namespace System {
 
 namespace {
-
-// The process's file-creation mask, read without changing it (umask(2)
-// would, for a moment, for every thread).
-mode_t creation_mask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "Umask:") == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    return 022;
-}
 
 // Renaming over a file needs only its folder's permission; writing it in
 // place needs the file's own. A file its owner kept from being written (no
@@ -94,11 +83,10 @@ bool attribute_names(const std::string &path, int fd, std::vector<std::string> *
 
 // Gives the new file exactly the earlier file's extended attributes, its
 // access control list among them: false when that cannot be done.
-bool copy_extended_attributes(const std::string &from, int to, bool *any) {
+bool copy_extended_attributes(const std::string &from, int to) {
     std::vector<std::string> names, new_names;
     if (!attribute_names(from, -1, &names) || !attribute_names("", to, &new_names))
         return false;
-    *any = !names.empty();
     // What the new file took from its folder (a default access list) and
     // the earlier one did not have.
     for (const std::string &name : new_names)
@@ -133,7 +121,6 @@ ReplacementFile::ReplacementFile(const char *target, std::size_t size)
         Fail("the file has no name");
         return;
     }
-    mode_t mode = 0666 & ~creation_mask();
     struct stat earlier;
     bool earlier_file = false;
     if (lstat(target_.c_str(), &earlier) == 0) {
@@ -144,7 +131,6 @@ ReplacementFile::ReplacementFile(const char *target, std::size_t size)
                 return;
             }
             earlier_file = true;
-            mode = earlier.st_mode & 0777;
         } else if (!S_ISLNK(earlier.st_mode)) {
             Fail("the name is held by something that is not a file");
             return;
@@ -165,7 +151,9 @@ ReplacementFile::ReplacementFile(const char *target, std::size_t size)
         OpenInPlace(earlier, size);
         return;
     }
-    const int fd = MakeTemporary();
+    // In place of an earlier file, the new one is the user's alone until it
+    // has the earlier one's access; otherwise it is made as any new file.
+    const int fd = MakeTemporary(earlier_file ? 0600 : 0666);
     if (fd < 0) {
         const int error = errno;
         // A folder shared by several users may hold one writable file for
@@ -176,18 +164,13 @@ ReplacementFile::ReplacementFile(const char *target, std::size_t size)
             Fail(std::strerror(error));
         return;
     }
-    // The group that could read or write the earlier file cannot be given
-    // to the new one: no group gains what it did not have.
-    const bool group_kept =
-        !earlier_file || fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) == 0;
-    if (!group_kept)
-        mode &= 0700;
-    // A file whose access list or other extended attributes the new one
-    // cannot get, or whose access list would lose its group, is written in
-    // place.
-    bool attributes = false;
-    if (earlier_file &&
-        (!copy_extended_attributes(target_, fd, &attributes) || (attributes && !group_kept))) {
+    // The earlier file's group (one an administrator gave it, which the
+    // user may not give), access list, other extended attributes and mode
+    // go with its text: where the new file cannot have them, the earlier
+    // file is written in place.
+    if (earlier_file && (fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0 ||
+                         !copy_extended_attributes(target_, fd) ||
+                         fchmod(fd, earlier.st_mode & 0777) != 0)) {
         close(fd);
         unlink(temporary_.c_str());
         temporary_.clear();
@@ -198,22 +181,35 @@ ReplacementFile::ReplacementFile(const char *target, std::size_t size)
     if (stream_ == nullptr) {
         Fail(std::strerror(errno));
         close(fd);
-        return;
     }
-    if (fchmod(fd, mode) != 0)
-        Fail(std::strerror(errno));
 }
 
 // "<folder>/.kel-XXXXXX": as short as it can be, so that any name the folder
-// takes can be replaced.
-int ReplacementFile::MakeTemporary() {
+// takes can be replaced. Made exclusively (never through a link planted
+// there), with the mode given, so that the folder's default access list or
+// the file-creation mask applies as to any file made in it.
+int ReplacementFile::MakeTemporary(mode_t mode) {
+    static const char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const std::string::size_type slash = target_.rfind('/');
-    temporary_ =
-        (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + ".kel-XXXXXX";
-    const int fd = mkostemp(&temporary_[0], O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        temporary_.clear();
-    return fd;
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        std::string name = folder + ".kel-";
+        for (unsigned char r : random)
+            name += kLetters[r % (sizeof kLetters - 1)];
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            temporary_ = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 void ReplacementFile::OpenInPlace(const struct stat &earlier, std::size_t size) {
@@ -232,6 +228,15 @@ void ReplacementFile::OpenInPlace(const struct stat &earlier, std::size_t size) 
         Fail(refused.c_str());
         close(fd);
         return;
+    }
+    // Readers that take the file's shared lock wait until the new text is
+    // whole.
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            Fail(std::strerror(errno));
+            close(fd);
+            return;
+        }
     }
     in_place_ = true;
     // A text of known size is written over the earlier one once its room
@@ -286,6 +291,10 @@ bool ReplacementFile::Commit(bool keep_open) {
         return Fail(std::strerror(errno));
     if (fsync(fileno(stream_)) != 0)
         return Fail(std::strerror(errno));
+    // The text is whole: its readers need wait no longer (the close lets
+    // the lock go otherwise).
+    if (in_place_ && keep_open)
+        flock(fileno(stream_), LOCK_UN);
     if (!keep_open) {
         const int closed = std::fclose(stream_);
         stream_ = nullptr;
@@ -305,6 +314,5 @@ FILE *ReplacementFile::Release() {
     return stream;
 }
 
-} // namespace internal
-} // namespace Kel
+} // namespace System
 } // namespace Orv

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "engine/journal/replacement_file.hpp"
+#include "basalt/replacement_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-using Orv::Kel::internal::ReplacementFile;
+using Orv::System::ReplacementFile;
 
 TEST(ReplacementFilePermissions, TheEarlierFilesPermissionsAreKept) {
     if (geteuid() != 0)
