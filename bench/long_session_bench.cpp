@@ -13,6 +13,8 @@
 // object made, named, deleted and purged, and per call, once the first
 // thousand have been made: goal under 1 byte each.
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -303,10 +305,50 @@ const char *Verdict(bool met) {
     return met ? "met" : "not met";
 }
 
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// KEL_write_file of a long text: how far the peak memory grows while it is
+// written, against the text's own size. Measured in a child of its own, whose
+// peak starts where its memory stands.
+void PrintWriteFilePeak(KEL_file_format_t format, const char *label) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child != 0) {
+        int status = 0;
+        if (child > 0)
+            waitpid(child, &status, 0);
+        return;
+    }
+    constexpr std::size_t kTextBytes = 64u << 20;
+    std::string text;
+    text.reserve(kTextBytes + 16);
+    while (text.size() < kTextBytes)
+        text += "part1.Move(1.5, 2.5)\n";
+    const long before = PeakRssKb();
+    const std::string path = "/tmp/kel_long_session_text_" + std::to_string(getpid());
+    const int code = KEL_write_file(path.c_str(), text.c_str(), format);
+    const double growth = static_cast<double>(PeakRssKb() - before) / 1024;
+    std::remove(path.c_str());
+    const double text_mib = static_cast<double>(text.size()) / (1 << 20);
+    std::printf("  KEL_write_file of a %.0f MiB text in %s: peak memory grew %.1f MiB (%.2f of "
+                "the text)%s; goal under a tenth of the text: %s\n",
+                text_mib, label, growth, growth / text_mib, code == 0 ? "" : " (the write failed)",
+                Verdict(code == 0 && growth < text_mib / 10));
+    std::fflush(stdout);
+    _exit(0);
+}
+
 } // namespace
 
 int main() {
     Start();
+    std::printf("Writing a long text whole:\n");
+    PrintWriteFilePeak(KEL_FILE_FORMAT_ASCII, "ASCII");
+    PrintWriteFilePeak(KEL_FILE_FORMAT_UTF16LE, "UTF-16");
     const std::vector<Kind> kinds = Kinds();
     std::vector<double> small(kinds.size()), small_ns(kinds.size());
     std::vector<double> large(kinds.size()), large_ns(kinds.size());
