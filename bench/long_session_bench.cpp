@@ -217,6 +217,14 @@ std::vector<Kind> Kinds() {
              });
              s.live.insert(s.live.end(), made.begin(), made.end());
          }});
+    kinds.push_back(
+        {"set an undo mark (the oldest deleted past the stack's depth)", [](double &ns, long &ops) {
+             ops = 200;
+             Timed(ns, [&] {
+                 for (long i = 0; i < ops; ++i)
+                     SetMark();
+             });
+         }});
     kinds.push_back({"set an undo mark and make a call", [](double &ns, long &ops) {
                          Session &s = session();
                          ops = 40;
