@@ -121,10 +121,9 @@ public:
     // The context as it stands, to be restored by an undo; changes to the
     // known tags are logged from now on.
     Checkpoint Save();
-    // Back to a checkpoint that no earlier checkpoint kept by the caller was
-    // given up for (see KeepChangesSince): the known tags changed since are
-    // changed back, pairs and level are the checkpoint's, and no strings
-    // are kept.
+    // Back to a checkpoint no older than the one KeepChangesSince last kept:
+    // the known tags changed since are changed back, pairs and level are the
+    // checkpoint's, and no strings are kept.
     void Restore(const Checkpoint &checkpoint);
     // The oldest checkpoint that may still be restored: the changes before
     // it are dropped. Null when none may: no change is logged until the
