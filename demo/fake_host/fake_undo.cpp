@@ -3,6 +3,7 @@
 // first, through the object manager's real tag events), mark deletion, and
 // the redo journal told of each step as a real host tells it.
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "basalt/om.h"
@@ -42,6 +43,18 @@ void note_object_event(TAG_event_t event, unsigned tag, void *) {
     if (undo.reverting || (event != TAG_EVENT_CREATED && event != TAG_EVENT_DELETED))
         return;
     undo.events.push_back({event == TAG_EVENT_CREATED, tag});
+}
+
+// No undo can go back past the oldest mark: the events before it go, as a
+// host's undo stack lets go of its oldest steps.
+void forget_events_before_the_oldest_mark(UndoModel &undo) {
+    const size_t before = undo.marks.empty() ? undo.events.size() : undo.marks.front().events;
+    if (before == 0)
+        return;
+    undo.events.erase(undo.events.begin(),
+                      undo.events.begin() + static_cast<std::ptrdiff_t>(before));
+    for (HostMark &mark : undo.marks)
+        mark.events -= before;
 }
 
 void listen() {
@@ -86,8 +99,10 @@ void DeleteUndoMark(int mark) {
     UndoModel &undo = model();
     auto found = std::find_if(undo.marks.begin(), undo.marks.end(),
                               [mark](const HostMark &m) { return m.id == mark; });
-    if (found != undo.marks.end())
+    if (found != undo.marks.end()) {
         undo.marks.erase(found);
+        forget_events_before_the_oldest_mark(undo);
+    }
     Orv::Kel::RedoJournal::DeleteMark(mark);
 }
 

@@ -9,6 +9,8 @@
 #ifndef KELCORE_REDO_JOURNAL_HPP
 #define KELCORE_REDO_JOURNAL_HPP
 
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,10 +26,16 @@ namespace Orv {
 namespace Kel {
 
 // (tag, object pointer) pairs in the order they were added; lookups take the
-// first match.
+// first match. A call on many objects has many pairs: they are found by key,
+// not by a walk.
 class KEL_API TagPtrMap {
 public:
     using Pair = std::pair<unsigned, void *>;
+
+    TagPtrMap();
+    TagPtrMap(const TagPtrMap &other);
+    TagPtrMap &operator=(const TagPtrMap &other);
+    ~TagPtrMap();
 
     // The pointer of the first pair with the tag; null when none.
     void *GetPtr(unsigned tag) const;
@@ -37,13 +45,21 @@ public:
     void AddPair(unsigned tag, void *ptr);
     // Removes the first pair with the tag.
     void Remove(unsigned tag);
-    void Clear() { m_pairs.clear(); }
+    void Clear();
     // "  %u &%p" per pair into the system log.
     void Dump() const;
-    const std::vector<Pair> &Pairs() const { return m_pairs; }
+    // The pairs in the order they were added.
+    std::vector<Pair> Pairs() const;
 
 private:
+    struct Index;
+    // The index once the map has outgrown a short walk (null before).
+    Index *Indexed() const;
+    // Where the first pair with the tag is (past the end when none).
+    std::size_t FirstWithTag(unsigned tag) const;
+
     std::vector<Pair> m_pairs;
+    mutable std::unique_ptr<Index> m_index;
 };
 
 // The pairs of one call: direction 1 is the input map, any other the output
@@ -71,15 +87,24 @@ using StringArgMap = std::map<std::string, StringSubstitutions>;
 // Collects the objects of the calls being recorded: the tags the journal
 // already knows how to find on replay, and the pairs and strings of the
 // call at hand (level 0), or of a ".SidLookup" recorded while that call's
-// inputs are collected (level 1).
+// inputs are collected (level 1). An undo mark keeps a checkpoint of it:
+// the pairs and level of the moment and where the history of the known
+// tags then stood; the context logs each change to the known tags while
+// a checkpoint may be restored, so that a mark costs what changed after it,
+// not a copy of every tag known.
 class KEL_API RecordContext {
 public:
+    struct Checkpoint {
+        // Changes to the known tags made before it.
+        std::size_t changes;
+        MapPair mapPairs[2];
+        int nesting;
+    };
+
     RecordContext();
-    // A mark's saved copy: known tags, levels and pairs; no strings.
-    RecordContext(const RecordContext &other);
-    // Restoring from a saved copy: everything, strings included.
-    RecordContext &operator=(const RecordContext &other);
     ~RecordContext();
+    RecordContext(const RecordContext &) = delete;
+    RecordContext &operator=(const RecordContext &) = delete;
 
     // Empties the current level's pairs and strings.
     void BeginCall();
@@ -92,6 +117,18 @@ public:
     int Nesting() const { return m_nesting; }
     bool IsKnownTag(unsigned tag) const { return m_knownTags.count(tag) != 0; }
     const std::set<unsigned> &KnownTags() const { return m_knownTags; }
+
+    // The context as it stands, to be restored by an undo; changes to the
+    // known tags are logged from now on.
+    Checkpoint Save();
+    // Back to a checkpoint no older than the one KeepChangesSince last kept:
+    // the known tags changed since are changed back, pairs and level are the
+    // checkpoint's, and no strings are kept.
+    void Restore(const Checkpoint &checkpoint);
+    // The oldest checkpoint that may still be restored: the changes before
+    // it are dropped. Null when none may: no change is logged until the
+    // next Save.
+    void KeepChangesSince(const Checkpoint *oldest);
 
     // An input object of the call at hand: paired with its pointer, and,
     // when the journal meets it for the first time, made findable on replay
@@ -106,10 +143,22 @@ public:
     void TagDeleted(unsigned tag);
 
 private:
+    struct KnownTagChange {
+        unsigned tag;
+        bool added;
+    };
+    void Know(unsigned tag);
+    void Forget(unsigned tag);
+
     std::set<unsigned> m_knownTags;
     MapPair m_mapPairs[2];
     StringArgMap m_strings[2];
     int m_nesting;
+    // Changes to the known tags since the oldest checkpoint that may be
+    // restored; m_changesBefore of them were dropped before the first.
+    std::deque<KnownTagChange> m_changes;
+    std::size_t m_changesBefore = 0;
+    bool m_logChanges = false;
 };
 
 // Maps the objects a recorded call saw to the objects of the replay.

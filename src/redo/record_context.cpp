@@ -77,23 +77,52 @@ bool record_lookup_from_known_context(const RecordContext &context, OM::Methodic
 
 RecordContext::RecordContext() : m_nesting(0) {}
 
-RecordContext::RecordContext(const RecordContext &other)
-    : m_knownTags(other.m_knownTags), m_mapPairs{other.m_mapPairs[0], other.m_mapPairs[1]},
-      m_nesting(other.m_nesting) {}
+RecordContext::~RecordContext() = default;
 
-RecordContext &RecordContext::operator=(const RecordContext &other) {
-    if (this == &other)
-        return *this;
-    m_knownTags = other.m_knownTags;
-    m_mapPairs[0] = other.m_mapPairs[0];
-    m_mapPairs[1] = other.m_mapPairs[1];
-    m_strings[0] = other.m_strings[0];
-    m_strings[1] = other.m_strings[1];
-    m_nesting = other.m_nesting;
-    return *this;
+RecordContext::Checkpoint RecordContext::Save() {
+    m_logChanges = true;
+    return Checkpoint{m_changesBefore + m_changes.size(), {m_mapPairs[0], m_mapPairs[1]},
+                      m_nesting};
 }
 
-RecordContext::~RecordContext() = default;
+void RecordContext::Restore(const Checkpoint &checkpoint) {
+    while (!m_changes.empty() && m_changesBefore + m_changes.size() > checkpoint.changes) {
+        const KnownTagChange change = m_changes.back();
+        m_changes.pop_back();
+        if (change.added)
+            m_knownTags.erase(change.tag);
+        else
+            m_knownTags.insert(change.tag);
+    }
+    m_mapPairs[0] = checkpoint.mapPairs[0];
+    m_mapPairs[1] = checkpoint.mapPairs[1];
+    m_strings[0].clear();
+    m_strings[1].clear();
+    m_nesting = checkpoint.nesting;
+}
+
+void RecordContext::KeepChangesSince(const Checkpoint *oldest) {
+    if (oldest == nullptr) {
+        m_changesBefore += m_changes.size();
+        m_changes.clear();
+        m_logChanges = false;
+        return;
+    }
+    while (!m_changes.empty() && m_changesBefore < oldest->changes) {
+        m_changes.pop_front();
+        ++m_changesBefore;
+    }
+}
+
+void RecordContext::Know(unsigned tag) {
+    if (m_knownTags.insert(tag).second && m_logChanges)
+        m_changes.push_back({tag, true});
+}
+
+void RecordContext::Forget(unsigned tag) {
+    if (m_knownTags.erase(tag) != 0 && m_logChanges)
+        m_changes.push_back({tag, false});
+}
 
 void RecordContext::BeginCall() {
     CurrentMapPair().Clear();
@@ -102,6 +131,10 @@ void RecordContext::BeginCall() {
 
 void RecordContext::Clear() {
     KEL_REDO_TRACE("RecordContext::Clear\n");
+    if (m_logChanges) {
+        for (unsigned tag : m_knownTags)
+            m_changes.push_back({tag, false});
+    }
     m_knownTags.clear();
     BeginCall();
 }
@@ -128,7 +161,7 @@ void RecordContext::AddOutputTag(unsigned tag) {
     void *ptr = TAG_ask_pointer_of_tag(tag);
     KEL_REDO_TRACE("New output tag %u/&%p\n", tag, ptr);
     CurrentMapPair().AddPair(2, tag, ptr);
-    m_knownTags.insert(tag);
+    Know(tag);
 }
 
 void RecordContext::AddSubstitutions(const char *text, const StringSubstitutions &substitutions) {
@@ -150,7 +183,7 @@ void RecordContext::AddInputTag(unsigned tag) {
     CurrentMapPair().AddPair(1, tag, ptr);
     if (IsKnownTag(tag))
         return;
-    m_knownTags.insert(tag);
+    Know(tag);
     KEL_REDO_TRACE("new input tag %u/&%p\n", tag, ptr);
     auto *object = static_cast<OM::Object *>(ptr);
     auto *methodic = dynamic_cast<OM::MethodicObject *>(object);
@@ -168,7 +201,7 @@ void RecordContext::TagDeleted(unsigned tag) {
     if (!IsKnownTag(tag))
         return;
     KEL_REDO_TRACE("Deleted tag %u\n", tag);
-    m_knownTags.erase(tag);
+    Forget(tag);
     for (int level = 0; level <= m_nesting && level < 2; ++level)
         m_mapPairs[level].Remove(2, tag);
 }

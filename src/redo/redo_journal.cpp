@@ -89,6 +89,18 @@ namespace {
 const char *yes_no(bool flag) { return flag ? "yes" : "no"; }
 const char *true_false(bool flag) { return flag ? "true" : "false"; }
 
+// An undo goes back at most to the oldest mark of the mark list: the record
+// context keeps the changes to its known tags from that mark on (none while
+// there is no mark).
+void keep_changes_for_the_marks() {
+    if (RedoJournal::m_recordContext == nullptr)
+        return;
+    const RedoJournal::Mark *oldest =
+        RedoJournal::m_markList != nullptr ? RedoJournal::m_markList->Front() : nullptr;
+    RedoJournal::m_recordContext->KeepChangesSince(oldest != nullptr ? &oldest->SavedCheckpoint()
+                                                                     : nullptr);
+}
+
 } // namespace
 
 // ---- small operations ----
@@ -137,6 +149,7 @@ void RedoJournal::Enable(bool flag) {
     ClearRedoList();
     if (m_recordContext != nullptr)
         m_recordContext->Clear();
+    keep_changes_for_the_marks();
 }
 
 void RedoJournal::TagDeleted(unsigned tag) {
@@ -249,6 +262,7 @@ void RedoJournal::Undo(int id) {
         if (newest->m_journalSize == 0) {
             KEL_REDO_TRACE("undo within one WJ call discard mark\n");
             m_markList->Delete(newest);
+            keep_changes_for_the_marks();
             return;
         }
         if (newest->m_beingClearedForRedo) {
@@ -279,9 +293,10 @@ void RedoJournal::Undo(int id) {
         else if (!m_allowRedoOfUndo)
             delete mark;
     }
-    *m_recordContext = target->m_savedContext;
+    m_recordContext->Restore(target->SavedCheckpoint());
     if (!m_allowRedoOfUndo)
         delete target;
+    keep_changes_for_the_marks();
 }
 
 void RedoJournal::DeleteMark(int id) {
@@ -314,6 +329,7 @@ void RedoJournal::DeleteMark(int id) {
     m_markList->Delete(mark);
     if (m_markList->Empty())
         m_recordContext->Clear();
+    keep_changes_for_the_marks();
 }
 
 } // namespace Kel

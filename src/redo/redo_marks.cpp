@@ -44,7 +44,7 @@ void RedoJournal::RecordedCall::Dump() const {
 // ---- marks ----
 
 RedoJournal::Mark::Mark(int id, RecordContext &recordContext)
-    : m_journalSize(0), m_savedContext(recordContext), m_id(id), m_redoDisabled(0),
+    : m_journalSize(0), m_savedCheckpoint(recordContext.Save()), m_id(id), m_redoDisabled(0),
       m_setOutsideCall(0), m_deletedWhileWaiting(0), m_beingClearedForRedo(0), m_loneMenuOp(0),
       m_serial(++g_next_mark_serial) {
     m_cannedTags.reserve(6);

@@ -34,8 +34,8 @@ public:
 // One undo mark of the host.
 class KEL_INTERNAL RedoJournal::Mark {
 public:
-    // The saved context is a copy of recordContext; then the canned tags of
-    // the moment are noted and become outputs of the live context.
+    // The saved checkpoint is recordContext's as it stands; then the canned
+    // tags of the moment are noted and become outputs of the live context.
     Mark(int id, RecordContext &recordContext);
     ~Mark();
     Mark(const Mark &) = delete;
@@ -56,7 +56,7 @@ public:
     int Id() const { return m_id; }
     int JournalSize() const { return m_journalSize; }
     const std::list<RecordedCall> &Journal() const { return m_journal; }
-    const RecordContext &SavedContext() const { return m_savedContext; }
+    const RecordContext::Checkpoint &SavedCheckpoint() const { return m_savedCheckpoint; }
     const std::vector<unsigned> &CannedTags() const { return m_cannedTags; }
     // Marks are numbered in the order they are made, so that one can be told
     // from another with the same id, also after it was deleted.
@@ -64,7 +64,7 @@ public:
 
     std::list<RecordedCall> m_journal;
     int m_journalSize;
-    RecordContext m_savedContext;
+    RecordContext::Checkpoint m_savedCheckpoint;
     int m_id;
     std::vector<unsigned> m_cannedTags;
     unsigned char m_redoDisabled;

@@ -2,6 +2,7 @@
 // restore, purge and tag reuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -97,6 +98,36 @@ TEST_F(ObjectLifecycle, DeletingTheOwnerDeletesItsSubObjectFirst) {
     EXPECT_EQ(TAG_ask_pointer_of_tag(special), sub);
     EXPECT_EQ(owner->owned(), sub);
     EXPECT_FALSE(basalt_test::RestoreTag(tag)); // it is live again
+}
+
+// Among many deleted objects a restore brings back the one asked for, from
+// wherever it stands among them; the others stay deleted and a purge frees
+// them alone.
+TEST_F(ObjectLifecycle, RestoreAmongManyDeletedBringsBackThatOneOnly) {
+    std::vector<SidObject *> objects;
+    for (int i = 0; i < 3000; ++i)
+        objects.push_back(basalt_test::MakeSidObject());
+    for (SidObject *o : objects)
+        OM_delete_object(o);
+    const std::vector<size_t> restored = {1500, 2999, 0};
+    for (size_t i : restored) {
+        const unsigned tag = OM_ask_object_tag(objects[i]);
+        ASSERT_TRUE(basalt_test::RestoreTag(tag)) << i;
+        EXPECT_EQ(TAG_ask_pointer_of_tag(tag), objects[i]) << i;
+    }
+    EXPECT_EQ(basalt_test::DeletedCount(), 2997);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const bool back = std::find(restored.begin(), restored.end(), i) != restored.end();
+        EXPECT_EQ(basalt_test::IsDeleted(objects[i]), !back) << i;
+    }
+    // A restored object deleted again takes a place among the deleted anew.
+    OM_delete_object(objects[1500]);
+    EXPECT_EQ(basalt_test::DeletedCount(), 2998);
+    ASSERT_TRUE(basalt_test::RestoreTag(OM_ask_object_tag(objects[1500])));
+    basalt_test::PurgeDeleted();
+    EXPECT_EQ(basalt_test::DeletedCount(), 0);
+    for (size_t i : restored)
+        EXPECT_EQ(TAG_ask_pointer_of_tag(OM_ask_object_tag(objects[i])), objects[i]) << i;
 }
 
 TEST_F(ObjectLifecycle, ReplacedSubObjectIsGoneAndNotOwned) {

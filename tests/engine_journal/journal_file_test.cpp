@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,80 @@ TEST_F(JournalFileTest, WriteFailureIsAnIoError) {
                   },
                   0),
               "");
+}
+
+// A text many times longer than what the writer encodes at a time, with
+// characters of every length, stray bytes and sequences cut short all
+// through it (so that its pieces end beside every kind of byte), and a long
+// line of four-byte characters: the file is the byte-order mark and the
+// whole text encoded in one go, in each format, and the journal's line
+// count moves on by the text's lines once.
+std::string LongText(bool ascii) {
+    const std::vector<std::string> runs =
+        ascii ? std::vector<std::string>{"abc", "\n", "x = 1\n", "\"q\"", " "}
+              : std::vector<std::string>{"abc", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                         "\n", "\x80", "\xE2\x82", "\xFF", "x\ny",
+                                         "\xED\xA0\x80"};
+    std::mt19937 random(55);
+    std::string text;
+    while (text.size() < 700000)
+        text += runs[random() % runs.size()];
+    for (int i = 0; i < 50000; ++i)
+        text += ascii ? "abcd" : "\xF0\x9F\x98\x80";
+    return text;
+}
+
+TEST_F(JournalFileTest, WriteFileOfALongTextIsItsWholeEncoding) {
+    struct Case {
+        KEL_file_format_t format;
+        std::string mark;
+    };
+    const Case cases[] = {
+        {KEL_FILE_FORMAT_ASCII, ""},
+        {KEL_FILE_FORMAT_UTF16LE, "\xFF\xFE"},
+        {KEL_FILE_FORMAT_UTF16BE, "\xFE\xFF"},
+        {KEL_FILE_FORMAT_UTF8, "\xEF\xBB\xBF"},
+    };
+    for (const Case &c : cases) {
+        const std::string text = LongText(c.format == KEL_FILE_FORMAT_ASCII);
+        JournalBytes whole;
+        bool at_line_start = true;
+        const int lines_before = kel_journal_line_number();
+        ASSERT_TRUE(kel_encode_text(whole, c.format, 0, &at_line_start, text.c_str(), nullptr));
+        const int lines = kel_journal_line_number() - lines_before;
+        const std::string path = PathOf("long" + std::to_string(c.format));
+        ASSERT_EQ(KEL_write_file(path.c_str(), text.c_str(), c.format), 0);
+        EXPECT_EQ(kel_journal_line_number() - lines_before, 2 * lines) << "format " << c.format;
+        const std::string bytes = ReadBytes(path);
+        EXPECT_TRUE(bytes == c.mark + std::string(whole.Data(), whole.Size()))
+            << "format " << c.format << ": " << bytes.size() << " bytes";
+    }
+}
+
+// A disk that fills up while a long text is written leaves the earlier file
+// whole and nothing beside it.
+TEST_F(JournalFileTest, FullDiskKeepsTheEarlierFileWholeUnderALongText) {
+    const std::string folder = PathOf("full");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/long.vb";
+    const std::string earlier = "' an earlier text\r\n";
+    const std::string text = LongText(false);
+    for (const KEL_file_format_t format : {KEL_FILE_FORMAT_UTF16LE, KEL_FILE_FORMAT_UTF8}) {
+        WriteBytes(path, earlier);
+        EXPECT_EQ(kel_test::RunInChild(
+                      [&]() -> std::string {
+                          const int code = KEL_write_file(path.c_str(), text.c_str(), format);
+                          return code == 3615002 ? "" : "answered " + std::to_string(code);
+                      },
+                      static_cast<long>(text.size() / 2)),
+                  "")
+            << "format " << format;
+        EXPECT_EQ(ReadBytes(path), earlier) << "format " << format;
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"long.vb"}) << "format " << format;
+    }
 }
 
 TEST_F(JournalFileTest, ReadBackTable) {

@@ -1,5 +1,6 @@
 // The redo journal's data: pairs of tags and pointers, the record context
-// with its levels and saved copies, marks and their canned tags.
+// with its levels and checkpoints, marks and their canned tags.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,7 @@ StringSubstitutions OneSubstitution(const char *text) {
     return substitutions;
 }
 
-TEST(RecordContext, SavedCopyHasNoStringsButRestoringTakesThemAll) {
+TEST(RecordContext, CheckpointKeepsNoStringsAndRestoringEmptiesThem) {
     int a = 0;
     RecordContext live;
     live.CurrentMapPair().AddPair(1, 3, &a);
@@ -98,14 +99,38 @@ TEST(RecordContext, SavedCopyHasNoStringsButRestoringTakesThemAll) {
     live.AddSubstitutions("x y", StringSubstitutions("x y")); // the first one stays
     EXPECT_EQ(live.CurrentStrings().at("x y").GetNumSubstitutions(), 1);
 
-    RecordContext saved(live);
-    EXPECT_EQ(saved.CurrentMapPair().GetPtr(1, 3), &a);
-    EXPECT_TRUE(saved.CurrentStrings().empty());
-    RecordContext restored;
-    restored = live;
-    EXPECT_EQ(restored.CurrentStrings().size(), 1u);
-    live = saved;
-    EXPECT_TRUE(live.CurrentStrings().empty()) << "restoring a saved copy empties the strings";
+    const RecordContext::Checkpoint saved = live.Save();
+    EXPECT_EQ(saved.mapPairs[0].GetPtr(1, 3), &a);
+    live.BeginCall();
+    live.AddSubstitutions("z", OneSubstitution("z"));
+    live.Restore(saved);
+    EXPECT_EQ(live.CurrentMapPair().GetPtr(1, 3), &a) << "the pairs of the moment come back";
+    EXPECT_TRUE(live.CurrentStrings().empty()) << "restoring a checkpoint empties the strings";
+}
+
+// The known tags come back as each checkpoint saw them, however they changed
+// since (made known, forgotten for a deleted object, all forgotten at once);
+// once no checkpoint may be restored, nothing is logged.
+TEST(RecordContext, RestoredCheckpointsKnowWhatTheySaw) {
+    fake_host::Start();
+    const unsigned a = fake_host::NewObject("RdBlock"), b = fake_host::NewObject("RdBlock");
+    RecordContext context;
+    context.AddOutputTag(a);
+    const RecordContext::Checkpoint knows_a = context.Save();
+    context.AddOutputTag(b);
+    context.TagDeleted(a);
+    const RecordContext::Checkpoint knows_b = context.Save();
+    context.Clear();
+    context.AddOutputTag(a);
+    context.Restore(knows_b);
+    EXPECT_EQ(context.KnownTags(), (std::set<unsigned>{b}));
+    context.Restore(knows_a);
+    EXPECT_EQ(context.KnownTags(), (std::set<unsigned>{a}));
+    context.KeepChangesSince(nullptr);
+    const RecordContext::Checkpoint unlogged{0, {}, 0};
+    context.AddOutputTag(b);
+    context.Restore(unlogged);
+    EXPECT_EQ(context.KnownTags(), (std::set<unsigned>{a, b})) << "no change was logged";
 }
 
 TEST(RecordContext, SidLookupLevelKeepsThePairsOfTheCallAtHand) {
@@ -172,7 +197,8 @@ TEST(RedoMark, CannedTagsBecomeKnownAfterTheCopyWasTaken) {
     EXPECT_EQ(mark.CannedTags()[1], fake_host::SessionTag());
     EXPECT_EQ(mark.CannedTags()[2], fake_host::PartCollectionTag());
     EXPECT_TRUE(context.IsKnownTag(fake_host::SessionTag()));
-    EXPECT_FALSE(mark.SavedContext().IsKnownTag(fake_host::SessionTag()));
+    context.Restore(mark.SavedCheckpoint());
+    EXPECT_FALSE(context.IsKnownTag(fake_host::SessionTag())) << "the mark saw the context before";
 }
 
 TEST(RedoJournalState, NotEnabledBeforeTheFirstMark) {

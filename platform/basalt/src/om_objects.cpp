@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <list>
 #include <new>
 #include <unordered_set>
 
@@ -96,19 +98,17 @@ void delete_object(Object *o) {
             it->second.deleted = true;
     }
     s.graveyard.push_back(o);
+    if (r)
+        r->grave = std::prev(s.graveyard.end());
 }
 
 bool restore_object(Object *o) {
     State &s = state();
-    if (!find_record(o) || !(o->ask_header_flags() & Orv::OM::OM_FLAG_DELETED))
+    ObjRecord *r = find_record(o);
+    if (!r || !(o->ask_header_flags() & Orv::OM::OM_FLAG_DELETED))
         return false;
     ObjectAccess::set_flags(o, o->ask_header_flags() & ~unsigned(Orv::OM::OM_FLAG_DELETED));
-    for (std::size_t i = 0; i < s.graveyard.size(); ++i) {
-        if (s.graveyard[i] == o) {
-            s.graveyard.erase(s.graveyard.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
-    }
+    s.graveyard.erase(r->grave);
     unsigned tag = tag_of(o);
     if (tag) {
         auto it = s.tags.find(tag);
@@ -314,7 +314,7 @@ bool restore_tag(unsigned tag) {
 
 void purge_deleted() {
     State &s = state();
-    std::vector<Object *> dead;
+    std::list<Object *> dead;
     dead.swap(s.graveyard);
     std::unordered_set<const Object *> doomed(dead.begin(), dead.end());
     // A live owner may still point at a deleted sub-object (deleted on its

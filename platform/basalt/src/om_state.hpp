@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <list>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -115,6 +116,9 @@ struct PendingClass {
 };
 
 struct ObjRecord {
+    // A deleted object's place among the deleted: a restore takes it out
+    // without a search.
+    std::list<Object *>::iterator grave;
     unsigned special_tag = 0; // 0 until asked (tagged objects use their own)
     int log_count = 0;
     std::size_t size = 0;  // bytes the object occupies
@@ -167,7 +171,7 @@ struct State {
     // add_tag and removed only through remove_tag, which keep the front
     // table of TAG_ask_pointer_of_tag right.
     std::unordered_map<unsigned, TagInfo> tags;
-    std::vector<Object *> graveyard;                       // deleted, in order
+    std::list<Object *> graveyard;                         // deleted, in order
     std::vector<Orv::OM::RootObject *> roots;
     unsigned next_tag = 1;
     std::vector<unsigned> reusable_tags; // ReuseTag queue

@@ -472,6 +472,50 @@ int KEL_get_current_journal_contents_as_string(char **text) {
         [](int code) -> int { return code; });
 }
 
+namespace {
+
+// A text written whole is encoded a piece at a time: besides the caller's
+// text, writing it takes room for one piece, however long the text is.
+constexpr std::size_t kTextPiece = 64 * 1024;
+
+// Where a piece that may reach limit ends: before the byte that starts the
+// character limit is in, so that no character is cut in two and the pieces
+// encode as the whole text does. A byte three continuation bytes away from
+// any start belongs to no character (it is a stray byte) and may be cut at.
+const char *piece_end(const char *limit) {
+    for (const char *at = limit; at + 3 >= limit; --at) {
+        if ((static_cast<unsigned char>(*at) & 0xC0) != 0x80)
+            return at;
+    }
+    return limit;
+}
+
+// Hands the text encoded in the format, its byte-order mark first, to put a
+// piece at a time; false as soon as put answers false.
+template <class Put> bool encode_in_pieces(const char *text, KEL_file_format_t format, Put put) {
+    JournalBytes encoded;
+    // The byte-order mark is U+FEFF in the file's encoding; ASCII has none.
+    bool at_line_start = true;
+    if (format != KEL_FILE_FORMAT_ASCII)
+        kel_encode_text(encoded, format, 0, &at_line_start, "\xEF\xBB\xBF", nullptr);
+    std::string piece;
+    const char *const end = text + std::strlen(text);
+    const char *start = text;
+    do {
+        const bool last = static_cast<std::size_t>(end - start) <= kTextPiece;
+        const char *stop = last ? end : piece_end(start + kTextPiece);
+        piece.assign(start, stop);
+        kel_encode_text(encoded, format, 0, &at_line_start, piece.c_str(), nullptr);
+        if (!put(encoded))
+            return false;
+        encoded.Clear();
+        start = stop;
+    } while (start < end);
+    return true;
+}
+
+} // namespace
+
 int KEL_write_file(const char *path, const char *text, KEL_file_format_t format) {
     return kel_c_entry(
         "KEL_write_file",
@@ -490,20 +534,15 @@ int KEL_write_file(const char *path, const char *text, KEL_file_format_t format)
                            path != nullptr ? path : "(null)", reason.c_str());
                 return code;
             };
-            // The whole text is made first: its size is the room it needs.
-            char *bytes = nullptr;
+            // The room the file needs is counted by encoding the text once
+            // without keeping it; that pass writes no journal line.
             std::size_t size = 0;
-            FILE *memory = open_memstream(&bytes, &size);
-            if (memory == nullptr)
-                return fail(std::strerror(errno), KEL_ERR_JOURNAL_IO);
-            bool at_line_start = true;
-            bool ok = kel_write_bom(memory, format, true);
-            ok = kel_write_text(memory, format, 0, &at_line_start, text, nullptr) && ok;
-            const int error = errno;
-            ok = std::fclose(memory) == 0 && ok;
-            const std::unique_ptr<char, decltype(&std::free)> text_bytes(bytes, &std::free);
-            if (!ok)
-                return fail(std::strerror(error), KEL_ERR_JOURNAL_IO);
+            const int line = kel_journal_line_number();
+            encode_in_pieces(text, format, [&size](const JournalBytes &piece) {
+                size += piece.Size();
+                return true;
+            });
+            kel_journal_line_number() = line;
             // Written beside its name and put in place once whole: an earlier
             // file stays whole when this one cannot be written, and a link
             // planted at the name is replaced, never followed.
@@ -513,7 +552,11 @@ int KEL_write_file(const char *path, const char *text, KEL_file_format_t format)
                             file.InPlace() ? KEL_ERR_JOURNAL_IO : KEL_ERR_OPEN_FOR_WRITE);
             // The file was made (or the earlier one is written): a failure now
             // is one of writing it.
-            if (!file.Write(std::string_view(bytes, size)) || !file.Commit())
+            const bool written =
+                encode_in_pieces(text, format, [&file](const JournalBytes &piece) {
+                    return file.Write(std::string_view(piece.Data(), piece.Size()));
+                });
+            if (!written || !file.Commit())
                 return fail(file.Failure(), KEL_ERR_JOURNAL_IO);
             return 0;
         },

@@ -1,0 +1,395 @@
+// A long session as a real host runs it, driven through the fake host: redo
+// on, 2,000 classes bound, a Visual Basic journal in UTF-16 recording,
+// objects made and named by recorded calls, undo marks set and deleted as
+// an undo stack of bounded depth keeps them, objects deleted and brought
+// back by an undo, deleted objects purged, and calls on arrays of objects.
+//
+// Each kind of operation is timed twice in the one run: once the session
+// holds 1,000 live objects and once it holds 100,000. A part of each kind is
+// timed several times and its cheapest counts, each over a fixed piece of
+// work timed right after it (the CPU may change its speed between the two
+// sizes); the figure is the time per operation at the large size over that
+// at the small one, goal at most 1.3. Then the heap the session keeps per
+// object made, named, deleted and purged, and per call, once the first
+// thousand have been made: goal under 1 byte each.
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "basalt/om.h"
+#include "basalt/testing.h"
+#include "fake_host/fake_host.hpp"
+#include "kelcore/call.hpp"
+#include "kelcore/journal_file.h"
+#include "kelcore/journal_state.h"
+#include "kelcore/language.h"
+#include "kelcore/marshal.hpp"
+#include "kelcore/registry.hpp"
+
+namespace {
+
+constexpr int kClasses = 2000;
+constexpr int kSmall = 1000;
+constexpr int kLarge = 100000;
+// Marks an undo stack keeps; older ones are deleted as new ones are set.
+constexpr int kUndoDepth = 20;
+// A part of each kind is timed this many times at each size.
+constexpr int kTries = 3;
+
+double ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+double HeapInUse() {
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+// The fixed piece of work each part is judged against: sorting the same
+// shuffled numbers.
+double CalibrationNs() {
+    static std::vector<unsigned> numbers = [] {
+        std::vector<unsigned> n(1 << 14);
+        unsigned x = 12345;
+        for (unsigned &v : n)
+            v = x = x * 1103515245u + 12345u;
+        return n;
+    }();
+    const double start = ThreadCpuNs();
+    std::vector<unsigned> copy = numbers;
+    std::sort(copy.begin(), copy.end());
+    volatile unsigned keep = copy[copy.size() / 2];
+    static_cast<void>(keep);
+    return ThreadCpuNs() - start;
+}
+
+// ---- the session ----
+
+struct Session {
+    KEL_type_class_s *maker = nullptr;
+    std::vector<KEL_type_class_s *> classes;
+    std::vector<std::string> names;
+    std::vector<unsigned> live;
+    std::vector<int> marks; // the host's undo stack, oldest first
+    int made = 0;
+    std::string journal;
+};
+
+Session &session() {
+    static Session s;
+    return s;
+}
+
+// The host's undo stack: a new mark, the oldest deleted past its depth.
+void SetMark() {
+    Session &s = session();
+    s.marks.push_back(fake_host::SetUndoMark());
+    while (static_cast<int>(s.marks.size()) > kUndoDepth) {
+        fake_host::DeleteUndoMark(s.marks.front());
+        s.marks.erase(s.marks.begin());
+    }
+}
+
+// A recorded call that makes an object of one of the bound classes and
+// answers it: the journal names it.
+unsigned MakeAndName() {
+    Session &s = session();
+    const int which = s.made++ % kClasses;
+    unsigned tag = 0;
+    KEL_start_static_call(s.maker, "NewPart", nullptr);
+    KEL_result_tag(s.classes[static_cast<size_t>(which)], &tag, "part");
+    KEL_end_of_arguments();
+    tag = fake_host::NewObject(s.names[static_cast<size_t>(which)].c_str());
+    KEL_end_call(0);
+    return tag;
+}
+
+// A recorded call on one object that answers a string.
+void Describe(unsigned tag) {
+    Session &s = session();
+    const char *text = "a part";
+    KEL_start_call(s.classes[tag % kClasses], "Describe", nullptr);
+    KEL_this(tag);
+    KEL_result_string(&text, "description");
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+}
+
+// A recorded call on an array of objects.
+void Measure(const unsigned *tags, int count) {
+    Session &s = session();
+    KEL_start_static_call(s.maker, "Measure", nullptr);
+    KEL_in_tag_array(s.classes[0], count, tags, "parts");
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+}
+
+void Start() {
+    Session &s = session();
+    fake_host::Start();
+    fake_host::InstallHooks();
+    fake_host::StartRedo();
+    s.journal = "/tmp/kel_long_session_" + std::to_string(getpid()) + ".vb";
+    KEL_set_journal_language(KEL_LANGUAGE_VB);
+    KEL_set_file_format(KEL_FILE_FORMAT_UTF16LE);
+    KEL_set_journal_file(s.journal.c_str());
+    KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+    s.maker = KEL_create_class("LongSession.Maker", "TaggedObject");
+    for (int i = 0; i < kClasses; ++i) {
+        s.names.push_back("LongSession.Part" + std::to_string(i));
+        s.classes.push_back(KEL_create_class(s.names.back().c_str(), "TaggedObject"));
+    }
+    SetMark();
+}
+
+void Finish() {
+    KEL_set_journal_state(Orv::Kel::JournalState());
+    std::remove(session().journal.c_str());
+}
+
+// Makes objects until the session holds count live ones, a mark set every
+// thousand as a host sets one per command.
+void GrowTo(int count) {
+    Session &s = session();
+    while (static_cast<int>(s.live.size()) < count) {
+        if (s.made % 1000 == 0)
+            SetMark();
+        s.live.push_back(MakeAndName());
+    }
+    SetMark();
+}
+
+// ---- the kinds of operation ----
+
+struct Kind {
+    const char *what;
+    // Runs one part; the number of operations it timed and their time.
+    std::function<void(double &ns, long &ops)> part;
+};
+
+// The time per operation of a kind, over the fixed work: the cheapest of
+// its tries.
+double TimePerOp(const Kind &kind, double &per_op_ns) {
+    double best = 1e300;
+    per_op_ns = 1e300;
+    for (int t = 0; t < kTries; ++t) {
+        double ns = 0;
+        long ops = 0;
+        kind.part(ns, ops);
+        double calibration = 1e300;
+        for (int c = 0; c < 3; ++c)
+            calibration = std::min(calibration, CalibrationNs());
+        const double per_op = ns / static_cast<double>(std::max(ops, 1L));
+        per_op_ns = std::min(per_op_ns, per_op);
+        best = std::min(best, per_op / calibration);
+    }
+    return best;
+}
+
+// Times body over its operations.
+template <class Body> void Timed(double &ns, Body body) {
+    const double start = ThreadCpuNs();
+    body();
+    ns = ThreadCpuNs() - start;
+}
+
+std::vector<Kind> Kinds() {
+    std::vector<Kind> kinds;
+    kinds.push_back(
+        {"make and name an object (a recorded call answers it)", [](double &ns, long &ops) {
+             Session &s = session();
+             std::vector<unsigned> made;
+             ops = 300;
+             Timed(ns, [&] {
+                 for (long i = 0; i < ops; ++i)
+                     made.push_back(MakeAndName());
+             });
+             s.live.insert(s.live.end(), made.begin(), made.end());
+         }});
+    kinds.push_back(
+        {"set an undo mark (the oldest deleted past the stack's depth)", [](double &ns, long &ops) {
+             ops = 200;
+             Timed(ns, [&] {
+                 for (long i = 0; i < ops; ++i)
+                     SetMark();
+             });
+         }});
+    kinds.push_back({"set an undo mark and make a call", [](double &ns, long &ops) {
+                         Session &s = session();
+                         ops = 40;
+                         Timed(ns, [&] {
+                             for (long i = 0; i < ops; ++i) {
+                                 SetMark();
+                                 Describe(s.live[static_cast<size_t>(i * 7919) % s.live.size()]);
+                             }
+                         });
+                     }});
+    kinds.push_back(
+        {"call on an array of every live object (per object)", [](double &ns, long &ops) {
+             Session &s = session();
+             const int count = static_cast<int>(s.live.size());
+             const long calls = std::max(1, kLarge / count);
+             ops = calls * count;
+             Timed(ns, [&] {
+                 for (long i = 0; i < calls; ++i)
+                     Measure(s.live.data(), count);
+             });
+         }});
+    kinds.push_back({"delete an object under an undo mark", [](double &ns, long &ops) {
+                         Session &s = session();
+                         SetMark();
+                         const int mark = s.marks.back();
+                         ops = 300;
+                         Timed(ns, [&] {
+                             for (long i = 0; i < ops; ++i)
+                                 fake_host::DeleteObject(s.live[s.live.size() - 1 - i]);
+                         });
+                         fake_host::UndoToMark(mark);
+                     }});
+    kinds.push_back(
+        {"bring a deleted object back by an undo (per object)", [](double &ns, long &ops) {
+             Session &s = session();
+             SetMark();
+             const int mark = s.marks.back();
+             ops = 300;
+             for (long i = 0; i < ops; ++i)
+                 fake_host::DeleteObject(s.live[s.live.size() - 1 - i]);
+             Timed(ns, [&] { fake_host::UndoToMark(mark); });
+         }});
+    return kinds;
+}
+
+// ---- memory ----
+
+// The memory figures set a mark every few operations, so that the marks the
+// undo stack keeps hold fewer operations than the first thousand.
+constexpr int kOpsPerMark = 10;
+
+// Objects made, named, deleted and purged in turn.
+void MakeDeletePurge(int count) {
+    for (int i = 0; i < count; ++i) {
+        if (i % kOpsPerMark == 0) {
+            basalt_test::PurgeDeleted();
+            SetMark();
+        }
+        fake_host::DeleteObject(MakeAndName());
+    }
+    basalt_test::PurgeDeleted();
+    SetMark();
+}
+
+void CallsOnOneObject(int count) {
+    const unsigned tag = session().live.front();
+    for (int i = 0; i < count; ++i) {
+        if (i % kOpsPerMark == 0)
+            SetMark();
+        Describe(tag);
+    }
+    SetMark();
+}
+
+// Heap kept per operation after the first thousand.
+double HeapPerOp(const std::function<void(int)> &run, int count) {
+    run(1000);
+    malloc_trim(0);
+    const double before = HeapInUse();
+    run(count);
+    malloc_trim(0);
+    return (HeapInUse() - before) / count;
+}
+
+const char *Verdict(bool met) {
+    return met ? "met" : "not met";
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// KEL_write_file of a long text: how far the peak memory grows while it is
+// written, against the text's own size. Measured in a child of its own, whose
+// peak starts where its memory stands.
+void PrintWriteFilePeak(KEL_file_format_t format, const char *label) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child != 0) {
+        int status = 0;
+        if (child > 0)
+            waitpid(child, &status, 0);
+        return;
+    }
+    constexpr std::size_t kTextBytes = 64u << 20;
+    std::string text;
+    text.reserve(kTextBytes + 16);
+    while (text.size() < kTextBytes)
+        text += "part1.Move(1.5, 2.5)\n";
+    const long before = PeakRssKb();
+    const std::string path = "/tmp/kel_long_session_text_" + std::to_string(getpid());
+    const int code = KEL_write_file(path.c_str(), text.c_str(), format);
+    const double growth = static_cast<double>(PeakRssKb() - before) / 1024;
+    std::remove(path.c_str());
+    const double text_mib = static_cast<double>(text.size()) / (1 << 20);
+    std::printf("  KEL_write_file of a %.0f MiB text in %s: peak memory grew %.1f MiB (%.2f of "
+                "the text)%s; goal under a tenth of the text: %s\n",
+                text_mib, label, growth, growth / text_mib, code == 0 ? "" : " (the write failed)",
+                Verdict(code == 0 && growth < text_mib / 10));
+    std::fflush(stdout);
+    _exit(0);
+}
+
+} // namespace
+
+int main() {
+    Start();
+    std::printf("Writing a long text whole:\n");
+    PrintWriteFilePeak(KEL_FILE_FORMAT_ASCII, "ASCII");
+    PrintWriteFilePeak(KEL_FILE_FORMAT_UTF16LE, "UTF-16");
+    const std::vector<Kind> kinds = Kinds();
+    std::vector<double> small(kinds.size()), small_ns(kinds.size());
+    std::vector<double> large(kinds.size()), large_ns(kinds.size());
+    GrowTo(kSmall);
+    for (size_t k = 0; k < kinds.size(); ++k)
+        small[k] = TimePerOp(kinds[k], small_ns[k]);
+    const double start = ThreadCpuNs();
+    GrowTo(kLarge);
+    const double grow_s = (ThreadCpuNs() - start) / 1e9;
+    for (size_t k = 0; k < kinds.size(); ++k)
+        large[k] = TimePerOp(kinds[k], large_ns[k]);
+
+    std::printf("\nLong session as a host runs it (redo on, %d classes bound, a Visual Basic "
+                "journal in UTF-16; time per operation at %d live objects / at %d, each the "
+                "cheapest of %d parts over a fixed piece of work timed after it; growing from "
+                "%d to %d objects took %.1f s):\n",
+                kClasses, kLarge, kSmall, kTries, kSmall, kLarge, grow_s);
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        const double ratio = large[k] / small[k];
+        std::printf("  %s: %.2f (%.2f us / %.2f us); goal at most 1.3: %s\n", kinds[k].what, ratio,
+                    large_ns[k] / 1000, small_ns[k] / 1000, Verdict(ratio <= 1.3));
+    }
+    std::fflush(stdout);
+
+    const int count = 20000;
+    const double per_object = HeapPerOp(MakeDeletePurge, count);
+    std::printf("  heap kept per object made, named, deleted and purged, over %d after the "
+                "first thousand: %.2f bytes; goal under 1 byte: %s\n",
+                count, per_object, Verdict(per_object < 1.0));
+    const double per_call = HeapPerOp(CallsOnOneObject, count);
+    std::printf("  heap kept per recorded call answering a string, over %d after the first "
+                "thousand: %.2f bytes; goal under 1 byte: %s\n",
+                count, per_call, Verdict(per_call < 1.0));
+    Finish();
+    return 0;
+}
