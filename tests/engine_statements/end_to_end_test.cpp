@@ -118,6 +118,35 @@ TEST_F(EndToEnd, OutputStringsOfSuccessfulCallsOnly) {
     EXPECT_NE(text.find("theSession.Find(name2)\n"), std::string::npos) << text;
 }
 
+// The strings answered are kept for the newest calls only: one answered
+// long ago is written as its value, which replays the same, and a recent
+// one still as its variable.
+TEST_F(EndToEnd, AStringAnsweredLongAgoIsWrittenAsItsValue) {
+    Record();
+    const unsigned widget = CreateWidget(3, 0);
+    const auto name_of = [&](const std::string &value) {
+        const char *name = value.c_str();
+        KEL_start_property_call(m_class, KEL_METHOD_PROPERTY_GET, "Name", nullptr);
+        KEL_this(widget);
+        KEL_result_string(&name, "name");
+        KEL_end_of_arguments();
+        KEL_end_call(0);
+    };
+    name_of("Gear");
+    for (int i = 0; i < 3000; ++i)
+        name_of("Wheel " + std::to_string(i));
+    for (const char *value : {"Gear", "Wheel 2999"}) {
+        KEL_start_call(m_session, "Find", nullptr);
+        KEL_this(fake_host::SessionTag());
+        KEL_in_string(value, "name");
+        KEL_end_of_arguments();
+        KEL_end_call(0);
+    }
+    const std::string text = Written();
+    EXPECT_NE(text.find("theSession.Find(\"Gear\")\n"), std::string::npos);
+    EXPECT_NE(text.find("theSession.Find(name3001)\n"), std::string::npos);
+}
+
 // A template class's result is cast when the subject's template resolves to
 // a class that is not the declared result class.
 TEST_F(EndToEnd, TemplateResultIsCast) {
