@@ -129,7 +129,7 @@ void kel_autotest_print_at_close() {
         return;
     try {
         if (Autotest::GetValidationMode() != Orv::Kel::AutotestMode::NoPrinting) {
-            const std::vector<unsigned> tags = Orv::Kel::internal::journalled_tags();
+            const std::vector<unsigned> tags = Orv::Kel::internal::journalled_tags().InOrder();
             run_undo_mark_pass("autotestUndoMarkId", "AutotestUndoMark", MarkStatement::Declare,
                                [&tags] {
                                    for (unsigned tag : tags) {

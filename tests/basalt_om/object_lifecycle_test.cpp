@@ -165,7 +165,10 @@ TEST_F(ObjectLifecycle, PurgedTagCanBeReusedAndIsAnnouncedAfresh) {
     unsigned tag = OM_ask_object_tag(o);
     OM_delete_object(o);
     EXPECT_FALSE(basalt_test::ReuseTag(tag)); // still held by the deleted object
+    events.clear();
     basalt_test::PurgeDeleted();
+    // Announced once the object is gone: the tag no longer resolves.
+    EXPECT_EQ(events, (std::vector<Event>{{TAG_EVENT_PURGED, tag, false}}));
     EXPECT_FALSE(basalt_test::RestoreTag(tag));
     ASSERT_TRUE(basalt_test::ReuseTag(tag));
     events.clear();

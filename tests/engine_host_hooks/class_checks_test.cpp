@@ -266,4 +266,40 @@ TEST_F(ClassOfTag, ATagGivenToANewObjectTakesItsClass) {
     EXPECT_EQ(FailedChecks(part), 0u);
 }
 
+// Far more objects than the fast slots hold, several on each slot: every
+// object keeps its own class, through a newer record of a name and through
+// tags given to new objects of another class.
+TEST_F(ClassOfTag, EveryObjectOfALargeSessionKeepsItsOwnClass) {
+    std::vector<unsigned> tags;
+    std::vector<KEL_type_class_s *> classes;
+    for (int i = 0; i < 5000; ++i) {
+        const bool part = i % 3 == 0;
+        tags.push_back(fake_host::NewObject(part ? "Part" : "Block"));
+        classes.push_back(part ? m_part : m_feature);
+    }
+    const auto check = [&](const char *when) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t i = 0; i < tags.size(); ++i)
+                ASSERT_EQ(kel_class_of_tag(tags[i]), classes[i]) << when << ", object " << i;
+        }
+    };
+    check("first asked");
+    KEL_type_class_s *newer = KEL_create_class("Other.Block", "TaggedObject");
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (classes[i] == m_feature)
+            classes[i] = newer;
+    }
+    check("after a newer record of the name");
+    for (size_t i = 0; i < tags.size(); i += 2)
+        fake_host::DeleteObject(tags[i]);
+    basalt_test::PurgeDeleted();
+    for (size_t i = 0; i < tags.size(); i += 2) {
+        ASSERT_TRUE(basalt_test::ReuseTag(tags[i]));
+        const bool part = classes[i] != m_part;
+        ASSERT_EQ(fake_host::NewObject(part ? "Part" : "Block"), tags[i]);
+        classes[i] = part ? m_part : newer;
+    }
+    check("after the tags were given anew");
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // the session's property variables around pauses and part changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
+#include "kelcore/module.h"
 #include "kelcore/naming.h"
 #include "kelcore/registry.hpp"
 #include "kelcore/session_tags.h"
@@ -62,7 +65,7 @@ TEST_F(TagEvents, TagCreatedAfreshStartsClean) {
     kel_forget_tag(feature, false);
     EXPECT_EQ(VariableOf(feature), "<none>");
     EXPECT_EQ(kel_saved_binding(feature), nullptr);
-    for (unsigned tag : Orv::Kel::internal::journalled_tags())
+    for (unsigned tag : Orv::Kel::internal::journalled_tags().InOrder())
         EXPECT_NE(tag, feature);
 }
 
@@ -110,6 +113,76 @@ TEST_F(TagEvents, PlainVariablesByLanguage) {
     EXPECT_TRUE(kel_tag_has_plain_variable(feature));
     EXPECT_TRUE(kel_tag_has_plain_variable(arrow)); // Visual Basic
     EXPECT_FALSE(kel_tag_has_plain_variable(0));
+}
+
+// The object manager's own events, thousands of them: every object keeps
+// its variable through any number of deletions and restores, and the list
+// of journalled tags holds exactly the named objects alive, in the order
+// they got their variables (a restored one last).
+TEST_F(TagEvents, NamesAndTheirListSurviveThousandsOfDeletesAndRestores) {
+    KEL_init_module(); // the object manager's events reach the library
+    std::vector<unsigned> tags{feature};
+    std::vector<std::string> names{"feature1"};
+    for (int i = 2; i <= 3000; ++i) {
+        unsigned tag = 0;
+        Make("Features.Feature", &tag);
+        names.push_back("feature" + std::to_string(i));
+        kel_set_tag_variable(names.back().c_str(), tag, Class("Features.Feature"), nullptr);
+        tags.push_back(tag);
+    }
+    std::vector<unsigned> live_in_order = tags;
+    std::vector<bool> deleted(tags.size(), false);
+    std::mt19937 random(55);
+    for (int round = 0; round < 6; ++round) {
+        for (size_t i = 0; i < tags.size(); ++i) {
+            if (random() % 2 != 0)
+                continue;
+            if (deleted[i]) {
+                ASSERT_TRUE(basalt_test::RestoreTag(tags[i]));
+                live_in_order.push_back(tags[i]);
+            } else {
+                ASSERT_TRUE(basalt_test::DeleteTag(tags[i]));
+                live_in_order.erase(
+                    std::find(live_in_order.begin(), live_in_order.end(), tags[i]));
+            }
+            deleted[i] = !deleted[i];
+        }
+    }
+    for (size_t i = 0; i < tags.size(); ++i)
+        ASSERT_EQ(VariableOf(tags[i]), deleted[i] ? "<none>" : names[i]) << "object " << i;
+    std::vector<unsigned> listed;
+    for (unsigned tag : Orv::Kel::internal::journalled_tags().InOrder()) {
+        if (tag != 0)
+            listed.push_back(tag);
+    }
+    EXPECT_EQ(listed, live_in_order);
+}
+
+// A purged object can never come back: what was saved for it goes, and its
+// number given to a new object starts without it.
+TEST_F(TagEvents, APurgedObjectLeavesNothingSaved) {
+    KEL_init_module(); // the object manager's events reach the library
+    std::vector<unsigned> tags{feature};
+    for (int i = 0; i < 2000; ++i) {
+        unsigned tag = 0;
+        Make("Features.Feature", &tag);
+        kel_set_tag_variable("feature", tag, Class("Features.Feature"), nullptr);
+        tags.push_back(tag);
+    }
+    for (unsigned tag : tags)
+        ASSERT_TRUE(basalt_test::DeleteTag(tag));
+    ASSERT_NE(kel_saved_binding(feature), nullptr);
+    basalt_test::PurgeDeleted();
+    for (unsigned tag : tags)
+        ASSERT_EQ(kel_saved_binding(tag), nullptr) << tag;
+    ASSERT_TRUE(basalt_test::ReuseTag(feature));
+    unsigned again = 0;
+    Make("Features.Feature", &again);
+    ASSERT_EQ(again, feature);
+    EXPECT_EQ(VariableOf(again), "<none>");
+    ASSERT_TRUE(basalt_test::DeleteTag(again));
+    ASSERT_TRUE(basalt_test::RestoreTag(again));
+    EXPECT_EQ(VariableOf(again), "<none>") << "the purged object's variable is not its";
 }
 
 class SessionProperties : public NamingTest {

@@ -53,6 +53,24 @@ protected:
         KEL_end_call(code);
     }
 
+    // Widget.Name, a getter answering the string.
+    void AnswerName(unsigned widget, const char *name, int code) {
+        KEL_start_property_call(m_class, KEL_METHOD_PROPERTY_GET, "Name", nullptr);
+        KEL_this(widget);
+        KEL_result_string(&name, "name");
+        KEL_end_of_arguments();
+        KEL_end_call(code);
+    }
+
+    // Session.Find(name): takes a string.
+    void Find(const char *name) {
+        KEL_start_call(m_session, "Find", nullptr);
+        KEL_this(fake_host::SessionTag());
+        KEL_in_string(name, "name");
+        KEL_end_of_arguments();
+        KEL_end_call(0);
+    }
+
     KEL_type_class_s *m_session = nullptr;
 };
 
@@ -98,24 +116,29 @@ TEST_F(EndToEnd, NestedCallWritesItsStatementFirst) {
 TEST_F(EndToEnd, OutputStringsOfSuccessfulCallsOnly) {
     Record();
     const unsigned widget = CreateWidget(3, 0);
-    for (int code : {7, 0}) {
-        const char *name = code == 0 ? "Gear" : "Shaft";
-        KEL_start_property_call(m_class, KEL_METHOD_PROPERTY_GET, "Name", nullptr);
-        KEL_this(widget);
-        KEL_result_string(&name, "name");
-        KEL_end_of_arguments();
-        KEL_end_call(code);
-    }
-    for (const char *value : {"Shaft", "Gear"}) {
-        KEL_start_call(m_session, "Find", nullptr);
-        KEL_this(fake_host::SessionTag());
-        KEL_in_string(value, "name");
-        KEL_end_of_arguments();
-        KEL_end_call(0);
-    }
+    for (int code : {7, 0})
+        AnswerName(widget, code == 0 ? "Gear" : "Shaft", code);
+    for (const char *value : {"Shaft", "Gear"})
+        Find(value);
     const std::string text = Written();
     EXPECT_NE(text.find("theSession.Find(\"Shaft\")\n"), std::string::npos) << text;
     EXPECT_NE(text.find("theSession.Find(name2)\n"), std::string::npos) << text;
+}
+
+// The strings answered are kept for the newest calls only: one answered
+// long ago is written as its value, which replays the same, and a recent
+// one still as its variable.
+TEST_F(EndToEnd, AStringAnsweredLongAgoIsWrittenAsItsValue) {
+    Record();
+    const unsigned widget = CreateWidget(3, 0);
+    AnswerName(widget, "Gear", 0);
+    for (int i = 0; i < 3000; ++i)
+        AnswerName(widget, ("Wheel " + std::to_string(i)).c_str(), 0);
+    for (const char *value : {"Gear", "Wheel 2999"})
+        Find(value);
+    const std::string text = Written();
+    EXPECT_NE(text.find("theSession.Find(\"Gear\")\n"), std::string::npos);
+    EXPECT_NE(text.find("theSession.Find(name3001)\n"), std::string::npos);
 }
 
 // A template class's result is cast when the subject's template resolves to

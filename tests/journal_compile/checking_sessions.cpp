@@ -83,6 +83,27 @@ void RecordLongArray() {
     SM_free(classes);
 }
 
+void RecordStringAnsweredLongAgo() {
+    const unsigned session = fake_host::SessionTag();
+    const char *name = nullptr;
+    unsigned gear = 0;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(demo::WJ_Session_CreateWidget(session, "Gear", 1, &gear), 0);
+    KEL_start_wrapped_call();
+    ASSERT_EQ(demo::WJ_Widget_GetName(gear, &name), 0);
+    for (int i = 0; i < 600; ++i) {
+        const std::string wheel_name = "Wheel " + std::to_string(i);
+        unsigned wheel = 0;
+        KEL_start_wrapped_call();
+        ASSERT_EQ(demo::WJ_Session_CreateWidget(session, wheel_name.c_str(), 2, &wheel), 0);
+        KEL_start_wrapped_call();
+        ASSERT_EQ(demo::WJ_Widget_GetName(wheel, &name), 0);
+    }
+    unsigned copy = 0;
+    KEL_start_wrapped_call();
+    ASSERT_EQ(demo::WJ_Session_CreateWidget(session, "Gear", 3, &copy), 0);
+}
+
 void RecordEnums(bool numbers) {
     WJ_KELTEST_s *fixture = nullptr;
     KEL_start_wrapped_call();

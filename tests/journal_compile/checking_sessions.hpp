@@ -27,6 +27,10 @@ void RecordWidgetFoundInAnother();
 // the eighth place of the array.
 void RecordLongArray();
 
+// A widget's name answered, then more names than the journal keeps as
+// variables, then the first name passed in again: written as its value.
+void RecordStringAnsweredLongAgo();
+
 // Enums in and out of a fixture's members: a member given by name, and one
 // received through an output argument with a logical beside it. With
 // numbers, also a value that is no member of its enum (written as a

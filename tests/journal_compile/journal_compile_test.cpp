@@ -108,6 +108,7 @@ const Session kSessions[] = {
     {"existing", [](unsigned) { RecordExistingWidget(); }, false, true},
     {"found_in_found", [](unsigned) { RecordWidgetFoundInAnother(); }, false, true},
     {"long_array", [](unsigned) { RecordLongArray(); }},
+    {"string_answered_long_ago", [](unsigned) { RecordStringAnsweredLongAgo(); }},
     {"enums", [](unsigned) { RecordEnums(false); }},
     {"doubles", [](unsigned) { RecordDoubles(); }},
     {"structs", [](unsigned) { RecordStructs(); }},

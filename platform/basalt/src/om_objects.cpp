@@ -330,8 +330,12 @@ void purge_deleted() {
                 *slot = nullptr;
         }
     }
-    for (Object *o : dead)
+    for (Object *o : dead) {
+        const unsigned tag = tag_of(o);
         destroy_object(o);
+        if (tag)
+            fire_event(TAG_EVENT_PURGED, tag);
+    }
 }
 
 } // namespace basalt_om

@@ -152,6 +152,9 @@ void handle_event(TAG_event_t event, unsigned tag) {
     case TAG_EVENT_RESTORED:
         kel_restore_saved_binding(tag);
         break;
+    case TAG_EVENT_PURGED:
+        kel_forget_saved_bindings(tag);
+        break;
     default:
         break;
     }

@@ -27,6 +27,7 @@
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
 #include "engine/journal/languages/token_tables.hpp"
+#include "engine/naming/answered_strings.hpp"
 #include "engine/naming/property_variables.hpp"
 #include "engine/naming/tag_event_variables.hpp"
 #include "engine/registry/class_registry_internal.hpp"
@@ -66,7 +67,7 @@ struct Binding {
 // Every table of one journal.
 struct VariableTables {
     std::unordered_map<unsigned, TagVariable> tags;
-    std::vector<unsigned> journalled;
+    Orv::Kel::JournalledTags journalled;
     std::unordered_map<const void *, PointerVariable> pointers;
     PointerVariable null_pointer;
     // Keyed by the stem in lower case: the journal languages compare names
@@ -79,8 +80,8 @@ struct VariableTables {
     // names the same kind of output call after call.
     std::string last_stem;
     int *last_counter = nullptr;
+    Orv::Kel::AnsweredStrings known_strings;
     // UTF-8 of the value to the variable.
-    std::unordered_map<std::string, std::string> known_strings;
     std::unordered_map<std::string, std::string> call_strings;
     std::unordered_map<unsigned, std::unique_ptr<Orv::Kel::Call>> pending;
     // Newest last; each statement's after those of the statements it
@@ -118,11 +119,11 @@ void reset_relations() {
     kel_subobject_relation().Clear();
     kel_builder_relation().Clear();
     tables().pending.clear();
-    tables().journalled.clear();
+    tables().journalled.Clear();
 }
 
 void reset_strings() {
-    tables().known_strings.clear();
+    tables().known_strings.Clear();
     tables().call_strings.clear();
     kel_reset_template_type_table();
 }
@@ -218,9 +219,7 @@ void undo_binding(Binding &binding) {
             state.tags[binding.tag] = std::move(binding.tag_before);
         } else {
             state.tags.erase(binding.tag);
-            auto last = std::find(state.journalled.rbegin(), state.journalled.rend(), binding.tag);
-            if (last != state.journalled.rend())
-                state.journalled.erase(std::next(last).base());
+            state.journalled.Remove(binding.tag);
         }
         break;
     case Binding::kPointer:
@@ -299,12 +298,7 @@ bool take_tag_variable(unsigned tag, TagVariable &out) {
     return true;
 }
 
-const std::vector<unsigned> &journalled_tags() { return tables().journalled; }
-
-void clear_journalled_tag(unsigned tag) {
-    std::vector<unsigned> &list = tables().journalled;
-    std::replace(list.begin(), list.end(), tag, 0u);
-}
+JournalledTags &journalled_tags() { return tables().journalled; }
 
 } // namespace internal
 } // namespace Kel
@@ -543,7 +537,7 @@ void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klas
         binding->tag = tag;
     if (found == state.tags.end()) {
         state.tags[tag] = TagVariable{name, klass, warning};
-        state.journalled.push_back(tag);
+        state.journalled.Add(tag);
         return;
     }
     if (binding != nullptr) {
@@ -649,8 +643,8 @@ void kel_keep_output_strings() {
     // its buckets.
     if (state.call_strings.empty())
         return;
-    for (auto &entry : state.call_strings)
-        state.known_strings[entry.first] = std::move(entry.second);
+    for (const auto &entry : state.call_strings)
+        state.known_strings.Keep(entry.first, entry.second);
     state.call_strings.clear();
 }
 
@@ -660,8 +654,7 @@ void kel_drop_output_strings() {
 }
 
 const char *kel_known_string_variable(const Orv::UString &value) {
-    auto found = tables().known_strings.find(value.utf8());
-    return found != tables().known_strings.end() ? found->second.c_str() : nullptr;
+    return tables().known_strings.Variable(value.utf8());
 }
 
 /* ---- pending property calls ---- */

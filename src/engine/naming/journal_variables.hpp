@@ -18,6 +18,7 @@
 #include "engine/call/call_frames.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/export.h"
+#include "engine/naming/journalled_tags.hpp"
 #include "kelcore/records.hpp"
 
 namespace Orv {
@@ -47,10 +48,8 @@ KEL_INTERNAL extern std::size_t g_statement_bindings;
 KEL_INTERNAL const TagVariable *tag_variable_entry(unsigned tag);
 // Takes the tag's entry out of the table (false when it has none).
 KEL_INTERNAL bool take_tag_variable(unsigned tag, TagVariable &out);
-// Every tag that got an entry in this journal, in order; deleted tags are 0.
-KEL_INTERNAL const std::vector<unsigned> &journalled_tags();
-// Sets every occurrence of the tag in the list of journalled tags to 0.
-KEL_INTERNAL void clear_journalled_tag(unsigned tag);
+// Every tag that got an entry in this journal, in order.
+KEL_INTERNAL JournalledTags &journalled_tags();
 
 } // namespace internal
 } // namespace Kel

@@ -31,15 +31,17 @@ TagEventState &state() {
     return *events;
 }
 
-void free_saved_bindings() {
-    for (auto &entry : state().saved) {
-        SavedBinding *record = entry.second;
-        while (record != nullptr) {
-            SavedBinding *older = record->older;
-            delete record;
-            record = older;
-        }
+void free_records(SavedBinding *record) {
+    while (record != nullptr) {
+        SavedBinding *older = record->older;
+        delete record;
+        record = older;
     }
+}
+
+void free_saved_bindings() {
+    for (auto &entry : state().saved)
+        free_records(entry.second);
     state().saved.clear();
 }
 
@@ -82,7 +84,7 @@ void kel_forget_tag(unsigned tag, bool save) {
         // class of the deleted one.
         kel_forget_template_type(tag);
     }
-    Orv::Kel::internal::clear_journalled_tag(tag);
+    Orv::Kel::internal::journalled_tags().Remove(tag);
 
     for (unsigned sub : kel_subobject_relation().TakeRelations(tag)) {
         if (sub != 0 && !kel_tag_has_plain_variable(sub))
@@ -90,6 +92,14 @@ void kel_forget_tag(unsigned tag, bool save) {
     }
     for (unsigned result : kel_builder_relation().TakeRelations(tag))
         kel_drop_pending_property_call(result);
+}
+
+void kel_forget_saved_bindings(unsigned tag) {
+    auto found = state().saved.find(tag);
+    if (found == state().saved.end())
+        return;
+    free_records(found->second);
+    state().saved.erase(found);
 }
 
 void kel_remove_tag_relations(unsigned tag) {

@@ -30,6 +30,9 @@ KEL_INTERNAL void kel_forget_tag(unsigned tag, bool save);
 // Undoes one save: the newest record while it is still referenced, else
 // null (the variable is back, or there was nothing saved).
 KEL_INTERNAL const Orv::Kel::internal::SavedBinding *kel_restore_saved_binding(unsigned tag);
+// The tag's object is gone for good (purged): nothing can restore its
+// variables, and every record saved for the tag is freed.
+KEL_INTERNAL void kel_forget_saved_bindings(unsigned tag);
 // A deleted tag leaves both relation maps: its own lists go, and it stands
 // as 0 in the lists of other owners.
 KEL_INTERNAL void kel_remove_tag_relations(unsigned tag);

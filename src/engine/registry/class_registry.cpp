@@ -1,6 +1,8 @@
 // The type registry of automation classes and interfaces: records by name,
 // lazy definition and resolution, and the declarations bindings make.
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "basalt/error.h"
@@ -32,6 +34,15 @@ unsigned g_class_generation = 0;
 KEL_type_class_s *g_builder_class = nullptr;
 KEL_type_class_s *g_feature_builder_class = nullptr;
 
+// Each full and short name to the newest record that has it as either, so
+// that a lookup by exact name does not walk the list. Keys point into the
+// records' own names, which live as long as the records: for ever. Made on
+// first use, for the same reason as the list is zero-initialised.
+std::unordered_map<std::string_view, KEL_type_class_s *> &records_by_name() {
+    static auto *names = new std::unordered_map<std::string_view, KEL_type_class_s *>;
+    return *names;
+}
+
 // Parent names of destroyed classes: readers may still hold them, so they
 // are kept (and stay reachable) for the life of the process.
 std::vector<char *> &retired_parent_names() {
@@ -55,10 +66,6 @@ void free_list(Node *node) {
         SM_free(node);
         node = next;
     }
-}
-
-bool names_equal(const char *a, const char *b, bool case_sensitive) {
-    return case_sensitive ? std::strcmp(a, b) == 0 : STR_compare_i(a, b) == 0;
 }
 
 void declare_property_accessor(KEL_type_class_s *klass, bool tag_property,
@@ -205,10 +212,16 @@ KEL_type_class_s *kel_find_class(const char *name, bool create, bool case_sensit
         ERROR_internal(__FILE__, __LINE__, "Class looked up without a name");
         return nullptr;
     }
-    for (KEL_type_class_s *klass = g_class_head; klass != nullptr; klass = klass->next) {
-        if (names_equal(klass->full_name, name, case_sensitive) ||
-            names_equal(klass->short_name, name, case_sensitive))
-            return klass;
+    if (case_sensitive) {
+        auto found = records_by_name().find(name);
+        if (found != records_by_name().end())
+            return found->second;
+    } else {
+        for (KEL_type_class_s *klass = g_class_head; klass != nullptr; klass = klass->next) {
+            if (STR_compare_i(klass->full_name, name) == 0 ||
+                STR_compare_i(klass->short_name, name) == 0)
+                return klass;
+        }
     }
     return create ? KEL_create_class(name, nullptr) : nullptr;
 }
@@ -226,6 +239,8 @@ KEL_type_class_s *kel_create_class_record(const char *full_name, const char *par
         klass->short_name = kel_short_name(klass->full_name);
         klass->next = g_class_head;
         g_class_head = klass;
+        records_by_name()[klass->full_name] = klass;
+        records_by_name()[klass->short_name] = klass;
     } else if (klass->parent_name != nullptr) {
         ERROR_internal(__FILE__, __LINE__, "duplicate class %s", full_name);
         return klass;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "basalt/error.h"
 #include "basalt/exception.hpp"
@@ -40,9 +41,11 @@ using SmString = std::unique_ptr<char, SmFree>;
 
 void free_cell(void *cell) { SM_free(cell); }
 
-// Journal classes of tags found before: a fixed table indexed by the tag,
-// so a call whose objects were met before neither asks them for their
-// class name nor looks the name up, and the table never grows.
+// Journal classes of live objects found before, so that a call whose
+// objects were met before neither asks them for their class name nor looks
+// the name up. The table follows the live objects: a tag leaves it when its
+// object is deleted or its number is given anew. A fixed front indexed by
+// the tag answers most calls with one read.
 struct TagClass {
     unsigned tag;
     unsigned generation;
@@ -51,6 +54,11 @@ struct TagClass {
 };
 constexpr unsigned kTagClassSlots = 1024;
 TagClass g_tag_classes[kTagClassSlots];
+
+std::unordered_map<unsigned, TagClass> &live_tag_classes() {
+    static auto *classes = new std::unordered_map<unsigned, TagClass>;
+    return *classes;
+}
 
 } // namespace
 
@@ -139,16 +147,27 @@ void KEL_ask_object_class_and_namespace(unsigned tag, char **short_name, char **
 
 namespace {
 
-// The class asked of the host by name, kept for the next call when cached.
+// The class kept for the tag's object, else asked of the host by name and
+// kept for the next call when cached.
 __attribute__((noinline)) KEL_type_class_s *ask_class_of_tag(unsigned tag, const void *object,
                                                              bool cached) {
-    TagClass &known = g_tag_classes[tag % kTagClassSlots];
+    TagClass &front = g_tag_classes[tag % kTagClassSlots];
+    if (cached) {
+        auto kept = live_tag_classes().find(tag);
+        if (kept != live_tag_classes().end() &&
+            kept->second.generation == kel_class_generation() && kept->second.object == object) {
+            front = kept->second;
+            return front.klass;
+        }
+    }
     SmString name(KEL_ask_object_class_name(tag));
     if (!name)
         return nullptr;
     KEL_type_class_s *klass = KEL_lookup_class(name.get());
-    if (cached && klass != nullptr)
-        known = TagClass{tag, kel_class_generation(), object, klass};
+    if (cached && klass != nullptr) {
+        front = TagClass{tag, kel_class_generation(), object, klass};
+        live_tag_classes()[tag] = front;
+    }
     return klass;
 }
 
@@ -174,6 +193,7 @@ void kel_forget_class_of_tag(unsigned tag) {
     TagClass &known = g_tag_classes[tag % kTagClassSlots];
     if (known.tag == tag)
         known = TagClass{};
+    live_tag_classes().erase(tag);
 }
 
 void kel_check_tag_type(unsigned tag, KEL_type_class_s *expected) {

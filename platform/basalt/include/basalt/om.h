@@ -46,6 +46,7 @@ typedef enum TAG_event_e {
     TAG_EVENT_CREATED = 1,  /* a tagged object was created */
     TAG_EVENT_DELETED = 2,  /* a tag's object is being deleted (it still exists) */
     TAG_EVENT_RESTORED = 3, /* a deleted object came back with its old tag */
+    TAG_EVENT_PURGED = 4,   /* a deleted object is gone for good (its tag may be given again) */
     /* Other values are the object manager's own and only reach the
      * handlers; these two make every int a valid value of the type. */
     TAG_EVENT_RANGE_MIN_ = -2147483647 - 1,

@@ -28,7 +28,8 @@ BASALT_API bool DeleteTag(unsigned tag);
 // Brings a deleted object back with its old tag (event 3), together with the
 // deleted sub-objects it owns. False when the tag is not a deleted one.
 BASALT_API bool RestoreTag(unsigned tag);
-// Destroys the deleted objects; their tags become free for ReuseTag.
+// Destroys the deleted objects; their tags become free for ReuseTag. Each
+// tag is then announced as purged (event 4).
 BASALT_API void PurgeDeleted();
 BASALT_API int DeletedCount();
 BASALT_API bool IsDeleted(const Orv::OM::Object *object);
