@@ -27,6 +27,7 @@
 #include "engine/call/tag_events.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.hpp"
+#include "kelcore/file_initializer.hpp"
 #include "kelcore/module.h"
 #include "support/reports.hpp"
 
@@ -412,6 +413,41 @@ TEST_F(ThreadSafety, ModuleMutexIsRecursiveAndExclusive) {
     for (std::thread &worker : workers)
         worker.join();
     EXPECT_EQ(counter, kWorkers * kPerWorker);
+}
+
+// Threads that call exit() at once each destroy static objects, binding
+// files' initialisers among them: their table of files and the term
+// functions they run are shared.
+int g_terms = 0; // changed by the term functions only
+
+void CountTerm() { ++g_terms; }
+
+TEST_F(ThreadSafety, FileInitializersDestroyedOnSeveralThreadsAtOnce) {
+    constexpr int kFiles = 64;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i)
+        names.push_back("KELTEST_ExitFile" + std::to_string(i));
+    std::vector<Orv::Kel::FileInitializer *> files;
+    for (const std::string &name : names)
+        files.push_back(new Orv::Kel::FileInitializer(name.c_str(), nullptr, CountTerm));
+    g_terms = 0;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&, w] {
+            ++ready;
+            while (ready.load() < kWorkers)
+                std::this_thread::yield();
+            for (int i = w; i < kFiles; i += kWorkers) {
+                delete files[static_cast<std::size_t>(i)];
+                Orv::Kel::FileInitializer::InitializeQuiet("ExitFile0");
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    EXPECT_EQ(g_terms, kFiles);
+    EXPECT_FALSE(Orv::Kel::FileInitializer::InitializeQuiet(names.back().c_str() + 8));
 }
 
 } // namespace
