@@ -32,11 +32,14 @@ KEL_EXTERN_C_BEGIN
  * process exits is closed there. Raises 3520033 ("Cannot open <path>") when
  * the log cannot be started, the earlier file at path then left whole and
  * no stream selected (the system log says why); a file its user may not
- * write is never replaced. */
+ * write is never replaced. Also refused so, with a note, on another thread
+ * than the main one while a log is open, and once the process's exit has
+ * closed the log. */
 KEL_API void KEL_test_set_output_file(const char *path, int version);
 /* Ends and closes the current log file. A log that could not be written
  * whole (a full disk) is named by an internal error. A selected system-log
- * fallback stays selected. */
+ * fallback stays selected. On another thread than the main one, which
+ * prints the log, the close is refused with a note. */
 KEL_API void KEL_test_close_output_file(void);
 KEL_EXTERN_C_END
 

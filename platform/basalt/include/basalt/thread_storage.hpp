@@ -10,6 +10,7 @@
 
 #include <pthread.h>
 
+#include <mutex>
 #include <system_error>
 
 namespace Orv {
@@ -17,7 +18,8 @@ namespace System {
 namespace Threading {
 
 // Declare one as a function-local static: it has no destructor, so no exit
-// handler destroys it either.
+// handler destroys it either. The objects of live threads are also linked
+// from it, so that a leak checker run at exit finds them reachable.
 template <typename T> class ThreadStorage {
 public:
     ThreadStorage() {
@@ -30,19 +32,51 @@ public:
     // The calling thread's object, made by T's default constructor.
     T &Get() {
         if (void *kept = pthread_getspecific(m_key))
-            return *static_cast<T *>(kept);
-        T *made = new T();
+            return static_cast<Node *>(kept)->value;
+        return Make();
+    }
+
+private:
+    struct Node {
+        T value{};
+        ThreadStorage *owner = nullptr;
+        Node *previous = nullptr;
+        Node *next = nullptr;
+    };
+
+    T &Make() {
+        Node *made = new Node;
+        made->owner = this;
         if (const int error = pthread_setspecific(m_key, made)) {
             delete made;
             throw std::system_error(error, std::generic_category(), "pthread_setspecific");
         }
-        return *made;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        made->next = m_first;
+        if (m_first != nullptr)
+            m_first->previous = made;
+        m_first = made;
+        return made->value;
     }
 
-private:
-    static void Free(void *kept) { delete static_cast<T *>(kept); }
+    // When a thread ends.
+    static void Free(void *kept) {
+        Node *node = static_cast<Node *>(kept);
+        {
+            const std::lock_guard<std::mutex> lock(node->owner->m_mutex);
+            if (node->previous != nullptr)
+                node->previous->next = node->next;
+            else
+                node->owner->m_first = node->next;
+            if (node->next != nullptr)
+                node->next->previous = node->previous;
+        }
+        delete node;
+    }
 
     pthread_key_t m_key;
+    std::mutex m_mutex; // guards the links
+    Node *m_first = nullptr;
 };
 
 } // namespace Threading
