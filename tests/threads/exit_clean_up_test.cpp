@@ -23,9 +23,12 @@
 #include "kelcore/test_compare.hpp"
 #include "kelcore/test_print.hpp"
 #include "support/exiting_child.hpp"
+#include "support/occurrences.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
+
+using kel_test::Count;
 
 enum class Ender { MainThread, Worker };
 
@@ -116,13 +119,6 @@ void AddInWork() {
     }).detach();
     for (;;)
         RecordCall();
-}
-
-int Count(const std::string &text, const std::string &part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 class AddInCleanUpAtExit : public ::testing::TestWithParam<CleanUpCase> {};

@@ -27,9 +27,12 @@
 #include "kelcore/language.h"
 #include "kelcore/marshal.hpp"
 #include "kelcore/registry.hpp"
+#include "support/occurrences.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
+
+using kel_test::Count;
 
 // What the main thread does when the worker ends the process.
 enum class MainThread {
@@ -100,13 +103,6 @@ std::string JournalText(const std::string &bytes) {
         text += wide[i];
     }
     return text;
-}
-
-int Count(const std::string &text, const std::string &part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 // The text after the line that holds the last recorded call: the closing
