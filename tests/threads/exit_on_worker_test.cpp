@@ -264,6 +264,9 @@ INSTANTIATE_TEST_SUITE_P(Threads, ExitOnAnotherThread, ::testing::ValuesIn(kCase
 // parent. The worker reports through the host's status: 0, the helper
 // ended cleanly within a second; 1, it did not.
 TEST(ForkedFromAWorker, TheHelpersExitWaitsForNoStatementOfTheParent) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer cannot start threads in a child forked from several";
+#endif
     TempDir folder;
     const ExitCase &c = kCases[6]; // Visual Basic, ASCII
     for (int run = 0; run < 3; ++run) {
