@@ -76,7 +76,10 @@ private:
 
 KEL_API Orv::Kel::JournalState KEL_get_journal_state();
 /* Starting recording opens the journal, stopping it closes it. Returns the
- * state before the call. */
+ * state before the call. A stop made on another thread than the main one
+ * while a journal is open is refused with a note in the system log (the
+ * main thread writes it); it answers that recording state and changes
+ * nothing. */
 KEL_API Orv::Kel::JournalState KEL_set_journal_state(const Orv::Kel::JournalState &state);
 /* Pauses recording; returns the state before (the current one when already
  * paused). */

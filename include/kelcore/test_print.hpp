@@ -35,13 +35,15 @@ KEL_EXTERN_C_BEGIN
  * write is never replaced. Raises 3520033 ("Cannot write <path>") when the
  * earlier file, written in place, cannot take the head, or when the log
  * closed first could not be written whole (the new log is then not
- * started). */
+ * started). Also refused so, with a note, on another thread than the main
+ * one while a log is open, and once the process's exit has closed the log. */
 KEL_API void KEL_test_set_output_file(const char *path, int version);
 /* Ends and closes the current log file. A log that could not be written
  * whole (a full disk or quota) raises 3520033 ("Cannot write <path>") once
  * it is closed, and the system log says why, and whether the earlier text
  * of a file written in place is lost with it. A selected system-log
- * fallback stays selected. */
+ * fallback stays selected. On another thread than the main one, which
+ * prints the log, the close is refused with a note. */
 KEL_API void KEL_test_close_output_file(void);
 KEL_EXTERN_C_END
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "autotest/test_log_compare.hpp"
+#include "basalt/thread_storage.hpp"
 
 namespace Orv {
 namespace Kel {
@@ -124,10 +125,11 @@ int kel_element_count(LogNode node) {
 namespace {
 
 // The lists lent by ScratchNodes and given back, for the main thread's walk
-// (and any other thread's own).
+// (and any other thread's own), also to a comparison an exit handler makes.
 std::vector<std::unique_ptr<std::vector<LogNode>>> &kel_scratch_lists() {
-    thread_local std::vector<std::unique_ptr<std::vector<LogNode>>> lists;
-    return lists;
+    static Orv::System::Threading::ThreadStorage<std::vector<std::unique_ptr<std::vector<LogNode>>>>
+        lists;
+    return lists.Get();
 }
 
 } // namespace

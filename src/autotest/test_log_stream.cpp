@@ -432,8 +432,18 @@ void KEL_test_set_output_file(const char *path, int version)
 {
     // Documented to raise 3520033 for a log that cannot be created: its
     // callers are C++ (the bindings turn the error into a status).
-    KEL_test_close_output_file();
     TestLogState &state = kel_state();
+    const char *refused = nullptr;
+    if (kel_is_log_file(state.stream) && state.owner == getpid() && !kel_may_end_files_here())
+        refused = "the log open now is closed on the main thread, which prints it";
+    else if (kel_files_taken_at_exit())
+        refused = "the process is ending, and its test log was closed";
+    if (refused != nullptr) {
+        ERROR_note(__FILE__, __LINE__, "Test log %s not opened: %s", path ? path : "(null)",
+                   refused);
+        ERROR_raise(__FILE__, __LINE__, 3520033, "Cannot open %s", path ? path : "(null)");
+    }
+    KEL_test_close_output_file();
     // A log that cannot be opened leaves no stream, not even a system-log
     // fallback chosen before.
     state.stream = nullptr;
@@ -474,11 +484,22 @@ void KEL_test_close_output_file(void)
     kel_c_entry(
         "KEL_test_close_output_file",
         [&] {
+            // Once an exit on another thread has taken the log, the main
+            // thread stops here: the exit handler closes it.
+            kel_stop_calls_after_exit();
             TestLogState &state = kel_state();
             if (kel_is_log_file(state.stream) && state.owner != getpid())
                 kel_let_go_of_inherited_log();
             if (!kel_is_log_file(state.stream))
                 return;
+            if (!kel_may_end_files_here()) {
+                // The main thread may be in the middle of an element.
+                ERROR_note(__FILE__, __LINE__,
+                           "Test log %s not closed: it is closed on the main thread, which "
+                           "prints it; at the end of the process the library closes it",
+                           state.path.c_str());
+                return;
+            }
             // A print cut short (a host that exits inside a print function,
             // or closes the log after one raised) left elements open: they
             // are closed, innermost first, so that the log stays well-formed.

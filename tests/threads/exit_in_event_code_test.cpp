@@ -21,9 +21,12 @@
 #include "kelcore/language.h"
 #include "kelcore/module.h"
 #include "support/exiting_child.hpp"
+#include "support/occurrences.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
+
+using kel_test::Count;
 
 enum class Inside { TagEventHandler, EventLoopFunction };
 
@@ -99,13 +102,6 @@ void AddInCleanUp() {
         basalt_test::FireUiEvent();
     }
     _exit(4); // not reached: the worker ends the process
-}
-
-int Count(const std::string &text, const std::string &part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 class ExitWhileTheMainThreadIsInEventCode : public ::testing::TestWithParam<EventCodeCase> {};

@@ -27,9 +27,12 @@
 #include "kelcore/language.h"
 #include "kelcore/marshal.hpp"
 #include "kelcore/registry.hpp"
+#include "support/occurrences.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
+
+using kel_test::Count;
 
 // What the main thread does when the worker ends the process.
 enum class MainThread {
@@ -43,6 +46,9 @@ struct ExitCase {
     KEL_journal_language_t language;
     KEL_file_format_t format;
     MainThread main;
+    // The host stops recording in an exit handler of its own, which runs
+    // on the exiting worker before the library's.
+    bool host_stops = false;
 };
 
 const ExitCase kCases[] = {
@@ -57,6 +63,10 @@ const ExitCase kCases[] = {
      MainThread::BlockedInStatement},
     {"CSharpBlockedInStatement", KEL_LANGUAGE_CS, KEL_FILE_FORMAT_UTF8,
      MainThread::BlockedInStatement},
+    {"VisualBasicStoppedByTheHostsExitHandler", KEL_LANGUAGE_VB, KEL_FILE_FORMAT_ASCII,
+     MainThread::Recording, true},
+    {"JavaStoppedByTheHostsExitHandler", KEL_LANGUAGE_JAVA, KEL_FILE_FORMAT_UTF8,
+     MainThread::Recording, true},
 };
 
 // The calls each host records before the worker may end the process.
@@ -93,13 +103,6 @@ std::string JournalText(const std::string &bytes) {
         text += wide[i];
     }
     return text;
-}
-
-int Count(const std::string &text, const std::string &part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 // The text after the line that holds the last recorded call: the closing
@@ -149,11 +152,32 @@ bool BlockingIsPart(const void *) {
         pause();
 }
 
+void StopRecording() { KEL_set_journal_state(Orv::Kel::JournalState()); }
+
+// A call whose statement asks host code that blocks for ever.
+[[noreturn]] void RecordBlockedCall() {
+    // A call of the part whose result the history-mode check asks about.
+    KEL_type_class_s *part = KEL_create_class("Part", "TaggedObject");
+    KEL_type_class_s *block = KEL_create_class("Features.Block", "TaggedObject");
+    unsigned part_tag = fake_host::NewObject("Part");
+    unsigned block_tag = fake_host::NewObject("Features.Block");
+    Orv::Kel::Modeling::InitIsPartFunction(BlockingIsPart);
+    KEL_start_call(part, "CreateBlock", nullptr);
+    KEL_this(part_tag);
+    KEL_result_tag(block, &block_tag, "block");
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+    _exit(4); // not reached
+}
+
 // The host: the main thread records, a worker ends the process with exit()
 // after a delay (counted from when the main thread waits, for the cases
 // where it waits).
+
 [[noreturn]] void RunHost(const ExitCase &c, const std::string &path, int run) {
     StartJournal(c, path);
+    if (c.host_stops)
+        std::atexit(StopRecording);
     for (int i = 0; i < kFirstCalls; ++i)
         RecordCall();
     std::thread([&c, run] {
@@ -172,20 +196,8 @@ bool BlockingIsPart(const void *) {
         g_main_waits = true;
         for (;;)
             pause();
-    case MainThread::BlockedInStatement: {
-        // A call of the part whose result the history-mode check asks about.
-        KEL_type_class_s *part = KEL_create_class("Part", "TaggedObject");
-        KEL_type_class_s *block = KEL_create_class("Features.Block", "TaggedObject");
-        unsigned part_tag = fake_host::NewObject("Part");
-        unsigned block_tag = fake_host::NewObject("Features.Block");
-        Orv::Kel::Modeling::InitIsPartFunction(BlockingIsPart);
-        KEL_start_call(part, "CreateBlock", nullptr);
-        KEL_this(part_tag);
-        KEL_result_tag(block, &block_tag, "block");
-        KEL_end_of_arguments();
-        KEL_end_call(0);
-        break;
-    }
+    case MainThread::BlockedInStatement:
+        RecordBlockedCall();
     }
     _exit(4); // not reached: the worker ends the process
 }
@@ -245,5 +257,57 @@ INSTANTIATE_TEST_SUITE_P(Threads, ExitOnAnotherThread, ::testing::ValuesIn(kCase
                          [](const ::testing::TestParamInfo<ExitCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// A helper forked by a worker while the main thread is inside a statement
+// has no thread inside it: when a thread of the helper ends it with exit(),
+// nothing holds that exit up, and the parent's journal is left to the
+// parent. The worker reports through the host's status: 0, the helper
+// ended cleanly within a second; 1, it did not.
+TEST(ForkedFromAWorker, TheHelpersExitWaitsForNoStatementOfTheParent) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer cannot start threads in a child forked from several";
+#endif
+    TempDir folder;
+    const ExitCase &c = kCases[6]; // Visual Basic, ASCII
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::string path = folder.file("journal" + std::to_string(run));
+        const pid_t host = fork();
+        if (host == 0) {
+            // Runs after the library's exit handler: the helper's end is
+            // timed up to there (not a sanitizer's leak check after it).
+            static pid_t s_host = getpid();
+            std::atexit([] {
+                if (getpid() != s_host)
+                    _exit(0);
+            });
+            StartJournal(c, path);
+            RecordCall();
+            std::thread([] {
+                while (!g_main_waits.load())
+                    std::this_thread::yield();
+                const auto started = std::chrono::steady_clock::now();
+                const pid_t helper = fork();
+                if (helper == 0) {
+                    std::thread([] { std::exit(0); }).detach();
+                    for (;;)
+                        pause();
+                }
+                int status = -1;
+                waitpid(helper, &status, 0);
+                const bool quick =
+                    std::chrono::steady_clock::now() - started < std::chrono::seconds(1);
+                _exit(quick && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+            }).detach();
+            RecordBlockedCall();
+        }
+        int status = -1;
+        waitpid(host, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        const std::string text = JournalText(TempDir::read(path));
+        EXPECT_EQ(Count(text, "ewKelTest"), 1) << text;
+        EXPECT_EQ(Count(text, "End Module"), 0) << text;
+    }
+}
 
 } // namespace

@@ -27,8 +27,15 @@
 #include "engine/call/tag_events.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.hpp"
+#include "kelcore/file_initializer.hpp"
+#include "kelcore/journal_file.h"
+#include "kelcore/journal_state.h"
+#include "kelcore/language.h"
+#include "kelcore/test_print.hpp"
+#include "basalt/exception.hpp"
 #include "kelcore/module.h"
 #include "support/reports.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -412,6 +419,84 @@ TEST_F(ThreadSafety, ModuleMutexIsRecursiveAndExclusive) {
     for (std::thread &worker : workers)
         worker.join();
     EXPECT_EQ(counter, kWorkers * kPerWorker);
+}
+
+// Threads that call exit() at once each destroy static objects, binding
+// files' initialisers among them: their table of files and the term
+// functions they run are shared.
+int g_terms = 0; // changed by the term functions only
+
+void CountTerm() { ++g_terms; }
+
+TEST_F(ThreadSafety, FileInitializersDestroyedOnSeveralThreadsAtOnce) {
+    constexpr int kFiles = 64;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i)
+        names.push_back("KELTEST_ExitFile" + std::to_string(i));
+    std::vector<Orv::Kel::FileInitializer *> files;
+    for (const std::string &name : names)
+        files.push_back(new Orv::Kel::FileInitializer(name.c_str(), nullptr, CountTerm));
+    g_terms = 0;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&, w] {
+            ++ready;
+            while (ready.load() < kWorkers)
+                std::this_thread::yield();
+            for (int i = w; i < kFiles; i += kWorkers) {
+                delete files[static_cast<std::size_t>(i)];
+                Orv::Kel::FileInitializer::InitializeQuiet("ExitFile0");
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    EXPECT_EQ(g_terms, kFiles);
+    EXPECT_FALSE(Orv::Kel::FileInitializer::InitializeQuiet(names.back().c_str() + 8));
+}
+
+// A worker that stops recording or closes the test log while the main
+// thread writes them: refused, with a note naming the file, and both go on
+// on the main thread, which ends them.
+TEST_F(ThreadSafety, StopAndCloseOnAWorkerAreRefusedWhileTheMainThreadWrites) {
+    TempDir folder;
+    const std::string journal = folder.file("journal.vb");
+    const std::string log = folder.file("log.xml");
+    KEL_set_journal_language(KEL_LANGUAGE_VB);
+    KEL_set_file_format(KEL_FILE_FORMAT_ASCII);
+    KEL_set_journal_file(journal.c_str());
+    KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+    KEL_test_set_output_file(log.c_str(), 2);
+    basalt_test::ClearReports();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        KEL_set_journal_state(Orv::Kel::JournalState());
+        KEL_test_close_output_file();
+        EXPECT_THROW(KEL_test_set_output_file(folder.file("other.xml").c_str(), 2),
+                     Orv::Error::Exception);
+        done = true;
+    });
+    int calls = 0;
+    while (!done.load()) {
+        WJ_KELTEST_s *made = nullptr;
+        ASSERT_EQ(XWJ_KEL_SESSION_new_kel_test(&made), 0);
+        KEL_test_print_custom_data("call", "made");
+        ++calls;
+    }
+    worker.join();
+    EXPECT_TRUE(KEL_is_recording());
+    EXPECT_TRUE(KEL_test_is_printing());
+    const std::vector<std::string> notes = kel_test::ReportTexts(basalt_test::ReportKind::Note);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_NE(notes[0].find("journal " + journal + " not stopped"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[1].find("Test log " + log + " not closed"), std::string::npos) << notes[1];
+    EXPECT_NE(notes[2].find("not opened"), std::string::npos) << notes[2];
+    KEL_set_journal_state(Orv::Kel::JournalState());
+    KEL_test_close_output_file();
+    const std::string text = TempDir::read(journal);
+    EXPECT_EQ(text.substr(text.size() - 10), "End Module") << text;
+    EXPECT_EQ(TempDir::read(log).substr(TempDir::read(log).size() - 12), "</document>\n");
 }
 
 } // namespace

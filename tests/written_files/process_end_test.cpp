@@ -267,6 +267,51 @@ TEST(ProcessEnd, ExitInsideAPrintLeavesAWellFormedLog) {
     EXPECT_NO_THROW(KEL_test_compare_output(log.c_str(), log.c_str()));
 }
 
+// An exit handler that runs after the library's own (an add-in's, registered
+// before the first journal) starts a journal and a test log: both are
+// refused with a note, and the files of those names stay as they were,
+// rather than being replaced by files that nothing closes.
+std::string g_later_journal, g_later_log;
+
+void StartFilesLate() {
+    KEL_set_journal_state(Orv::Kel::JournalState());
+    KEL_set_journal_file(g_later_journal.c_str());
+    KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+    KEL_comment("too late");
+    try {
+        KEL_test_set_output_file(g_later_log.c_str(), 2);
+    } catch (...) {
+    }
+}
+
+TEST(ProcessEnd, FilesStartedAfterTheExitHandlerClosedThemAreRefused) {
+    TempDir folder;
+    const std::string journal = folder.file("host.vb");
+    const std::string syslog = folder.file("system.log");
+    g_later_journal = folder.write("later.vb", "earlier journal");
+    g_later_log = folder.write("later.xml", "earlier log");
+    const int status = ExitingHost([&] {
+        setenv("BASALT_SYSLOG_FILE", syslog.c_str(), 1);
+        basalt_test::ReopenSyslog();
+        std::atexit(StartFilesLate);
+        KEL_set_journal_language(KEL_LANGUAGE_VB);
+        KEL_set_file_format(KEL_FILE_FORMAT_ASCII);
+        Record(journal);
+        KEL_test_set_output_file(folder.file("host.xml").c_str(), 2);
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(EndsWith(TempDir::read(journal), "End Module"));
+    EXPECT_EQ(TempDir::read(g_later_journal), "earlier journal");
+    EXPECT_EQ(TempDir::read(g_later_log), "earlier log");
+    const std::string notes = TempDir::read(syslog);
+    EXPECT_NE(notes.find("journal file " + g_later_journal + " not opened: the process is ending"),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("Test log " + g_later_log + " not opened: the process is ending"),
+              std::string::npos)
+        << notes;
+}
+
 // The names in a folder, one a line.
 std::string NamesIn(const std::string &path) {
     std::string names;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "basalt/exception.hpp"
+#include "basalt/thread_storage.hpp"
 #include "error_state.hpp"
 #include "syslog.hpp"
 
@@ -159,8 +160,9 @@ const char *ERROR_ask_system_log_name(void) {
 
 const char *ERROR_timestamp(void) {
     // Each thread gets its own buffer; the text stays valid until the same
-    // thread asks again.
-    static thread_local std::string text;
+    // thread asks again. A journal opened by an exit handler asks too.
+    static Orv::System::Threading::ThreadStorage<std::string> texts;
+    std::string &text = texts.Get();
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         if (state().fixed_timestamp) {

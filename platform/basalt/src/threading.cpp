@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "basalt/error.h"
+#include "basalt/thread_storage.hpp"
 #include "basalt/sys.h"
 #include "sys_state.hpp"
 
@@ -19,10 +20,12 @@ namespace Threading {
 namespace {
 
 // The holds of the calling thread, oldest first; a recursive lock appears
-// once per lock.
+// once per lock. Add-ins lock and unlock from exit handlers and static
+// destructors, after exit() has destroyed the thread_local objects of the
+// thread that ends the process.
 std::vector<Mutex *> &holds() {
-    static thread_local std::vector<Mutex *> list;
-    return list;
+    static ThreadStorage<std::vector<Mutex *>> lists;
+    return lists.Get();
 }
 
 // The length of the calling thread's hold list, read by every structured-

@@ -31,6 +31,7 @@
 
 #include "basalt/error.h"
 #include "basalt/testing_settings.h"
+#include "basalt/thread_storage.hpp"
 
 namespace {
 
@@ -123,8 +124,16 @@ private:
     std::vector<List *> m_free;
 };
 
-thread_local ListPool<ZYXML_child_list_s> child_lists;
-thread_local ListPool<ZYXML_attribute_list_s> attribute_lists;
+// Each thread's pools; a log compared by an exit handler still finds its
+// thread's.
+ListPool<ZYXML_child_list_s> &child_lists() {
+    static Orv::System::Threading::ThreadStorage<ListPool<ZYXML_child_list_s>> pools;
+    return pools.Get();
+}
+ListPool<ZYXML_attribute_list_s> &attribute_lists() {
+    static Orv::System::Threading::ThreadStorage<ListPool<ZYXML_attribute_list_s>> pools;
+    return pools.Get();
+}
 
 // The texts kept for a node, made on first need by the parser of its
 // document.
@@ -398,7 +407,7 @@ ZYXML_node_t *zyxml_parent(const ZYXML_node_t *node) {
 ZYXML_child_list_t *zyxml_child_list(const ZYXML_node_t *node) {
     if (!present(node, "node"))
         return nullptr;
-    ZYXML_child_list_s *list = child_lists.take();
+    ZYXML_child_list_s *list = child_lists().take();
     *list = ZYXML_child_list_s{nullptr, 0, 0, nullptr};
     // Only elements have children here: an entity reference's "children"
     // are the entity's declaration, which is not part of the tree.
@@ -419,7 +428,7 @@ long zyxml_node_line(const ZYXML_node_t *node) {
 ZYXML_attribute_list_t *zyxml_attribute_list(const ZYXML_node_t *node) {
     if (!present(node, "node"))
         return nullptr;
-    ZYXML_attribute_list_s *list = attribute_lists.take();
+    ZYXML_attribute_list_s *list = attribute_lists().take();
     *list = ZYXML_attribute_list_s{nullptr, 0, 0, nullptr};
     if (!is_attribute(node) && as_node(node)->type == XML_ELEMENT_NODE) {
         list->first = list->cursor = as_node(node)->properties;
@@ -475,12 +484,12 @@ ZYXML_node_t *zyxml_child_at(const ZYXML_child_list_t *list, int index) {
 
 void zyxml_release_child_list(ZYXML_child_list_t *list) {
     if (list)
-        child_lists.give_back(list);
+        child_lists().give_back(list);
 }
 
 void zyxml_release_attribute_list(ZYXML_attribute_list_t *list) {
     if (list)
-        attribute_lists.give_back(list);
+        attribute_lists().give_back(list);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/journal/journal_exit_gate.hpp"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,6 +38,27 @@ namespace {
 
 // Set by a thread stopped for the end of the process.
 std::atomic<bool> g_stopped{false};
+
+std::atomic<bool> g_files_taken{false};
+
+// Set by fork's preparation on the thread that forks.
+thread_local bool t_forking_from_main = false;
+
+void note_forking_thread() {
+    t_forking_from_main = Orv::System::Threading::Thread::IsMainThread();
+}
+
+// A child forked from another thread than the main one has only that
+// thread: the writing stretches counted are the parent's main thread's,
+// which does not exist there, and nothing of the parent's exit is under
+// way in it. A child forked from the main thread keeps its own stretches.
+void forget_other_threads_in_child() {
+    if (!t_forking_from_main)
+        g_journal_writers.store(0, std::memory_order_relaxed);
+}
+
+[[maybe_unused]] const bool g_fork_handled =
+    pthread_atfork(note_forking_thread, nullptr, forget_other_threads_in_child) == 0;
 
 [[noreturn]] void stop_for_exit() {
     // Nothing waits, during the exit, for a call on this thread: it will
@@ -106,6 +128,18 @@ bool kel_take_journal_at_exit() {
 }
 
 bool kel_is_journal_closing_thread() { return Orv::Kel::internal::t_closing_thread; }
+
+void kel_mark_files_taken_at_exit() {
+    Orv::Kel::internal::g_files_taken.store(true, std::memory_order_release);
+}
+
+bool kel_files_taken_at_exit() {
+    return Orv::Kel::internal::g_files_taken.load(std::memory_order_acquire);
+}
+
+bool kel_may_end_files_here() {
+    return Orv::System::Threading::Thread::IsMainThread() || kel_is_journal_closing_thread();
+}
 
 bool kel_main_thread_stopped_for_exit() {
     return Orv::Kel::internal::g_stopped.load(std::memory_order_acquire);

@@ -86,6 +86,16 @@ KEL_INTERNAL bool kel_take_journal_at_exit();
 KEL_INTERNAL bool kel_main_thread_stopped_for_exit();
 // True on the thread whose exit handler closes the journal.
 KEL_INTERNAL bool kel_is_journal_closing_thread();
+// The journal and the test log are the main thread's, which writes them:
+// another thread may not end them while the process goes on (its stop or
+// close is refused with a note), only the exit handler that takes them.
+KEL_INTERNAL bool kel_may_end_files_here();
+// The exit handler has taken the journal and the test log, on whichever
+// thread: no new one is opened in the process (a later exit handler's, or
+// the main thread's while a worker's exit closes), which would replace a
+// whole file of that name with one nothing closes.
+KEL_INTERNAL void kel_mark_files_taken_at_exit();
+KEL_INTERNAL bool kel_files_taken_at_exit();
 
 // A writing stretch as a scope.
 class JournalWriteScope {

@@ -66,6 +66,7 @@ inline JournalFile &journal() { return *g_journal; }
 void close_journal_file(JournalFile &state, std::exception_ptr &first_error);
 
 void close_at_exit() {
+    kel_mark_files_taken_at_exit();
     // When the process ends on another thread than the main one, the main
     // thread may still be recording: the journal is closed once it is
     // between statements and has stopped, and only the file is closed (what
@@ -208,6 +209,13 @@ bool kel_open_journal() {
     kel_set_requested_language(KEL_get_journal_language());
     if (state.path == nullptr)
         return false;
+    if (kel_files_taken_at_exit()) {
+        ERROR_note(__FILE__, __LINE__,
+                   "KEL - journal file %s not opened: the process is ending, and its journal "
+                   "was closed",
+                   state.path);
+        return false;
+    }
     if (!kel_is_valid_file_format(state.current_format)) {
         // Refused before the file exists, so no empty journal is left behind.
         ERROR_internal(__FILE__, __LINE__, "bad file format");

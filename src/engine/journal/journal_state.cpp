@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "basalt/error.h"
+
 #include "engine/call/call_frames.hpp"
 #include "engine/call/deferred_disposers.hpp"
 #include "engine/journal/journal_exit_gate.hpp"
@@ -61,9 +63,20 @@ void KEL_set_journal_state_compiled(bool) {}
 JournalState KEL_get_journal_state() { return kel_journal_state(); }
 
 JournalState KEL_set_journal_state(const JournalState &requested) {
+    const JournalState next = requested; // requested may alias the current state
+    if (!next.IsRecording() && kel_journal_file() != nullptr && !kel_may_end_files_here())
+        [[unlikely]] {
+        // The main thread may be in the middle of a statement: closing
+        // lines written now would come between its lines. Its state is not
+        // even read here: with a journal open, it is recording.
+        ERROR_note(__FILE__, __LINE__,
+                   "KEL - journal %s not stopped: recording is stopped on the main thread, "
+                   "which writes the journal; at the end of the process the library closes it",
+                   kel_journal_path() != nullptr ? kel_journal_path() : "<no path>");
+        return JournalState(true, false, false);
+    }
     JournalState &current = kel_journal_state();
     const JournalState old = current;
-    const JournalState next = requested; // requested may alias the current state
     if (next == old)
         return old;
     if (next.IsRecording() && !old.IsRecording()) {

@@ -1,6 +1,8 @@
 #include "kelcore/file_initializer.hpp"
 
 #include <cstring>
+#include <mutex>
+#include <type_traits>
 
 #include "basalt/error.h"
 
@@ -12,6 +14,19 @@ namespace Kel {
 FileInitializer::FunctionMap *FileInitializer::m_functionMap = nullptr;
 FileInitializer::FunctionMap *FileInitializer::m_destructionFunctionMap = nullptr;
 
+namespace {
+
+// Guards both maps. The static objects are destroyed by whichever threads
+// call exit(), several at once, each running destructors of its own; a
+// file's term function runs under it too, so that two of them never change
+// the class registry at once. Recursive: a term function may look a class
+// up. Never destroyed (trivially destructible), so later destructors find
+// it.
+std::recursive_mutex g_maps_mutex;
+static_assert(std::is_trivially_destructible_v<std::recursive_mutex>);
+
+} // namespace
+
 FileInitializer::FileInitializer(const char *name, Function init, Function term) : m_name(nullptr) {
     if (name == nullptr) {
         ERROR_internal(__FILE__, __LINE__, "KEL file initializer without a name");
@@ -19,6 +34,7 @@ FileInitializer::FileInitializer(const char *name, Function init, Function term)
     }
     const char *underscore = std::strchr(name, '_');
     m_name = underscore != nullptr ? underscore + 1 : name;
+    const std::lock_guard<std::recursive_mutex> lock(g_maps_mutex);
     if (m_functionMap == nullptr) {
         m_functionMap = new FunctionMap;
         m_destructionFunctionMap = new FunctionMap;
@@ -28,6 +44,7 @@ FileInitializer::FileInitializer(const char *name, Function init, Function term)
 }
 
 FileInitializer::~FileInitializer() {
+    const std::lock_guard<std::recursive_mutex> lock(g_maps_mutex);
     if (m_name == nullptr || m_destructionFunctionMap == nullptr)
         return;
     auto term = m_destructionFunctionMap->find(m_name);
@@ -43,6 +60,7 @@ FileInitializer &FileInitializer::operator=(const FileInitializer &other) {
 }
 
 bool FileInitializer::InitializeQuiet(const char *name) {
+    std::unique_lock<std::recursive_mutex> lock(g_maps_mutex);
     if (m_functionMap == nullptr) {
         ERROR_internal(__FILE__, __LINE__,
                        "Trying to initialize KEL file %s before any files are registered",
@@ -54,8 +72,12 @@ bool FileInitializer::InitializeQuiet(const char *name) {
     auto found = m_functionMap->find(name);
     if (found == m_functionMap->end())
         return false;
-    if (found->second != nullptr)
-        found->second();
+    const Function init = found->second;
+    // The init function defines classes, which may look up and initialise
+    // others: it runs unlocked.
+    lock.unlock();
+    if (init != nullptr)
+        init();
     return true;
 }
 
@@ -68,6 +90,7 @@ bool FileInitializer::Initialize(const char *name) {
 }
 
 void FileInitializer::ListAll() {
+    const std::lock_guard<std::recursive_mutex> lock(g_maps_mutex);
     if (m_functionMap == nullptr) {
         ERROR_lprintf("KEL::FileInitializer: no classes registered\n");
         return;
