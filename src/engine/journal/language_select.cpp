@@ -16,6 +16,7 @@
 #include "engine/journal/languages/java_language.hpp"
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/journal/languages/vb_language.hpp"
+#include "engine/process_state.hpp"
 
 using Orv::Kel::LanguageFns;
 
@@ -29,7 +30,7 @@ LanguageFns *current_backend = nullptr; // the last one is never freed
 // the writer of that text (a statement of a journal closed by host code it
 // asked something) may still be inside one of them. Freed once the emitter
 // lets go.
-std::vector<std::unique_ptr<LanguageFns>> retired_backends;
+ProcessState<std::vector<std::unique_ptr<LanguageFns>>> retired_backends;
 KEL_journal_language_t requested_language = KEL_LANGUAGE_VB;
 
 const char *const filter_strings[] = {"*.vb", "*.cxx", "*.cpp", "*.java", "*.cs"};
@@ -66,7 +67,7 @@ void replace_backend(KEL_journal_language_t language) {
     std::unique_ptr<LanguageFns> old(current_backend);
     current_backend = nullptr;
     if (old != nullptr && kel_emitter_holds_text()) {
-        retired_backends.push_back(std::move(old));
+        retired_backends->push_back(std::move(old));
         Orv::Kel::internal::g_retired_backends_wait = true;
     }
     old.reset();
@@ -112,7 +113,7 @@ bool kel_language_request_must_wait() {
 
 void kel_free_retired_backends() {
     Orv::Kel::internal::g_retired_backends_wait = false;
-    retired_backends.clear();
+    retired_backends->clear();
 }
 
 void kel_apply_requested_language() {
