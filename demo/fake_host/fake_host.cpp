@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "basalt/callback.h"
 #include "basalt/om.h"
 #include "basalt/om.hpp"
 #include "basalt/testing_om.h"
@@ -33,6 +34,20 @@ unsigned SessionTag() {
 
 unsigned PartCollectionTag() {
     return g_part_collection;
+}
+
+void SetWorkPart(unsigned part) {
+    static const int reason = [] {
+        const int known = CALLBACK_ask_reason_number("ZYII: pre change work part");
+        if (known != 0)
+            return known;
+        const int added = CALLBACK_add_reason("ZYII: pre change work part");
+        if (CALLBACK_ask_reason_number("ZYII: pre change root part") == 0)
+            CALLBACK_add_reason("ZYII: pre change root part");
+        KEL_register_part_callbacks();
+        return added;
+    }();
+    CALLBACK_call_list(reason, &part);
 }
 
 unsigned NewObject(const char *journal_class) {

@@ -23,6 +23,11 @@ void Start();
 unsigned SessionTag();
 unsigned PartCollectionTag();
 
+// Makes the part (by tag; 0 for none) the work part, as the host tells the
+// library through the reason "ZYII: pre change work part" (created, with
+// the library's part callbacks added, on first use).
+void SetWorkPart(unsigned part);
+
 // A new tagged object whose journal class is the given name; its tag.
 unsigned NewObject(const char *journal_class);
 // A new tagged builder (an object of the object-manager class

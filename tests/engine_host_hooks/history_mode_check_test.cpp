@@ -82,6 +82,8 @@ protected:
         HostTest::SetUp();
         m_partTag = fake_host::NewObject("Part");
         fake_host::SetPart(m_partTag, true);
+        // The check asks the work part the journal declares.
+        fake_host::SetWorkPart(m_partTag);
     }
 
     // Part.CreateBlock(): a block made by the part, history-mode dependent

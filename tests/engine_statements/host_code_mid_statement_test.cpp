@@ -419,6 +419,9 @@ protected:
         KEL_create_class("Demo.Palette", "TaggedObject");
         m_colors.m_palette = fake_host::NewObject("Demo.Palette");
         m_color_class = KEL_create_idclass("Demo.Color", &m_colors);
+        // A work part, which the journals declare: the history-mode check
+        // asks it.
+        fake_host::SetWorkPart(fake_host::NewObject("Part"));
         g_plan = HostPlan();
         g_plan.session = fake_host::SessionTag();
     }

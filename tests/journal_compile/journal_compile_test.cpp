@@ -26,12 +26,11 @@
 #include "basalt/testing.h"
 #include "bindings/wj_kel_session_kel.hpp"
 #include "bindings/wj_kel_test_kel.hpp"
-#include "call_log.hpp"
 #include "checking_sessions.hpp"
 #include "demo_classes.hpp"
 #include "demo_sessions.hpp"
 #include "fake_host/fake_host.hpp"
-#include "journal_text.hpp"
+#include "journal_recorder.hpp"
 #include "kelcore/autotest.hpp"
 #include "kelcore/call.h"
 #include "kelcore/journal_file.h"
@@ -40,48 +39,9 @@
 #include "kelcore/language.h"
 #include "kelcore/session_tags.h"
 #include "shell_text.hpp"
-#include "toolchains.hpp"
 #include "tricky_strings.hpp"
-#include "vb_reader.hpp"
 
 namespace {
-
-struct Format {
-    const char *name;
-    KEL_file_format_t format;
-};
-
-const Format kAscii{"ascii", KEL_FILE_FORMAT_ASCII};
-const std::vector<Format> kAllFormats = {kAscii,
-                                         {"utf8", KEL_FILE_FORMAT_UTF8},
-                                         {"utf16le", KEL_FILE_FORMAT_UTF16LE},
-                                         {"utf16be", KEL_FILE_FORMAT_UTF16BE}};
-
-struct Language {
-    const char *name;
-    KEL_journal_language_t language;
-    std::vector<Format> formats; // C++ journals are always ASCII
-};
-
-const Language kLanguages[] = {
-    {"vb", KEL_LANGUAGE_VB, kAllFormats},
-    {"cs", KEL_LANGUAGE_CS, kAllFormats},
-    {"java", KEL_LANGUAGE_JAVA, kAllFormats},
-    {"cpp", KEL_LANGUAGE_CPP, {kAscii}},
-};
-
-struct Session {
-    const char *name;
-    void (*record)(unsigned kel_session);
-    // Recorded with autotest on (every journaled object printed at the
-    // close): the journal also sets, undoes and deletes undo marks, prints
-    // test data and closes and compares its test logs.
-    bool autotest = false;
-    // The journal spells strings of its own besides those of the calls (a
-    // sid it finds an object by, test-log and undo-mark names): the calls'
-    // strings must come in order among them.
-    bool own_strings = false;
-};
 
 // Colours handed to a fixture's members: each is written as a call of the
 // session's colour manager, their creator, which the stubs answer with the
@@ -123,15 +83,6 @@ const Session kSessions[] = {
     {"colours", RecordColours, false, true},
 };
 
-struct Case {
-    const Session *session;
-    const Language *language;
-};
-
-void PrintTo(const Case &c, std::ostream *os) {
-    *os << c.session->name << "_" << c.language->name;
-}
-
 std::vector<Case> AllCases() {
     std::vector<Case> cases;
     for (const Session &session : kSessions) {
@@ -158,69 +109,6 @@ bool InOrderAmong(const std::vector<std::string> &wanted, const std::vector<std:
     return at == wanted.size();
 }
 
-// Records sessions into journals of a temporary folder, with the calls the
-// host made.
-class JournalRecorder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kel_journal_compile_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        fake_host::Start();
-        // As the demo host: the hooks answer before anything is recorded.
-        fake_host::InstallHooks();
-        demo::DefineClasses();
-        m_kel_session = fake_host::NewObject("KelSession");
-        WJUTL_KEL_SESSION_set_session_tag(m_kel_session);
-        KEL_set_static_session_tags(fake_host::SessionTag(), fake_host::PartCollectionTag(), 0, 0,
-                                    m_kel_session);
-        // The stubs' table of the objects that exist before a journal runs.
-        const std::string table = m_dir + "/existing_objects";
-        std::ofstream(table) << ExistingObjectsTable();
-        setenv("KELCORE_STUB_OBJECTS", table.c_str(), 1);
-    }
-    void TearDown() override {
-        KEL_set_journal_state(Orv::Kel::JournalState());
-        unsetenv("KELCORE_STUB_OBJECTS");
-        if (!HasFailure()) {
-            const std::string command = "rm -rf '" + m_dir + "'";
-            if (std::system(command.c_str()) != 0)
-                ADD_FAILURE() << "could not remove " << m_dir;
-        } else {
-            std::printf("the journals are kept in %s\n", m_dir.c_str());
-        }
-    }
-
-    // Records the session into <dir>/<session>_<format>.<ext>.
-    std::string Record(const Case &c, const Format &format) {
-        KEL_set_journal_language(c.language->language);
-        // Autotest first: it makes the file format ASCII, and the journal
-        // path gives the test logs their names.
-        if (c.session->autotest) {
-            Orv::Kel::Autotest::Enable(true);
-            Orv::Kel::Autotest::SetValidationMode(Orv::Kel::AutotestMode::PrintAtClose);
-        }
-        KEL_set_file_format(format.format);
-        const std::string path =
-            m_dir + "/" + c.session->name + "_" + format.name + KEL_get_journal_extension();
-        KEL_set_journal_file(path.c_str());
-        m_log.Begin();
-        KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
-        c.session->record(m_kel_session);
-        KEL_set_journal_state(Orv::Kel::JournalState());
-        m_log.End();
-        if (c.session->autotest) {
-            Orv::Kel::Autotest::SetValidationMode(Orv::Kel::AutotestMode::NoPrinting);
-            Orv::Kel::Autotest::Enable(false);
-        }
-        return path;
-    }
-
-    std::string m_dir;
-    unsigned m_kel_session = 0;
-    CallLog m_log;
-};
-
 class JournalCompile : public JournalRecorder, public ::testing::WithParamInterface<Case> {};
 
 class ColourJournalCompile : public JournalRecorder {
@@ -240,13 +128,9 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
         SCOPED_TRACE(std::string("format ") + format.name);
         const std::string path = Record(c, format);
         ASSERT_FALSE(m_log.Lines().empty()) << "nothing was recorded";
-        std::u32string text;
-        std::string fault;
-        EXPECT_TRUE(DecodeJournal(ReadAll(path), format.format, text, fault))
-            << path << ": " << fault;
+        VbReading reading;
+        const JournalRun run = Prove(*toolchain, *c.language, path, format, &reading);
         if (c.language->language == KEL_LANGUAGE_VB) {
-            const VbReading reading = CheckVisualBasicJournal(path);
-            EXPECT_EQ(reading.faults, std::vector<std::string>()) << path;
             if (c.session->own_strings) {
                 EXPECT_TRUE(
                     InOrderAmong(StubStrings(m_log.Strings()), StubStrings(reading.strings)))
@@ -256,8 +140,6 @@ TEST_P(JournalCompile, EveryFormatReplaysWhatWasRecorded) {
                 EXPECT_EQ(StubStrings(reading.strings), StubStrings(m_log.Strings())) << path;
             }
         }
-        const JournalRun run = toolchain->Run(path, format.format);
-        EXPECT_TRUE(run.ok) << path << "\n" << run.failure;
         if (run.ok) {
             EXPECT_EQ(Lines(run.log), m_log.Lines()) << path;
         }

@@ -20,7 +20,9 @@ journal is compiled again:
   namespace of that name takes the stubs' spelling, when there is exactly
   one;
 - a variable passed where the stubs take an output is passed as one (C#'s
-  `out`), and only there: Visual Basic passes both alike.
+  `out`), and only there: Visual Basic passes both alike;
+- a method named without parentheses where a value is taken is called, as
+  Visual Basic calls it (`If Not part.Modeling.GetHistoryMode Then`).
 """
 
 import re

@@ -449,6 +449,13 @@ def mend(translation, place, code, text, names):
         if slot is not None and slot["out"] is not None:
             slot["out"] = code == "CS1620"
             return True
+    if code in ("CS0428", "CS1503") and "method group" in text:
+        # A method named without parentheses where a value is taken:
+        # Visual Basic calls it.
+        k = translation.slot_at(line, column, "name")
+        if k is not None and not translation.slots.slots[k]["text"].endswith("()"):
+            translation.slots.slots[k]["text"] += "()"
+            return True
     if code in NAME_CODES:
         k = translation.slot_at(line, column, "name")
         if k is not None:

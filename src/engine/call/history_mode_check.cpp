@@ -13,6 +13,7 @@
 #include "basalt/sm.h"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/language_select.hpp"
+#include "engine/naming/property_variables.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/host_hooks.hpp"
 
@@ -30,6 +31,13 @@ const char kHistoryModeComment[] = "Create or edit of a Feature is dependent on 
                                    "journaling session and the first time a Feature is\n"
                                    "created or edited.";
 
+// The variable every back-end's check asks for the part's mode: the work
+// part's, as the journal declares it when the host's work part is a Part.
+const char kWorkPartVariable[] = "workPart";
+
+const char kCheckLeftOut[] = "History-mode check left out: this journal declares no workPart "
+                             "(no work part of class Part is set) to ask for the modeling mode.";
+
 const void *subject_object(const Orv::Kel::Call &call) {
     if (call.subject_ptr != nullptr)
         return call.subject_ptr;
@@ -40,6 +48,14 @@ const void *subject_object(const Orv::Kel::Call &call) {
 bool needs_check(const void *subject, const void *result) {
     return Orv::Kel::Modeling::IsPart(subject) &&
            Orv::Kel::Modeling::IsHistoryModeDependent(result);
+}
+
+// Whether the journal has declared the work-part variable the check names,
+// holding a part.
+bool work_part_declared() {
+    const Orv::Kel::internal::PropertyVariable *work =
+        Orv::Kel::internal::find_property_variable("theSession.Parts.Work");
+    return work != nullptr && work->variable == kWorkPartVariable;
 }
 
 } // namespace
@@ -62,8 +78,14 @@ bool kel_check_history_mode(const Orv::Kel::Call &call) {
         // stands before the statement, which is written already.
         Orv::Kel::JournalRedirect redirect;
         redirect.Begin();
-        kel_comment("%s", kHistoryModeComment);
-        language.WriteHistoryModeCheck(subject);
+        // A check naming a variable the journal lacks would not compile:
+        // the journal says why it has none instead.
+        if (work_part_declared()) {
+            kel_comment("%s", kHistoryModeComment);
+            language.WriteHistoryModeCheck(subject);
+        } else {
+            kel_comment("%s", kCheckLeftOut);
+        }
         char *block = redirect.End();
         kel_write_before_statement(block);
         SM_free(block);

@@ -173,10 +173,10 @@ ProcessState<EmitterState> g_emitter;
         state.unparked == 0) {
         state.writing_held = false;
         kel_end_journal_write();
-        // A back-end replaced while the emitter held text of its own takes
-        // over now.
-        if (Orv::Kel::internal::g_backend_replacement_waits) [[unlikely]]
-            kel_apply_deferred_backend();
+        // A back-end replaced while the emitter held text written through
+        // it is no longer used.
+        if (Orv::Kel::internal::g_retired_backends_wait) [[unlikely]]
+            kel_free_retired_backends();
     }
 }
 

@@ -53,6 +53,9 @@ struct JournalFile {
     // The earlier file at the path was emptied to be written in place: a
     // failed write leaves neither its text nor a whole journal.
     bool earlier_text_lost = false;
+    // The journal's head (header comment and prologue) passed the text
+    // gate: its end is written exactly then.
+    bool head_written = false;
     // While the journal opens, a failed write fails the open: the reason is
     // kept here instead of being noted.
     bool opening = false;
@@ -205,8 +208,10 @@ void kel_note_journal_write_failure() {
 bool kel_open_journal() {
     JournalFile &state = journal();
     const JournalWriteScope writing;
-    state.current_format = state.requested_format;
+    // A journal is written in the language in force when it opens.
     kel_set_requested_language(KEL_get_journal_language());
+    kel_apply_requested_language();
+    state.current_format = state.requested_format;
     if (state.path == nullptr)
         return false;
     if (kel_files_taken_at_exit()) {
@@ -244,11 +249,10 @@ bool kel_open_journal() {
                        kel_requested_language() != KEL_LANGUAGE_JAVA) ||
         std::fflush(state.file) != 0)
         kel_note_journal_write_failure();
-    // Host code a statement asked something may open a journal: its head
-    // is written outside that statement.
-    Orv::Kel::JournalOutsideStatement outside(false);
     kel_journal_line_number() = 1;
     kel_emitter_reset_for_open();
+    // A journal started while recording is paused gets no head.
+    state.head_written = kel_should_write_journal();
     try {
         write_header_comment();
         kel_language().WriteHeader();
@@ -303,7 +307,14 @@ void close_journal_file(JournalFile &state, std::exception_ptr &first_error) {
     Orv::Kel::JournalOutsideStatement outside(true);
     kel_flush_journal_text();
     run([] { kel_autotest_print_at_close(); });
-    run([] { kel_language().WriteFooter(); });
+    // The end matches the head, whatever pause the journal is stopped in.
+    if (state.head_written) {
+        run([] {
+            const JournalEndGate end;
+            kel_language().WriteFooter();
+        });
+    }
+    state.head_written = false;
     std::fclose(state.file);
     state.file = nullptr;
     kel_emitter_reset_for_close();

@@ -8,6 +8,7 @@
 
 #include "engine/call/call_frames.hpp"
 #include "engine/call/deferred_disposers.hpp"
+#include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/journal_reset.hpp"
@@ -19,6 +20,8 @@ using Orv::Kel::JournalState;
 namespace {
 ProcessState<JournalState> g_journal_state;
 } // namespace
+
+bool Orv::Kel::internal::g_writing_journal_end = false;
 
 JournalState &kel_journal_state() { return *g_journal_state; }
 
@@ -45,7 +48,8 @@ bool kel_should_write_journal() {
                           Orv::Kel::internal::kJournalTaken) != 0,
                          0))
         return kel_journal_file() != nullptr && kel_is_journal_closing_thread();
-    return kel_journal_file() != nullptr && is_recording();
+    return kel_journal_file() != nullptr &&
+           (is_recording() || Orv::Kel::internal::g_writing_journal_end);
 }
 
 bool kel_is_journal_being_written() {
@@ -81,6 +85,10 @@ JournalState KEL_set_journal_state(const JournalState &requested) {
         return old;
     if (next.IsRecording() && !old.IsRecording()) {
         current = next;
+        // The journal's head, with the lines its reset writes (the work
+        // part's variable), is no call's text: host code a statement asked
+        // something may be starting it.
+        const Orv::Kel::JournalOutsideStatement outside(false);
         try {
             kel_open_journal();
         } catch (...) {

@@ -1,6 +1,8 @@
 #include "engine/journal/language_select.hpp"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "basalt/cfi.h"
 #include "basalt/error.h"
@@ -14,17 +16,21 @@
 #include "engine/journal/languages/java_language.hpp"
 #include "engine/journal/languages/token_tables.hpp"
 #include "engine/journal/languages/vb_language.hpp"
+#include "engine/process_state.hpp"
 
 using Orv::Kel::LanguageFns;
 
-// Set for a replacement asked for while the emitter held text written
-// through the current back-end, which the writer of that text may still be
-// using.
-bool Orv::Kel::internal::g_backend_replacement_waits = false;
+// Set while a replaced back-end waits to be freed.
+bool Orv::Kel::internal::g_retired_backends_wait = false;
 
 namespace {
 
 LanguageFns *current_backend = nullptr; // the last one is never freed
+// Back-ends replaced while the emitter held text written through them:
+// the writer of that text (a statement of a journal closed by host code it
+// asked something) may still be inside one of them. Freed once the emitter
+// lets go.
+ProcessState<std::vector<std::unique_ptr<LanguageFns>>> retired_backends;
 KEL_journal_language_t requested_language = KEL_LANGUAGE_VB;
 
 const char *const filter_strings[] = {"*.vb", "*.cxx", "*.cpp", "*.java", "*.cs"};
@@ -54,14 +60,17 @@ LanguageFns *new_backend(KEL_journal_language_t language) {
     return backend;
 }
 
+// The back-end is replaced at once, so that the next journal is written in
+// the language asked for; the old one stays alive while text written
+// through it is held.
 void replace_backend(KEL_journal_language_t language) {
-    if (current_backend != nullptr && kel_emitter_holds_text()) {
-        Orv::Kel::internal::g_backend_replacement_waits = true;
-        return;
-    }
-    Orv::Kel::internal::g_backend_replacement_waits = false;
-    delete current_backend;
+    std::unique_ptr<LanguageFns> old(current_backend);
     current_backend = nullptr;
+    if (old != nullptr && kel_emitter_holds_text()) {
+        retired_backends->push_back(std::move(old));
+        Orv::Kel::internal::g_retired_backends_wait = true;
+    }
+    old.reset();
     current_backend = new_backend(language);
     kel_select_token_table(kel_token_table_of(current_backend->Language()));
     if (current_backend->Language() == KEL_LANGUAGE_CPP)
@@ -102,9 +111,9 @@ bool kel_language_request_must_wait() {
            (kel_journal_file() != nullptr && kel_journal_state().IsRecording());
 }
 
-void kel_apply_deferred_backend() {
-    if (Orv::Kel::internal::g_backend_replacement_waits && !kel_language_request_must_wait())
-        kel_apply_requested_language();
+void kel_free_retired_backends() {
+    Orv::Kel::internal::g_retired_backends_wait = false;
+    retired_backends->clear();
 }
 
 void kel_apply_requested_language() {

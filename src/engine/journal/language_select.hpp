@@ -19,17 +19,18 @@ KEL_INTERNAL void kel_set_requested_language(KEL_journal_language_t language);
 // written, or a journal file is open and recording is on.
 KEL_INTERNAL bool kel_language_request_must_wait();
 // Replaces the back-end when the requested language differs from it (when
-// recording stops). While the emitter holds text (a statement, set aside or
-// not, or a capture) the back-end that text is written with stays: the
-// replacement waits until the emitter lets go of it.
+// recording stops, and when a journal opens). While the emitter holds text
+// (a statement, set aside or not, or a capture) the back-end that text is
+// written with is not freed: it is retired until the emitter lets go.
 KEL_INTERNAL void kel_apply_requested_language();
-// Called by the emitter when it lets go, if a replacement waits: it is made.
-KEL_INTERNAL void kel_apply_deferred_backend();
+// Called by the emitter when it lets go, if retired back-ends wait: they
+// are freed.
+KEL_INTERNAL void kel_free_retired_backends();
 namespace Orv {
 namespace Kel {
 namespace internal {
-// A replacement of the back-end waits for the emitter to let go.
-KEL_INTERNAL extern bool g_backend_replacement_waits;
+// Retired back-ends wait for the emitter to let go.
+KEL_INTERNAL extern bool g_retired_backends_wait;
 } // namespace internal
 } // namespace Kel
 } // namespace Orv

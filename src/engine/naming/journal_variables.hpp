@@ -122,12 +122,14 @@ KEL_INTERNAL void kel_warn_variable_use(const char *warning, const char *variabl
 // ---- the expression of a tag ----
 
 // The journal expression of a tag passed where class expected (null: any
-// class) is expected. Never null. A persistent string the caller frees;
+// class) is expected. A persistent string the caller frees;
 // with for_call, a text of the current call (kel_call_text) that
 // kel_free_call_text gives up: for a call that is not recorded (nothing will
 // be written) that is the shared placeholder.
-// With check_subject, the tag is first checked against expected as
-// kel_check_tag_type checks a call's subject.
+// With check_subject (a call's subject), the tag is first checked against
+// expected as kel_check_tag_type checks a call's subject, and an object that
+// no variable or code names gives null: the call has no subject to write.
+// Otherwise never null: such an object is the null object.
 KEL_INTERNAL char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag,
                                           bool for_call = false, bool check_subject = false);
 // The shared placeholder text of the subjects and arguments of unrecorded

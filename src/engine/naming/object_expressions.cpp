@@ -33,7 +33,12 @@ constexpr int kMaxChain = 64;
 
 char *persistent(const char *text) { return SM_string_copy_persistent(text); }
 
-char *null_token() { return persistent(kel_token(Orv::Kel::kTokenNull)); }
+// The expression of an object nothing names: a call on it as its subject
+// has none (its statement is written as a comment); an argument passes the
+// null object.
+char *unnamed(bool subject) {
+    return subject ? nullptr : persistent(kel_token(Orv::Kel::kTokenNull));
+}
 
 bool frame_class_is_template() {
     const Orv::Kel::Call *call = kel_current_call();
@@ -188,7 +193,7 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
             ERROR_internal(__FILE__, __LINE__, "Tag %u resolves to NULL is it deleted?", tag);
             KEL_printf("%s can not output code to find tag %u\n",
                        kel_token(Orv::Kel::kTokenComment), tag);
-            return null_token();
+            return unnamed(check_subject);
         }
         auto *methodic = dynamic_cast<Orv::OM::MethodicObject *>(object);
         result = methodic != nullptr ? kel_find_code_by_context_path(methodic, tag_class) : nullptr;
@@ -199,7 +204,7 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
             SmString note(
                 SM_sprintf("can not output code to find %s", debug_name ? debug_name.get() : ""));
             kel_write_plain_comment(note.get());
-            return null_token();
+            return unnamed(check_subject);
         }
     }
     if (owner != nullptr && owner != klass)
