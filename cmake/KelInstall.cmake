@@ -39,6 +39,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/tools/bindgen/stubs.py
               ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_expression.py
               ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_slots.py
               ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_runtime.py
+              ${PROJECT_SOURCE_DIR}/tools/bindgen/vb_run.py
               ${PROJECT_SOURCE_DIR}/tools/bindgen/README.md
         DESTINATION ${KEL_BINDGEN_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/bindgen/runtime DESTINATION ${KEL_BINDGEN_DIR})
