@@ -100,6 +100,8 @@ const Session kSessions[] = {
      [](unsigned) { RecordCallsMadeMidStatement(AskedMidStatement::IsPart); }},
     {"calls_mid_dependence_check",
      [](unsigned) { RecordCallsMadeMidStatement(AskedMidStatement::IsHistoryModeDependent); }},
+    {"calls_mid_implementation",
+     [](unsigned) { RecordCallsMadeMidStatement(AskedMidStatement::Implementation); }},
     {"paused_mid_statement", [](unsigned) { RecordPausedMidStatement(); }},
 };
 

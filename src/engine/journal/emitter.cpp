@@ -19,6 +19,7 @@
 #include "basalt/text.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/call/short_copy.hpp"
+#include "engine/journal/call_transaction.hpp"
 #include "engine/journal/comment_lines.hpp"
 #include "engine/journal/formatted_text.hpp"
 #include "engine/journal/journal_encoding.hpp"
@@ -283,8 +284,8 @@ void note_dropped(EmitterState &state, const StatementStart &start, const char *
 // back as it was when the statement began.
 void discard_statement_text(EmitterState &state) {
     const StatementStart &start = state.statement.start;
-    if (Orv::Kel::internal::g_statement_bindings != 0)
-        kel_end_bindings(state.statement.id, false);
+    if (Orv::Kel::internal::g_held_bindings != 0)
+        kel_drop_bindings(state.statement.id);
     state.statement_text.Clear();
     state.encoded.Clear();
     state.after.Clear();
@@ -482,7 +483,8 @@ void begin_argument_text(EmitterState &state) {
             after.Insert(after.Size(), bytes->Data(), bytes->Size());
         state.encoded.Clear();
         state.after.Clear();
-        kel_defer_bindings(statement.id, statement.follows);
+        if (Orv::Kel::internal::g_held_bindings != 0)
+            kel_hand_bindings(statement.id, statement.follows);
         return true;
     }
     return false;
@@ -801,8 +803,16 @@ void kel_emitter_reset_for_close() {
 
 void kel_statement_follows(unsigned statement) {
     EmitterState &state = emitter();
-    if (state.statement.open && statement != 0 && statement < state.statement.id)
-        state.statement.follows = std::max(state.statement.follows, statement);
+    if (!state.statement.open || statement == 0 || statement == state.statement.id)
+        return;
+    // Of the statements set aside, the one deepest in the stack is written
+    // last: waiting for it waits for every other one too.
+    for (const SetAsideStatement &aside : state.set_aside) {
+        if (aside.statement.id == statement || aside.statement.id == state.statement.follows) {
+            state.statement.follows = aside.statement.id;
+            return;
+        }
+    }
 }
 
 void kel_write_before_statement(const char *text) {
@@ -831,6 +841,51 @@ void kel_write_before_statement(const char *text) {
                          before.Size());
 }
 
+unsigned kel_transaction_of_call(const Orv::Kel::Call *call, int depth) {
+    EmitterState &state = emitter();
+    if (call == nullptr || state.outside_statements > 0)
+        return 0;
+    // Its argument phase's text, parked; or the place it would stand: under
+    // every text begun by the calls its implementation made.
+    std::size_t at = state.set_aside.size();
+    for (std::size_t i = 0; i < state.set_aside.size(); ++i) {
+        const SetAsideStatement &aside = state.set_aside[i];
+        if (aside.parked && aside.statement.start.call == call &&
+            aside.statement.start.entry_depth == depth)
+            return aside.statement.open ? aside.statement.id : 0;
+        if (aside.statement.start.entry_depth > depth) {
+            at = i;
+            break;
+        }
+    }
+    // The call wrote no text before its implementation: an empty one is
+    // parked for it, begun where the texts above it began.
+    const StatementStart &base = at < state.set_aside.size() ? state.set_aside[at].statement.start
+                                 : state.statement.open      ? state.statement.start
+                                                             : StatementStart{
+                                                                   nullptr,
+                                                                   0,
+                                                                   state.indentation,
+                                                                   state.at_line_start,
+                                                                   kel_journal_line_number(),
+                                                                   0};
+    SetAsideStatement parked;
+    parked.parked = true;
+    parked.statement.open = true;
+    parked.statement.arguments_only = true;
+    parked.statement.id = ++state.last_statement_id;
+    parked.statement.start = {call, depth, base.indentation, base.at_line_start, base.line, 0};
+    parked.indentation = base.indentation;
+    parked.at_line_start = base.at_line_start;
+    parked.line = base.line;
+    parked.entry_depth = depth;
+    const unsigned id = parked.statement.id;
+    state.set_aside.insert(state.set_aside.begin() + static_cast<std::ptrdiff_t>(at),
+                           std::move(parked));
+    Orv::Kel::internal::g_parked_statements = ++state.parked;
+    return id;
+}
+
 void kel_begin_call_text() {
     // Also for a call that is not written (made while recording is paused,
     // or unrecorded): what it writes goes with it, never into the text it
@@ -847,8 +902,8 @@ void kel_park_call_text() {
         state.trailing_comment == nullptr && state.statement.follows == 0) {
         // Nothing written, nothing waited for: the statement will begin
         // afresh.
-        if (Orv::Kel::internal::g_statement_bindings != 0)
-            kel_end_bindings(state.statement.id, true);
+        if (Orv::Kel::internal::g_held_bindings != 0)
+            kel_commit_bindings(state.statement.id);
         end_statement(state);
         return;
     }
@@ -981,8 +1036,8 @@ bool JournalStatement::Finish(const char *failure) {
                 state.after.Clear();
             }
             flush_encoded(state);
-            if (Orv::Kel::internal::g_statement_bindings != 0) [[unlikely]]
-                kel_end_bindings(m_id, true);
+            if (Orv::Kel::internal::g_held_bindings != 0) [[unlikely]]
+                kel_commit_bindings(m_id);
             end_statement(state);
             return true;
         }
