@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <list>
 #include <ostream>
@@ -249,10 +250,10 @@ void record_touch(TouchWith with = TouchWith::Nothing) {
     KEL_end_call(0);
 }
 
-// block.Paint(): a call on the block being made.
-void record_paint() {
-    KEL_start_call(g_block_class, "Paint", nullptr);
-    KEL_this(g_plan.block);
+// block.<method>(): a call on a block.
+void record_block_call(unsigned block, const char *method) {
+    KEL_start_call(g_block_class, method, nullptr);
+    KEL_this(block);
     KEL_end_of_arguments();
     KEL_end_call(0);
 }
@@ -299,7 +300,7 @@ void misbehave(Source source) {
         record_touch(TouchWith::Part);
         return;
     case Misdeed::CallOnNewObject:
-        record_paint();
+        record_block_call(g_plan.block, "Paint");
         return;
     case Misdeed::PausedCall: {
         const Orv::Kel::JournalState saved = KEL_pause_recording();
@@ -663,7 +664,7 @@ TEST_P(HostCodeMidStatement, TheStatementIsWholeOrLeftOutAndTheJournalGoesOn) {
                           first + 1);
                 // The next call on the first block names it, declared.
                 g_plan.block = first_block;
-                record_paint();
+                record_block_call(g_plan.block, "Paint");
                 KEL_set_journal_state(Orv::Kel::JournalState());
                 const std::string journal = read_journal(path);
                 CheckJournal(language, journal, empty, first + 1, touches, want.commented);
@@ -685,26 +686,29 @@ TEST_P(HostCodeMidStatement, TheStatementIsWholeOrLeftOutAndTheJournalGoesOn) {
     }
 }
 
-std::vector<Case> cases() {
+// Each misdeed at every point where the library runs host code.
+std::vector<Case> at_every_source(std::initializer_list<Misdeed> misdeeds) {
     std::vector<Case> all;
     for (Source source : {Source::Creator, Source::IsPart, Source::IsHistoryModeDependent,
                           Source::GetHistoryMode, Source::Implementation}) {
-        for (Misdeed misdeed :
-             {Misdeed::Fault, Misdeed::RealFault, Misdeed::Throw, Misdeed::Pause,
-              Misdeed::PauseAndResume, Misdeed::Stop, Misdeed::RecordCall,
-              Misdeed::RecordArrayCall, Misdeed::RecordNullCall, Misdeed::CallOnNewObject,
-              Misdeed::PausedCall, Misdeed::Comment, Misdeed::StopWithLanguagePending,
-              Misdeed::LanguageAfterStop})
+        for (Misdeed misdeed : misdeeds)
             all.push_back({source, misdeed});
     }
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySource, HostCodeMidStatement, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case> &info) {
-                             return std::string(source_name(info.param.source)) + "_" +
-                                    misdeed_name(info.param.misdeed);
-                         });
+std::string case_name(const ::testing::TestParamInfo<Case> &info) {
+    return std::string(source_name(info.param.source)) + "_" + misdeed_name(info.param.misdeed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySource, HostCodeMidStatement,
+    ::testing::ValuesIn(at_every_source(
+        {Misdeed::Fault, Misdeed::RealFault, Misdeed::Throw, Misdeed::Pause,
+         Misdeed::PauseAndResume, Misdeed::Stop, Misdeed::RecordCall, Misdeed::RecordArrayCall,
+         Misdeed::RecordNullCall, Misdeed::CallOnNewObject, Misdeed::PausedCall, Misdeed::Comment,
+         Misdeed::StopWithLanguagePending, Misdeed::LanguageAfterStop})),
+    case_name);
 
 // Host code the library runs with no guard of its own that faults for
 // real inside a statement, a capture and a deeper indentation: the fault
@@ -925,21 +929,10 @@ TEST_P(WaitingNames, AreDeclaredOnceBeforeEveryUse) {
     }
 }
 
-std::vector<Case> waiting_name_cases() {
-    std::vector<Case> all;
-    for (Source source : {Source::Creator, Source::IsPart, Source::IsHistoryModeDependent,
-                          Source::GetHistoryMode, Source::Implementation}) {
-        for (Misdeed misdeed : {Misdeed::RecordNullCall, Misdeed::RecordSelectedCall})
-            all.push_back({source, misdeed});
-    }
-    return all;
-}
-
-INSTANTIATE_TEST_SUITE_P(EverySource, WaitingNames, ::testing::ValuesIn(waiting_name_cases()),
-                         [](const ::testing::TestParamInfo<Case> &info) {
-                             return std::string(source_name(info.param.source)) + "_" +
-                                    misdeed_name(info.param.misdeed);
-                         });
+INSTANTIATE_TEST_SUITE_P(EverySource, WaitingNames,
+                         ::testing::ValuesIn(at_every_source(
+                             {Misdeed::RecordNullCall, Misdeed::RecordSelectedCall})),
+                         case_name);
 
 // Three calls open, each made by host code the one around it asked (its
 // colour's creator, or its implementation); the innermost passes a null
@@ -1006,6 +999,9 @@ protected:
             KEL_end_of_arguments();
             // No sid: a block whose variable is lost cannot be found again.
             block = g_nest.blocks[depth - 1] = fake_host::NewObject("Features.Block");
+            // The implementation finishes the block it makes.
+            if (g_nest.armed)
+                record_block_call(block, "Polish");
             nest_host_code(Source::Implementation, depth);
             KEL_end_call(0);
             return 0;
@@ -1045,7 +1041,7 @@ TEST_P(NestedDrops, WrittenStatementsKeepTheirNames) {
                 KEL_unpause_recording(g_nest.paused_from);
             for (unsigned block : g_nest.blocks) {
                 g_plan.block = block;
-                record_paint();
+                record_block_call(g_plan.block, "Paint");
             }
             record_touch(TouchWith::NullObject);
             KEL_set_journal_state(Orv::Kel::JournalState());
@@ -1053,6 +1049,15 @@ TEST_P(NestedDrops, WrittenStatementsKeepTheirNames) {
             EXPECT_EQ(static_cast<int>(lines_with(journal, "reateBlock(").size()), written)
                 << journal;
             CheckDeclaredOnceBeforeUse(journal, "nullPart");
+            // What each implementation did to its block stands after the
+            // block's statement, or was left out with it.
+            const std::vector<std::string> polishes = lines_with(journal, "olish(");
+            EXPECT_EQ(static_cast<int>(polishes.size()), written) << journal;
+            for (const std::string &line : polishes) {
+                const size_t first = line.find_first_not_of(' ');
+                CheckDeclaredOnceBeforeUse(
+                    journal, line.substr(first, line.find_first_of(".-", first) - first));
+            }
             const std::vector<std::string> paints = lines_with(journal, "aint(");
             ASSERT_EQ(paints.size(), 3u) << journal;
             // The blocks of the statements written (a block whose call was

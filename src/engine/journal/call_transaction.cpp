@@ -497,6 +497,16 @@ unsigned kel_transaction_of_call(const Orv::Kel::Call *call, int depth) {
     parked.at_line_start = base.at_line_start;
     parked.line = base.line;
     parked.entry_depth = depth;
+    // The text above it that would bring back the one below it when it
+    // ends brings back this one's place instead: the one below waits for
+    // this call's statement, which brings it back.
+    bool *restores = at < state.set_aside.size() ? &state.set_aside[at].statement.set_aside_outer
+                     : state.statement.open      ? &state.statement.set_aside_outer
+                                                 : nullptr;
+    if (restores != nullptr && *restores) {
+        *restores = false;
+        parked.statement.set_aside_outer = true;
+    }
     const unsigned id = parked.statement.id;
     state.set_aside.insert(state.set_aside.begin() + static_cast<std::ptrdiff_t>(at),
                            std::move(parked));

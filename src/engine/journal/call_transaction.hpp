@@ -1,11 +1,14 @@
-// The call's transaction: the names it binds. A recorded call (or a
-// comment of host code) is written as one transaction, numbered by the
-// emitter as it opens: every variable, null variable, singleton and
-// pointer variable its text declares belongs to it until it ends. Commit
-// makes them the journal's (or hands them to the transaction it follows,
-// whose text carries its own); drop undoes them, and only them. A name
-// another transaction still holds is not the journal's yet: a transaction
-// that uses it waits for that one's text. Main thread only.
+// The call's transaction. A recorded call (or a comment of host code) is
+// written as one transaction, numbered as it opens: its text (from the
+// argument phase on), the calls that follow it (their text goes with its
+// own), and the names it binds. Its two ends are commit (the text written
+// whole with one write; its names become the journal's, or go to the
+// transaction it follows) and drop (the text and its followers left out;
+// its names undone, and only its own). A name another open transaction
+// holds is not the journal's yet: a transaction that uses it waits for
+// that one's text. The statements themselves are opened, set aside and
+// ended through JournalStatement (emitter.hpp); this header holds the
+// names. Main thread only.
 #ifndef KELCORE_ENGINE_CALL_TRANSACTION_HPP
 #define KELCORE_ENGINE_CALL_TRANSACTION_HPP
 

@@ -367,6 +367,8 @@ namespace {
 // statement. The variable belongs to that call's text. Null when no call
 // is making it.
 [[gnu::noinline]] const TagVariable *name_object_being_made(unsigned tag) {
+    if (!kel_should_write_journal())
+        return nullptr;
     for (int index = kel_call_depth() - 2; index >= 0; --index) {
         Orv::Kel::Call *call = kel_call_frame(index);
         if (call == nullptr || call->in_arguments || call->record == 0)
