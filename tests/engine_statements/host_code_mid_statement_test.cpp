@@ -17,8 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <list>
 #include <ostream>
@@ -53,7 +56,9 @@ namespace {
 
 using Orv::Kel::Modeling;
 
-enum class Source { Creator, IsPart, IsHistoryModeDependent, GetHistoryMode };
+// Where the library runs host code: an id-class creator asked for a value's
+// text, the history-mode hooks, and the implementation of the call itself.
+enum class Source { Creator, IsPart, IsHistoryModeDependent, GetHistoryMode, Implementation };
 enum class Misdeed {
     Fault,
     RealFault,
@@ -75,6 +80,8 @@ enum class Misdeed {
     // language set once it is stopped.
     StopWithLanguagePending,
     LanguageAfterStop,
+    // A bound call naming the part the user selected.
+    RecordSelectedCall,
 };
 
 const char *source_name(Source source) {
@@ -87,6 +94,8 @@ const char *source_name(Source source) {
         return "IsHistoryModeDependent";
     case Source::GetHistoryMode:
         return "GetHistoryMode";
+    case Source::Implementation:
+        return "Implementation";
     }
     return "?";
 }
@@ -123,6 +132,8 @@ const char *misdeed_name(Misdeed misdeed) {
         return "StopWithLanguagePending";
     case Misdeed::LanguageAfterStop:
         return "LanguageAfterStop";
+    case Misdeed::RecordSelectedCall:
+        return "RecordSelectedCall";
     }
     return "?";
 }
@@ -223,7 +234,7 @@ KEL_type_class_s *g_part_class = nullptr;
 
 // The call host code makes in the middle of another's statement:
 // theSession.Touch(), with an int array or a null part when asked.
-enum class TouchWith { Nothing, IntArray, NullObject };
+enum class TouchWith { Nothing, IntArray, NullObject, Part };
 void record_touch(TouchWith with = TouchWith::Nothing) {
     KEL_start_call(g_session_class, "Touch", nullptr);
     KEL_this(g_plan.session);
@@ -233,14 +244,16 @@ void record_touch(TouchWith with = TouchWith::Nothing) {
         KEL_in_int_array(3, values, "values");
     else if (with == TouchWith::NullObject)
         KEL_in_tag(g_part_class, &none, "part");
+    else if (with == TouchWith::Part)
+        KEL_in_tag(g_part_class, &g_plan.part, "part");
     KEL_end_of_arguments();
     KEL_end_call(0);
 }
 
-// block.Paint(): a call on the block being made.
-void record_paint() {
-    KEL_start_call(g_block_class, "Paint", nullptr);
-    KEL_this(g_plan.block);
+// block.<method>(): a call on a block.
+void record_block_call(unsigned block, const char *method) {
+    KEL_start_call(g_block_class, method, nullptr);
+    KEL_this(block);
     KEL_end_of_arguments();
     KEL_end_call(0);
 }
@@ -283,8 +296,11 @@ void misbehave(Source source) {
     case Misdeed::RecordNullCall:
         record_touch(TouchWith::NullObject);
         return;
+    case Misdeed::RecordSelectedCall:
+        record_touch(TouchWith::Part);
+        return;
     case Misdeed::CallOnNewObject:
-        record_paint();
+        record_block_call(g_plan.block, "Paint");
         return;
     case Misdeed::PausedCall: {
         const Orv::Kel::JournalState saved = KEL_pause_recording();
@@ -342,10 +358,31 @@ struct Expected {
     bool first_written; // the statement of the call the host code was asked in
     bool commented;     // a comment line names the call left out
     int status;         // the entry's status for that call
+    // The system log names the call left out: only a statement begun is
+    // noted (in its implementation the call has written none yet).
+    bool noted = !first_written;
 };
 
 Expected expected(Source source, Misdeed misdeed) {
     const bool creator = source == Source::Creator;
+    if (source == Source::Implementation) {
+        // The call fails, or is not recorded, before its statement begins.
+        switch (misdeed) {
+        case Misdeed::Fault:
+        case Misdeed::RealFault:
+            return {false, false, 65, false};
+        case Misdeed::Throw:
+            return {false, false, Orv::Error::Severe::ConvertedCode, false};
+        case Misdeed::Pause:
+        case Misdeed::Stop:
+        case Misdeed::Exit:
+        case Misdeed::StopWithLanguagePending:
+        case Misdeed::LanguageAfterStop:
+            return {false, false, 0, false};
+        default:
+            break;
+        }
+    }
     switch (misdeed) {
     case Misdeed::Fault:
     case Misdeed::RealFault:
@@ -361,6 +398,7 @@ Expected expected(Source source, Misdeed misdeed) {
     case Misdeed::RecordCall:
     case Misdeed::RecordArrayCall:
     case Misdeed::RecordNullCall:
+    case Misdeed::RecordSelectedCall:
     case Misdeed::CallOnNewObject:
     case Misdeed::PausedCall:
     case Misdeed::Comment:
@@ -382,7 +420,7 @@ bool stops(Misdeed misdeed) {
 // The calls of theSession.Touch the misdeed records.
 int touches_of(Misdeed misdeed) {
     return misdeed == Misdeed::RecordCall || misdeed == Misdeed::RecordArrayCall ||
-                   misdeed == Misdeed::RecordNullCall
+                   misdeed == Misdeed::RecordNullCall || misdeed == Misdeed::RecordSelectedCall
                ? 1
                : 0;
 }
@@ -399,7 +437,7 @@ void PrintTo(const Case &c, std::ostream *os) {
 const char kCheckComment[] = "Create or edit of a Feature is dependent on whether";
 const char kLeftOut[] = "The statement of Part.CreateBlock was left out";
 
-class HostCodeMidStatement : public ::testing::TestWithParam<Case> {
+class MidStatementFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/kel_mid_statement_XXXXXX";
@@ -462,16 +500,22 @@ protected:
     }
 
     // Part.CreateBlock(colour 3) through a C entry of its own: a block whose
-    // making depends on the history mode.
-    int CreateBlock() {
-        return Orv::Kel::Bind::GuardedEntry("XWJ_PART_create_block", [this] {
-            const unsigned block = g_plan.block = NewBlock();
-            const int colour = 3;
+    // making depends on the history mode, made by the implementation. With
+    // other_part, a null part is passed too (its null variable is declared
+    // by the call's argument phase).
+    int CreateBlock(int colour = 3, bool other_part = false) {
+        return Orv::Kel::Bind::GuardedEntry("XWJ_PART_create_block", [&] {
+            unsigned block = 0;
+            const unsigned none = 0;
             KEL_start_call(m_part_class, "CreateBlock", nullptr);
             KEL_this(m_part);
             KEL_in_idclass(m_color_class, &colour, "colour");
+            if (other_part)
+                KEL_in_tag(m_part_class, &none, "other");
             KEL_result_tag(m_block_class, &block, "block");
             KEL_end_of_arguments();
+            block = g_plan.block = NewBlock();
+            misbehave(Source::Implementation);
             KEL_end_call(0);
             return 0;
         });
@@ -544,6 +588,9 @@ protected:
     std::list<std::string> m_sids;
 };
 
+class HostCodeMidStatement : public MidStatementFixture,
+                             public ::testing::WithParamInterface<Case> {};
+
 // Each variable a call of theSession.Touch or of a block's Paint names (its
 // subject, its arguments) is declared or assigned on an earlier line.
 void CheckNamesComeFirst(const std::string &journal) {
@@ -611,7 +658,7 @@ TEST_P(HostCodeMidStatement, TheStatementIsWholeOrLeftOutAndTheJournalGoesOn) {
             const int first = want.first_written ? 1 : 0;
             if (stops(c.misdeed)) {
                 EXPECT_FALSE(KEL_is_recording());
-                CheckJournal(language, read_journal(path), empty, 0, 0, true);
+                CheckJournal(language, read_journal(path), empty, 0, 0, want.commented);
             } else {
                 EXPECT_EQ(kel_indentation(), indentation);
                 // The next call's statement is in the file once it returns.
@@ -620,7 +667,7 @@ TEST_P(HostCodeMidStatement, TheStatementIsWholeOrLeftOutAndTheJournalGoesOn) {
                           first + 1);
                 // The next call on the first block names it, declared.
                 g_plan.block = first_block;
-                record_paint();
+                record_block_call(g_plan.block, "Paint");
                 KEL_set_journal_state(Orv::Kel::JournalState());
                 const std::string journal = read_journal(path);
                 CheckJournal(language, journal, empty, first + 1, touches, want.commented);
@@ -637,31 +684,34 @@ TEST_P(HostCodeMidStatement, TheStatementIsWholeOrLeftOutAndTheJournalGoesOn) {
             const bool noted =
                 basalt_test::SyslogText().find("the statement of Part.CreateBlock was left out") !=
                 std::string::npos;
-            EXPECT_EQ(noted, !want.first_written) << basalt_test::SyslogText();
+            EXPECT_EQ(noted, want.noted) << basalt_test::SyslogText();
         }
     }
 }
 
-std::vector<Case> cases() {
+// Each misdeed at every point where the library runs host code.
+std::vector<Case> at_every_source(std::initializer_list<Misdeed> misdeeds) {
     std::vector<Case> all;
     for (Source source : {Source::Creator, Source::IsPart, Source::IsHistoryModeDependent,
-                          Source::GetHistoryMode}) {
-        for (Misdeed misdeed :
-             {Misdeed::Fault, Misdeed::RealFault, Misdeed::Throw, Misdeed::Pause,
-              Misdeed::PauseAndResume, Misdeed::Stop, Misdeed::RecordCall,
-              Misdeed::RecordArrayCall, Misdeed::RecordNullCall, Misdeed::CallOnNewObject,
-              Misdeed::PausedCall, Misdeed::Comment, Misdeed::StopWithLanguagePending,
-              Misdeed::LanguageAfterStop})
+                          Source::GetHistoryMode, Source::Implementation}) {
+        for (Misdeed misdeed : misdeeds)
             all.push_back({source, misdeed});
     }
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySource, HostCodeMidStatement, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case> &info) {
-                             return std::string(source_name(info.param.source)) + "_" +
-                                    misdeed_name(info.param.misdeed);
-                         });
+std::string case_name(const ::testing::TestParamInfo<Case> &info) {
+    return std::string(source_name(info.param.source)) + "_" + misdeed_name(info.param.misdeed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySource, HostCodeMidStatement,
+    ::testing::ValuesIn(at_every_source(
+        {Misdeed::Fault, Misdeed::RealFault, Misdeed::Throw, Misdeed::Pause,
+         Misdeed::PauseAndResume, Misdeed::Stop, Misdeed::RecordCall, Misdeed::RecordArrayCall,
+         Misdeed::RecordNullCall, Misdeed::CallOnNewObject, Misdeed::PausedCall, Misdeed::Comment,
+         Misdeed::StopWithLanguagePending, Misdeed::LanguageAfterStop})),
+    case_name);
 
 // Host code the library runs with no guard of its own that faults for
 // real inside a statement, a capture and a deeper indentation: the fault
@@ -789,7 +839,8 @@ TEST_P(HostCodeExitsMidStatement, TheJournalEndsWithoutHalfAStatement) {
             ASSERT_TRUE(WIFEXITED(status));
             const std::string path =
                 m_dir + "/" + language.name + "_" + format.name + KEL_get_journal_extension();
-            CheckJournal(language, read_journal(path), empty, 0, 0, true);
+            CheckJournal(language, read_journal(path), empty, 0, 0,
+                         expected(source, Misdeed::Exit).commented);
         }
     }
 }
@@ -798,9 +849,255 @@ INSTANTIATE_TEST_SUITE_P(EverySource, HostCodeExitsMidStatement,
                          ::testing::Values(Case{Source::Creator, Misdeed::Exit},
                                            Case{Source::IsPart, Misdeed::Exit},
                                            Case{Source::IsHistoryModeDependent, Misdeed::Exit},
-                                           Case{Source::GetHistoryMode, Misdeed::Exit}),
+                                           Case{Source::GetHistoryMode, Misdeed::Exit},
+                                           Case{Source::Implementation, Misdeed::Exit}),
                          [](const ::testing::TestParamInfo<Case> &info) {
                              return std::string(source_name(info.param.source));
+                         });
+
+// Whether the name stands at p of the line as declared: after a type or
+// "Dim" (no call is open before it), not used in an expression.
+bool declares_at(const std::string &line, size_t p) {
+    if (p == 0 || (line[p - 1] != ' ' && line[p - 1] != '*'))
+        return false;
+    const std::string before = line.substr(0, p);
+    const size_t first = before.find_first_not_of(' ');
+    return first != std::string::npos && before.find_first_of("(=,") == std::string::npos;
+}
+
+// The name is declared exactly once, and no line uses it before.
+void CheckDeclaredOnceBeforeUse(const std::string &journal, const std::string &name) {
+    int declarations = 0;
+    bool used_before = false;
+    size_t start = 0;
+    while (start < journal.size()) {
+        size_t end = journal.find('\n', start);
+        if (end == std::string::npos)
+            end = journal.size();
+        const std::string line = journal.substr(start, end - start);
+        start = end + 1;
+        if (line.find_first_of("'/") == line.find_first_not_of(' '))
+            continue; // a comment
+        for (size_t p = line.find(name); p != std::string::npos; p = line.find(name, p + 1)) {
+            const char after = p + name.size() < line.size() ? line[p + name.size()] : ' ';
+            if ((p > 0 && (std::isalnum(static_cast<unsigned char>(line[p - 1])) ||
+                           line[p - 1] == '_')) ||
+                std::isalnum(static_cast<unsigned char>(after)) || after == '_')
+                continue; // part of a longer name
+            if (declares_at(line, p))
+                ++declarations;
+            else if (declarations == 0)
+                used_before = true;
+        }
+    }
+    EXPECT_EQ(declarations, 1) << name << " declared " << declarations << " times:\n" << journal;
+    EXPECT_FALSE(used_before) << name << " is used before it is declared:\n" << journal;
+}
+
+// A call's waiting text (its argument phase, written before its
+// implementation runs and its statement is taken up) declares a name: the
+// null variable of a part it is passed, or theUI for the part the user
+// selected. Host code asked at each point (the implementation among them)
+// records a call that names it too: whichever statement reaches the file
+// first, the name is declared once, before every use.
+class WaitingNames : public HostCodeMidStatement {};
+
+TEST_P(WaitingNames, AreDeclaredOnceBeforeEveryUse) {
+    const Case c = GetParam();
+    const bool selected = c.misdeed == Misdeed::RecordSelectedCall;
+    const std::string name = selected ? "theUI" : "nullPart";
+    for (const Language &language : kLanguages) {
+        for (const Format &format : language.formats) {
+            SCOPED_TRACE(std::string(language.name) + " " + format.name);
+            m_part = g_plan.part = fake_host::NewObject("Part");
+            const std::string path = Start(language, format, m_dir);
+            NamePart();
+            unsigned selection[] = {m_part};
+            if (selected)
+                KEL_set_sel_list(1, selection);
+            g_plan.source = c.source;
+            g_plan.misdeed = c.misdeed;
+            g_plan.armed = true;
+            EXPECT_EQ(CreateBlock(3, !selected), 0);
+            EXPECT_FALSE(g_plan.armed) << "the host code was not asked";
+            // Named once more by a call of its own.
+            record_touch(selected ? TouchWith::Part : TouchWith::NullObject);
+            KEL_set_sel_list(0, nullptr);
+            KEL_set_journal_state(Orv::Kel::JournalState());
+            const std::string journal = read_journal(path);
+            EXPECT_EQ(lines_with(journal, "reateBlock(").size(), 1u) << journal;
+            EXPECT_EQ(count(journal, "ouch("), 2) << journal;
+            CheckDeclaredOnceBeforeUse(journal, name);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySource, WaitingNames,
+                         ::testing::ValuesIn(at_every_source(
+                             {Misdeed::RecordNullCall, Misdeed::RecordSelectedCall})),
+                         case_name);
+
+// Three calls open, each made by host code the one around it asked (its
+// colour's creator, or its implementation); the innermost passes a null
+// part. The call at one depth is dropped: its creator throws, or leaves the
+// journal paused (which drops the calls around it too). The statements
+// written before stay written: the inner null variable is declared once,
+// and the next call on each block names it by a variable declared before.
+struct Nesting {
+    Source source;    // Creator or Implementation: how a call makes the next
+    int drop_depth;   // 1 (outermost) to 3
+    bool pause;       // the drop leaves the journal paused, instead of a throw
+    bool mixed;       // the call at depth 2 makes the next the other way
+};
+
+void PrintTo(const Nesting &n, std::ostream *os) {
+    *os << source_name(n.source) << "_depth" << n.drop_depth << (n.pause ? "_pause" : "_throw")
+        << (n.mixed ? "_mixed" : "");
+}
+
+struct NestPlan {
+    Nesting nesting{};
+    bool armed = false;
+    unsigned blocks[3] = {};
+    Orv::Kel::JournalState paused_from;
+    std::function<int(int)> make; // makes the block at a depth
+};
+NestPlan g_nest;
+
+// Host code at a depth: makes the next call, then drops its own.
+void nest_host_code(Source source, int depth) {
+    if (!g_nest.armed || depth < 1 || depth > 3)
+        return;
+    const Source other =
+        g_nest.nesting.source == Source::Creator ? Source::Implementation : Source::Creator;
+    const Source maker = depth == 2 && g_nest.nesting.mixed ? other : g_nest.nesting.source;
+    if (source != maker)
+        return;
+    if (depth < 3)
+        g_nest.make(depth + 1);
+    if (depth != g_nest.nesting.drop_depth)
+        return;
+    if (g_nest.nesting.pause) {
+        g_nest.paused_from = KEL_pause_recording();
+        return;
+    }
+    throw std::runtime_error("host failure");
+}
+
+class NestedDrops : public MidStatementFixture,
+                    public ::testing::WithParamInterface<Nesting> {
+protected:
+    // Part.CreateBlock(colour depth[, null part]) at a depth: the colour's
+    // creator or the implementation (as the case says) makes the next.
+    int MakeAt(int depth) {
+        return Orv::Kel::Bind::GuardedEntry("XWJ_PART_create_block", [&] {
+            unsigned block = 0;
+            const unsigned none = 0;
+            KEL_start_call(m_part_class, "CreateBlock", nullptr);
+            KEL_this(m_part);
+            KEL_in_idclass(m_color_class, &depth, "colour");
+            if (depth == 3)
+                KEL_in_tag(m_part_class, &none, "other");
+            KEL_result_tag(m_block_class, &block, "block");
+            KEL_end_of_arguments();
+            // No sid: a block whose variable is lost cannot be found again.
+            block = g_nest.blocks[depth - 1] = fake_host::NewObject("Features.Block");
+            // The implementation finishes the block it makes.
+            if (g_nest.armed)
+                record_block_call(block, "Polish");
+            nest_host_code(Source::Implementation, depth);
+            KEL_end_call(0);
+            return 0;
+        });
+    }
+};
+
+// Each creator asked runs the host code of its colour's depth.
+class NestingColors : public PaletteColors {
+public:
+    char *GetCreatorMethodArgs(int value) override {
+        nest_host_code(Source::Creator, value);
+        return SM_sprintf("%d", value);
+    }
+};
+
+TEST_P(NestedDrops, WrittenStatementsKeepTheirNames) {
+    const Nesting n = GetParam();
+    NestingColors colors;
+    colors.m_palette = m_colors.m_palette;
+    m_color_class = KEL_create_idclass("Demo.NestingColor", &colors);
+    // A drop by pause leaves out the calls around it too.
+    const int written = n.pause ? 3 - n.drop_depth : 2;
+    for (const Language &language : kLanguages) {
+        for (const Format &format : language.formats) {
+            SCOPED_TRACE(std::string(language.name) + " " + format.name);
+            m_part = g_plan.part = fake_host::NewObject("Part");
+            const std::string path = Start(language, format, m_dir);
+            NamePart();
+            g_nest = NestPlan();
+            g_nest.nesting = n;
+            g_nest.make = [this](int depth) { return MakeAt(depth); };
+            g_nest.armed = true;
+            MakeAt(1);
+            g_nest.armed = false;
+            if (n.pause)
+                KEL_unpause_recording(g_nest.paused_from);
+            for (unsigned block : g_nest.blocks) {
+                g_plan.block = block;
+                record_block_call(g_plan.block, "Paint");
+            }
+            record_touch(TouchWith::NullObject);
+            KEL_set_journal_state(Orv::Kel::JournalState());
+            const std::string journal = read_journal(path);
+            EXPECT_EQ(static_cast<int>(lines_with(journal, "reateBlock(").size()), written)
+                << journal;
+            CheckDeclaredOnceBeforeUse(journal, "nullPart");
+            // What each implementation did to its block stands after the
+            // block's statement, or was left out with it.
+            const std::vector<std::string> polishes = lines_with(journal, "olish(");
+            EXPECT_EQ(static_cast<int>(polishes.size()), written) << journal;
+            for (const std::string &line : polishes) {
+                const size_t first = line.find_first_not_of(' ');
+                CheckDeclaredOnceBeforeUse(
+                    journal, line.substr(first, line.find_first_of(".-", first) - first));
+            }
+            const std::vector<std::string> paints = lines_with(journal, "aint(");
+            ASSERT_EQ(paints.size(), 3u) << journal;
+            // The blocks of the statements written (a block whose call was
+            // left out has no name to be found by).
+            for (int depth = 1; depth <= 3; ++depth) {
+                const bool left_out = depth == n.drop_depth || (n.pause && depth < n.drop_depth);
+                if (left_out)
+                    continue;
+                const std::string &line = paints[static_cast<size_t>(depth - 1)];
+                const size_t first = line.find_first_not_of(' ');
+                const size_t member = line.find_first_of(".-", first);
+                ASSERT_NE(member, std::string::npos) << line;
+                CheckDeclaredOnceBeforeUse(journal, line.substr(first, member - first));
+            }
+        }
+    }
+}
+
+std::vector<Nesting> nesting_cases() {
+    std::vector<Nesting> all;
+    for (Source source : {Source::Creator, Source::Implementation}) {
+        for (int depth = 1; depth <= 3; ++depth) {
+            for (bool pause : {false, true}) {
+                for (bool mixed : {false, true})
+                    all.push_back({source, depth, pause, mixed});
+            }
+        }
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDepth, NestedDrops, ::testing::ValuesIn(nesting_cases()),
+                         [](const ::testing::TestParamInfo<Nesting> &info) {
+                             return std::string(source_name(info.param.source)) + "_depth" +
+                                    std::to_string(info.param.drop_depth) +
+                                    (info.param.pause ? "_pause" : "_throw") +
+                                    (info.param.mixed ? "_mixed" : "");
                          });
 
 } // namespace

@@ -17,9 +17,12 @@
 #include "demo_classes.hpp"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.h"
+#include "kelcore/call.hpp"
 #include "kelcore/emitter.h"
 #include "kelcore/host_hooks.hpp"
 #include "kelcore/journal_state.h"
+#include "kelcore/marshal.hpp"
+#include "kelcore/registry.hpp"
 
 const char *const kExistingWidgetSid = "WIDGET 7";
 const char *const kHolderWidgetSid = "HOLDER 1";
@@ -218,6 +221,23 @@ bool misbehaving_is_dependent(const void *) {
     return false;
 }
 
+// Session.CreateWidget as its binding reports it, with an implementation
+// that runs the host code once the widget is made (the demo's makes it and
+// nothing else).
+int create_widget_running_host_code(unsigned session, const char *name, int size,
+                                    unsigned *widget) {
+    KEL_start_call(KEL_lookup_class("Session"), "CreateWidget", nullptr);
+    KEL_this(session);
+    KEL_in_string(name, "name");
+    KEL_in_int(&size, "size");
+    KEL_result_tag(KEL_lookup_class("Demo.Widget"), widget, "widget");
+    KEL_end_of_arguments();
+    *widget = fake_host::NewObject("Demo.Widget");
+    misbehave();
+    KEL_end_call(0);
+    return 0;
+}
+
 void arm(AskedMidStatement where, MidStatement what) {
     g_asked = where;
     g_mid_statement = what;
@@ -236,7 +256,10 @@ void make_widgets(AskedMidStatement where, MidStatement what, unsigned &made) {
     arm(where, what);
     g_made = &made;
     KEL_start_wrapped_call();
-    EXPECT_EQ(demo::WJ_Session_CreateWidget(session, shaft.c_str(), 40, &made), 0);
+    if (where == AskedMidStatement::Implementation)
+        EXPECT_EQ(create_widget_running_host_code(session, shaft.c_str(), 40, &made), 0);
+    else
+        EXPECT_EQ(demo::WJ_Session_CreateWidget(session, shaft.c_str(), 40, &made), 0);
     EXPECT_EQ(g_mid_statement, MidStatement::None) << "the hook was not asked";
     fake_host::InstallHooks();
 }

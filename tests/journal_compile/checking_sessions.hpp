@@ -49,13 +49,14 @@ void RecordDoubles();
 // Host code the history-mode check asks something while the widgets'
 // statements are written (where: the IsPart hook, or the
 // IsHistoryModeDependent hook of a session the IsPart hook calls a part),
+// or that the implementation of CreateWidget runs once the widget is made,
 // each widget's time doing another thing: records a call (with an int;
 // with an array of widgets, one of them null, and an array of doubles), a
 // call on the widget being made, a call while recording is paused, or
 // writes a comment. Each widget's name is asked for next. What the host
 // code wrote stands whole before the statement it was asked in, the call
 // on the new widget after it. The hooks are put back.
-enum class AskedMidStatement { IsPart, IsHistoryModeDependent };
+enum class AskedMidStatement { IsPart, IsHistoryModeDependent, Implementation };
 void RecordCallsMadeMidStatement(AskedMidStatement where);
 
 // The IsPart hook pauses recording and leaves it paused: the statement it

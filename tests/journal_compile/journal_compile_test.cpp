@@ -78,6 +78,8 @@ const Session kSessions[] = {
      [](unsigned) { RecordCallsMadeMidStatement(AskedMidStatement::IsPart); }},
     {"calls_mid_dependence_check",
      [](unsigned) { RecordCallsMadeMidStatement(AskedMidStatement::IsHistoryModeDependent); }},
+    {"calls_mid_implementation",
+     [](unsigned) { RecordCallsMadeMidStatement(AskedMidStatement::Implementation); }},
     {"paused_mid_statement", [](unsigned) { RecordPausedMidStatement(); }},
     // The journal spells the colours' names, which the host was not given.
     {"colours", RecordColours, false, true},

@@ -70,6 +70,11 @@ KEL_INTERNAL void kel_begin_call_text();
 // given statement (set aside, still being written) binds: it is written
 // right after that one, or left out with it.
 KEL_INTERNAL void kel_statement_follows(unsigned statement);
+// The text of a call whose implementation is running (the frame at depth,
+// as a guarded entry counts them): its argument phase's, parked, or, when
+// it wrote none, an empty one parked now where it would stand, so that a
+// statement can wait for the call's statement. 0 when none can be.
+KEL_INTERNAL unsigned kel_transaction_of_call(const Orv::Kel::Call *call, int depth);
 // Text that stands before the statement proper (after its call's argument
 // phase) but is asked for once the statement is written: the history-mode
 // check, whose questions to the host follow the statement's.

@@ -21,6 +21,7 @@
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/call/call_frames.hpp"
 #include "engine/call/short_copy.hpp"
+#include "engine/journal/call_transaction.hpp"
 #include "engine/journal/emitter.hpp"
 #include "engine/journal/journal_control.hpp"
 #include "engine/journal/journal_reset.hpp"
@@ -38,6 +39,7 @@
 #include "kelcore/test_print.hpp"
 #include "engine/process_state.hpp"
 
+using Orv::Kel::internal::Binding;
 using Orv::Kel::internal::PointerVariable;
 using Orv::Kel::internal::TagVariable;
 
@@ -47,22 +49,6 @@ struct SmFree {
     void operator()(char *text) const { SM_free(text); }
 };
 using SmString = std::unique_ptr<char, SmFree>;
-
-// A name a statement still being written bound, and what it replaced: the
-// binding holds only once the statement is written.
-struct Binding {
-    enum Kind : unsigned char { kTag, kPointer, kNullVariable, kSingleton };
-    Kind kind = kTag;
-    // The statement (numbered by the emitter) that bound it.
-    unsigned statement = 0;
-    unsigned tag = 0;
-    const void *pointer = nullptr;
-    KEL_type_class_s *klass = nullptr;
-    // The key had an entry before, kept here (a singleton: its class name).
-    bool had = false;
-    TagVariable tag_before;
-    PointerVariable pointer_before;
-};
 
 // Every table of one journal.
 struct VariableTables {
@@ -84,9 +70,6 @@ struct VariableTables {
     // UTF-8 of the value to the variable.
     std::unordered_map<std::string, std::string> call_strings;
     std::unordered_map<unsigned, std::unique_ptr<Orv::Kel::Call>> pending;
-    // Newest last; each statement's after those of the statements it
-    // set aside. The room is kept.
-    std::vector<Binding> bindings;
 };
 
 ProcessState<VariableTables> g_tables;
@@ -111,8 +94,7 @@ void reset_null_entry() {
 void reset_variables() {
     tables().tags.clear();
     tables().pointers.clear();
-    tables().bindings.clear();
-    Orv::Kel::internal::g_statement_bindings = 0;
+    kel_forget_held_bindings();
 }
 
 void reset_relations() {
@@ -198,91 +180,55 @@ bool output_string_value(const Argument &argument, Orv::UString &value) {
     return false;
 }
 
-// A binding of the statement being written, if one is: kept so that it can
-// be undone when the statement is dropped.
-Binding *note_binding(Binding::Kind kind) {
-    const unsigned statement = Orv::Kel::internal::g_statement_id;
-    if (statement == 0)
-        return nullptr;
-    Binding &binding = tables().bindings.emplace_back();
-    Orv::Kel::internal::g_statement_bindings = tables().bindings.size();
-    binding.kind = kind;
-    binding.statement = statement;
-    return &binding;
-}
-
-void undo_binding(Binding &binding) {
-    VariableTables &state = tables();
-    switch (binding.kind) {
-    case Binding::kTag:
-        if (binding.had) {
-            state.tags[binding.tag] = std::move(binding.tag_before);
-        } else {
-            state.tags.erase(binding.tag);
-            state.journalled.Remove(binding.tag);
-        }
-        break;
-    case Binding::kPointer:
-        if (binding.had)
-            state.pointers[binding.pointer] = std::move(binding.pointer_before);
-        else
-            state.pointers.erase(binding.pointer);
-        break;
-    case Binding::kNullVariable:
-        binding.klass->null_variable_declared = 0;
-        break;
-    case Binding::kSingleton:
-        kel_forget_declared_singleton(binding.tag_before.name.c_str());
-        break;
-    }
-}
-
-// A variable bound by a statement still being written (set aside: its
-// call asked host code, which made the call now written) names the object
-// that call makes: the statement that uses it follows that one.
-// Kept apart from the lookup it is asked by, which seldom needs it.
-[[gnu::noinline]] void note_use_of_binding(unsigned tag) {
-    const std::vector<Binding> &bindings = tables().bindings;
-    const unsigned current = Orv::Kel::internal::g_statement_id;
-    if (current == 0)
-        return;
-    for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) {
-        if (it->kind == Binding::kTag && it->tag == tag) {
-            if (it->statement < current)
-                kel_statement_follows(it->statement);
-            return;
-        }
-    }
-}
-
 } // namespace
 
-void kel_note_singleton_binding(const char *class_name) {
-    if (Binding *binding = note_binding(Binding::kSingleton))
-        binding->tag_before.name = class_name;
-}
-
-void kel_defer_bindings(unsigned statement, unsigned follows) {
-    for (auto it = tables().bindings.rbegin();
-         it != tables().bindings.rend() && it->statement >= statement; ++it)
-        it->statement = follows;
-}
-
-void kel_end_bindings(unsigned statement, bool keep) {
-    std::vector<Binding> &bindings = tables().bindings;
-    while (!bindings.empty() && bindings.back().statement >= statement) {
-        if (!keep)
-            undo_binding(bindings.back());
-        bindings.pop_back();
+void kel_undo_binding(const Binding &binding) {
+    VariableTables &state = tables();
+    switch (binding.kind) {
+    case Binding::kTag: {
+        const unsigned tag = static_cast<unsigned>(binding.key);
+        auto found = state.tags.find(tag);
+        // A transaction written since bound the tag anew: its name stays.
+        const bool ours = binding.name.empty() ? found == state.tags.end()
+                                               : found != state.tags.end() &&
+                                                     found->second.name == binding.name;
+        if (!ours)
+            return;
+        if (binding.had) {
+            state.tags[tag] = TagVariable{binding.before_name, binding.before_class,
+                                          binding.before_warning};
+            return;
+        }
+        state.tags.erase(found);
+        state.journalled.Remove(tag);
+        return;
     }
-    Orv::Kel::internal::g_statement_bindings = bindings.size();
+    case Binding::kPointer: {
+        const void *pointer = reinterpret_cast<const void *>(binding.key);
+        auto found = state.pointers.find(pointer);
+        const bool ours = binding.name.empty() ? found == state.pointers.end()
+                                               : found != state.pointers.end() &&
+                                                     found->second.name == binding.name;
+        if (!ours)
+            return;
+        if (binding.had)
+            state.pointers[pointer] = PointerVariable{binding.before_name, binding.before_class};
+        else
+            state.pointers.erase(found);
+        return;
+    }
+    case Binding::kNullVariable:
+        reinterpret_cast<KEL_type_class_s *>(binding.key)->null_variable_declared = 0;
+        return;
+    case Binding::kSingleton:
+        kel_forget_declared_singleton(binding.name.c_str());
+        return;
+    }
 }
 
 namespace Orv {
 namespace Kel {
 namespace internal {
-
-std::size_t g_statement_bindings = 0;
 
 const TagVariable *tag_variable_entry(unsigned tag) {
     auto found = tables().tags.find(tag);
@@ -407,6 +353,56 @@ void kel_new_arg_variable_name(Argument &argument) {
     mark_used(argument.journal_type);
 }
 
+namespace {
+
+// A call whose implementation is running makes the object of the tag (an
+// output of it holds the tag): a call made meanwhile names it by the
+// variable that call's statement will declare, and waits for that
+// statement. The variable belongs to that call's text. Null when no call
+// is making it.
+[[gnu::noinline]] const TagVariable *name_object_being_made(unsigned tag) {
+    if (!kel_should_write_journal())
+        return nullptr;
+    for (int index = kel_call_depth() - 2; index >= 0; --index) {
+        Orv::Kel::Call *call = kel_call_frame(index);
+        if (call == nullptr || call->in_arguments || call->record == 0)
+            continue;
+        for (Argument &argument : call->args) {
+            if (argument.mode != ARG_OUT || !argument.IsScalar() || argument.value == nullptr ||
+                argument.type != Orv::Kel::kel_tag_type() ||
+                *static_cast<const unsigned *>(argument.value) != tag)
+                continue;
+            const unsigned transaction = kel_transaction_of_call(call, index + 1);
+            if (transaction == 0)
+                return nullptr;
+            if (argument.text == nullptr)
+                kel_new_arg_variable_name(argument);
+            Binding *binding = kel_bind(Binding::kTag, tag, nullptr, transaction);
+            if (binding != nullptr)
+                binding->name = argument.text;
+            VariableTables &state = tables();
+            TagVariable &entry = state.tags[tag];
+            entry = TagVariable{argument.text, argument.journal_type, nullptr};
+            state.journalled.Add(tag);
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// An output named already, by a call its implementation made on the
+// object it makes.
+bool named_while_made(const Argument &argument) {
+    if (argument.text == nullptr || !argument.IsScalar() || argument.value == nullptr ||
+        argument.type != Orv::Kel::kel_tag_type())
+        return false;
+    const TagVariable *entry =
+        Orv::Kel::internal::tag_variable_entry(*static_cast<const unsigned *>(argument.value));
+    return entry != nullptr && entry->name == argument.text;
+}
+
+} // namespace
+
 char *kel_null_variable(KEL_type_class_s *klass) {
     if (klass == nullptr || klass->full_name == nullptr)
         return SM_string_copy_persistent(kel_token(Orv::Kel::kTokenNull));
@@ -416,14 +412,16 @@ char *kel_null_variable(KEL_type_class_s *klass) {
         kel_language().DeclarePointerVariable(name.c_str(), klass->full_name,
                                               kel_token(Orv::Kel::kTokenNull));
         klass->null_variable_declared = 1;
-        if (Binding *binding = note_binding(Binding::kNullVariable))
-            binding->klass = klass;
+        kel_bind(Binding::kNullVariable, reinterpret_cast<std::uintptr_t>(klass));
+    } else if (klass->null_variable_declared) {
+        kel_use_name(Binding::kNullVariable, reinterpret_cast<std::uintptr_t>(klass));
     }
     return SM_string_copy_persistent(name.c_str());
 }
 
 void kel_declare_output_variable(Argument &argument, const char *initializer) {
-    kel_new_arg_variable_name(argument);
+    if (!named_while_made(argument))
+        kel_new_arg_variable_name(argument);
     Orv::Kel::ArgType *type = argument.type;
     const int token = type != nullptr ? type->token_index : -1;
     const char *type_class_name = type != nullptr ? type->journal_class_name.c_str() : "Object";
@@ -491,11 +489,11 @@ char *kel_lookup_tag_variable_name(unsigned tag, std::string_view *name, KEL_typ
             break;
         }
         if (expression == nullptr) {
-            if (const TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag)) {
-                // Most statements bind nothing: the count says so without
-                // the tables.
-                if (Orv::Kel::internal::g_statement_bindings != 0) [[unlikely]]
-                    note_use_of_binding(tag);
+            const TagVariable *entry = Orv::Kel::internal::tag_variable_entry(tag);
+            if (entry == nullptr && kel_call_depth() > 1) [[unlikely]]
+                entry = name_object_being_made(tag);
+            if (entry != nullptr) {
+                kel_use_name(Binding::kTag, tag);
                 *name = std::string_view(entry->name.c_str(), entry->name.size());
                 found_class = entry->klass;
                 found_warning = entry->warning;
@@ -532,9 +530,9 @@ void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klas
         return;
     VariableTables &state = tables();
     auto found = state.tags.find(tag);
-    Binding *binding = note_binding(Binding::kTag);
+    Binding *binding = kel_bind(Binding::kTag, tag);
     if (binding != nullptr)
-        binding->tag = tag;
+        binding->name = name;
     if (found == state.tags.end()) {
         state.tags[tag] = TagVariable{name, klass, warning};
         state.journalled.Add(tag);
@@ -542,7 +540,9 @@ void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klas
     }
     if (binding != nullptr) {
         binding->had = true;
-        binding->tag_before = std::move(found->second);
+        binding->before_name = std::move(found->second.name);
+        binding->before_class = found->second.klass;
+        binding->before_warning = found->second.warning;
     }
     found->second = TagVariable{name, klass, warning};
 }
@@ -552,11 +552,12 @@ void kel_set_pointer_variable(const char *name, const void *pointer, KEL_type_cl
         return;
     VariableTables &state = tables();
     auto found = state.pointers.find(pointer);
-    if (Binding *binding = note_binding(Binding::kPointer)) {
-        binding->pointer = pointer;
+    if (Binding *binding = kel_bind(Binding::kPointer, reinterpret_cast<std::uintptr_t>(pointer))) {
+        binding->name = name;
         if (found != state.pointers.end()) {
             binding->had = true;
-            binding->pointer_before = found->second;
+            binding->before_name = found->second.name;
+            binding->before_class = found->second.klass;
         }
     }
     if (found != state.pointers.end() && found->second.klass != klass) {
@@ -579,7 +580,10 @@ const PointerVariable *kel_pointer_variable(const void *pointer) {
         return &state.null_pointer;
     }
     auto found = state.pointers.find(pointer);
-    return found != state.pointers.end() ? &found->second : nullptr;
+    if (found == state.pointers.end())
+        return nullptr;
+    kel_use_name(Binding::kPointer, reinterpret_cast<std::uintptr_t>(pointer));
+    return &found->second;
 }
 
 void kel_forget_pointer_variable(const void *pointer) {
@@ -589,10 +593,10 @@ void kel_forget_pointer_variable(const void *pointer) {
     auto found = state.pointers.find(pointer);
     if (found == state.pointers.end())
         return;
-    if (Binding *binding = note_binding(Binding::kPointer)) {
-        binding->pointer = pointer;
+    if (Binding *binding = kel_bind(Binding::kPointer, reinterpret_cast<std::uintptr_t>(pointer))) {
         binding->had = true;
-        binding->pointer_before = std::move(found->second);
+        binding->before_name = std::move(found->second.name);
+        binding->before_class = found->second.klass;
     }
     state.pointers.erase(found);
 }

@@ -40,10 +40,6 @@ struct PointerVariable {
     KEL_type_class_s *klass = nullptr;
 };
 
-// How many bindings of statements still being written are kept (so that
-// a statement that bound nothing ends without asking).
-KEL_INTERNAL extern std::size_t g_statement_bindings;
-
 // The tag-table entry of a tag, or null.
 KEL_INTERNAL const TagVariable *tag_variable_entry(unsigned tag);
 // Takes the tag's entry out of the table (false when it has none).
@@ -157,20 +153,6 @@ KEL_INTERNAL KEL_type_class_s *kel_journal_class_of_tag(unsigned tag);
 // The same for a tag whose object the caller has just asked the tag table
 // for (null: a dead tag).
 KEL_INTERNAL KEL_type_class_s *kel_journal_class_of_live_tag(unsigned tag, const void *object);
-
-// ---- bindings of a statement ----
-
-// Names, declarations and flags a statement binds hold only once it is
-// written: the emitter ends the bindings of a statement (numbered as it
-// numbers them; those of statements it set aside that are still kept go
-// with it), kept when it was written, undone when it was dropped, so that
-// its objects are named afresh at their next use.
-KEL_INTERNAL void kel_end_bindings(unsigned statement, bool keep);
-// The bindings of a statement (and of those it set aside that are still
-// kept) go with the statement it follows.
-KEL_INTERNAL void kel_defer_bindings(unsigned statement, unsigned follows);
-// A singleton declared by the statement being written.
-KEL_INTERNAL void kel_note_singleton_binding(const char *class_name);
 
 // ---- known strings ----
 

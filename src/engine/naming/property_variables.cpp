@@ -11,6 +11,7 @@
 #include "basalt/error.h"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "engine/journal/call_transaction.hpp"
 #include "engine/journal/journal_reset.hpp"
 #include "engine/journal/journal_state.hpp"
 #include "engine/journal/language_select.hpp"
@@ -253,7 +254,9 @@ void kel_declare_singleton_once(const char *class_name, const char *variable) {
         return;
     if (state().singletons.insert(class_name).second) {
         kel_language().DeclareSingleton(variable, class_name);
-        kel_note_singleton_binding(class_name);
+        kel_bind(Orv::Kel::internal::Binding::kSingleton, 0, class_name);
+    } else {
+        kel_use_name(Orv::Kel::internal::Binding::kSingleton, 0, class_name);
     }
 }
 
