@@ -516,6 +516,10 @@ def compile_journal(translation, stubs, work):
                 # The compiler's own limit (an expression nested deeper
                 # than its stack): the journal is not checked, not broken.
                 raise Unchecked(line, "an expression nested deeper than the C# compiler reads")
+            if code == "CS0576":
+                # Visual Basic lets an Imports alias hide a type of an
+                # imported namespace; the C# it is read as cannot.
+                raise Unchecked(line, "an Imports alias named as a type of an imported namespace")
             answer = mend(translation, (line, column), code, text, names)
             if answer is True:
                 mended = True
