@@ -28,7 +28,6 @@
 
 namespace {
 
-using kel_test::Count;
 
 enum class Ender { MainThread, Worker };
 
@@ -136,10 +135,7 @@ TEST_P(AddInCleanUpAtExit, EndsTheProcessCleanlyWithTheJournalClosed) {
         ASSERT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
             << "the host ended with status " << end.status << " (-1: it never ended)";
         const std::string text = TempDir::read(path);
-        EXPECT_GE(Count(text, "ewKelTest"), 1) << text;
-        EXPECT_EQ(Count(text, "End Module"), 1) << text;
-        ASSERT_GE(text.size(), 10u) << text;
-        EXPECT_EQ(text.substr(text.size() - 10), "End Module") << text;
+        kel_test::ExpectClosedWithCalls(text, 1);
     }
 }
 

@@ -26,7 +26,6 @@
 
 namespace {
 
-using kel_test::Count;
 
 enum class Inside { TagEventHandler, EventLoopFunction };
 
@@ -118,10 +117,7 @@ TEST_P(ExitWhileTheMainThreadIsInEventCode, EndsAtOnceWithTheJournalClosed) {
             << "the host ended with status " << end.status << " (-1: it never ended)";
         EXPECT_LT(end.after_exit.count(), 1000) << "milliseconds from exit() to the end of its handlers";
         const std::string text = TempDir::read(path);
-        EXPECT_GE(Count(text, "ewKelTest"), kFirstCalls) << text;
-        EXPECT_EQ(Count(text, "End Module"), 1) << text;
-        ASSERT_GE(text.size(), 10u) << text;
-        EXPECT_EQ(text.substr(text.size() - 10), "End Module") << text;
+        kel_test::ExpectClosedWithCalls(text, kFirstCalls);
     }
 }
 
