@@ -378,4 +378,98 @@ TEST(ProcessEnd, KilledComparisonLeavesNothingBehind) {
     }
 }
 
+
+// A host whose SIGTERM handler calls exit() is signalled while the library
+// writes: the handler may run in the middle of a statement being handed to
+// the journal or of a value being printed into the log. Each file is left
+// either closed whole or as a kill would leave it: every statement and
+// element whole, none twice. The signal comes at a different moment on each
+// of 20 runs; whichever it meets, that must hold.
+struct SignalledWrite {
+    const char *name;
+    const char *file;
+    // Writes item i of the host's endless loop.
+    void (*write)(int i);
+    // Opens the file before the loop.
+    void (*open)(const std::string &path);
+};
+
+void OpenJournal(const std::string &path) {
+    KEL_set_journal_language(KEL_LANGUAGE_VB);
+    KEL_set_file_format(KEL_FILE_FORMAT_ASCII);
+    Record(path);
+}
+
+void OpenLog(const std::string &path) { KEL_test_set_output_file(path.c_str(), 2); }
+
+std::string ItemText(int i) { return "item " + std::to_string(i) + " of the loop"; }
+
+const SignalledWrite kSignalledWrites[] = {
+    {"Journal", "host.vb", [](int i) { KEL_comment("%s", ItemText(i).c_str()); }, OpenJournal},
+    {"TestLog", "host.xml",
+     [](int i) {
+         KEL_test_print_param_string(ItemText(i).c_str(), "text", KEL_TEST_PRINT_RESULT);
+     },
+     OpenLog},
+};
+
+class ExitFromSignalMidWrite : public ::testing::TestWithParam<SignalledWrite> {};
+
+TEST_P(ExitFromSignalMidWrite, LeavesEachItemWholeAndOnce) {
+    const SignalledWrite &write = GetParam();
+    for (int run = 0; run < 20; ++run) {
+        TempDir folder;
+        const std::string path = folder.file(write.file);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            signal(SIGTERM, [](int) { std::exit(0); });
+            write.open(path);
+            if (::write(ready[1], "r", 1) != 1)
+                _exit(2);
+            for (int i = 0;; ++i)
+                write.write(i);
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        usleep(200 + 150 * run);
+        ASSERT_EQ(kill(child, SIGTERM), 0);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "run " << run << ": status " << status;
+
+        const std::string text = TempDir::read(path);
+        int items = 0;
+        while (text.find(ItemText(items)) != std::string::npos)
+            ++items;
+        for (int i = 0; i < items; ++i)
+            ASSERT_EQ(Occurrences(text, ItemText(i) + '"'), 1)
+                << "run " << run << ": item " << i << " written twice\n" << text;
+        if (std::string(write.file) == "host.vb") {
+            const std::string last = "LogFile.WriteLine(\"" + ItemText(items - 1) + "\")\r\n";
+            EXPECT_TRUE(EndsWith(text, "End Sub\r\nEnd Module") || EndsWith(text, last))
+                << "run " << run << ":\n" << text;
+        } else {
+            const std::string closed = EndsWith(text, "</document>\n") ? path : path + ".whole";
+            if (closed != path) {
+                FILE *whole = std::fopen(closed.c_str(), "w");
+                ASSERT_NE(whole, nullptr);
+                std::fputs((text + "</document>\n").c_str(), whole);
+                std::fclose(whole);
+            }
+            EXPECT_TRUE(ParsesAsXml(closed)) << "run " << run << ":\n" << text;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostSignalHandler, ExitFromSignalMidWrite,
+                         ::testing::ValuesIn(kSignalledWrites),
+                         [](const ::testing::TestParamInfo<SignalledWrite> &info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace

@@ -63,9 +63,13 @@ void flush_encoded(EmitterState &state) {
         return;
     FILE *file = kel_journal_file();
     if (file != nullptr) {
+        Orv::Kel::internal::g_journal_bytes_in_flight = 1;
         bool ok = std::fwrite(state.encoded.Data(), 1, state.encoded.Size(), file) ==
                   state.encoded.Size();
         ok = std::fflush(file) == 0 && ok;
+        if (ok)
+            Orv::Kel::internal::g_journal_whole_bytes += state.encoded.Size();
+        Orv::Kel::internal::g_journal_bytes_in_flight = 0;
         if (!ok)
             kel_note_journal_write_failure();
     }

@@ -68,8 +68,39 @@ inline JournalFile &journal() { return *g_journal; }
 
 void close_journal_file(JournalFile &state, std::exception_ptr &first_error);
 
+// The exit interrupted the library's own write on this thread (a host's
+// signal handler exited): the journal is cut back to its last statement
+// written whole and the test log to its last whole element, and nothing
+// written after (the bytes still held, the flush of the process's end)
+// reaches either file.
+void leave_files_as_killed() {
+    JournalFile &state = journal();
+    FILE *const file = state.file;
+    if (file != nullptr && state.owner == getpid()) {
+        __fpurge(file);
+        const int fd = fileno(file);
+        const bool cut = ftruncate(fd, Orv::Kel::internal::g_journal_whole_bytes) == 0;
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const bool detached = nowhere >= 0 && dup2(nowhere, fd) == fd;
+        if (nowhere >= 0)
+            close(nowhere);
+        ERROR_note(__FILE__, __LINE__,
+                   "KEL - journal %s left without its closing lines: the process ended while "
+                   "the library was writing it or the test log%s",
+                   state.path != nullptr ? state.path : "<no path>",
+                   cut && detached ? "" : "; the statement under way could not be cut off");
+    }
+    Orv::Kel::internal::kel_leave_test_log_at_exit();
+}
+
 void close_at_exit() {
     kel_mark_files_taken_at_exit();
+    if (Orv::System::Threading::Thread::IsMainThread() &&
+        (Orv::Kel::internal::g_journal_bytes_in_flight != 0 ||
+         Orv::Kel::internal::g_test_log_value_in_flight != 0)) {
+        leave_files_as_killed();
+        return;
+    }
     // When the process ends on another thread than the main one, the main
     // thread may still be recording: the journal is closed once it is
     // between statements and has stopped, and only the file is closed (what
@@ -249,6 +280,7 @@ bool kel_open_journal() {
                        kel_requested_language() != KEL_LANGUAGE_JAVA) ||
         std::fflush(state.file) != 0)
         kel_note_journal_write_failure();
+    Orv::Kel::internal::g_journal_whole_bytes = ftello(state.file);
     kel_journal_line_number() = 1;
     kel_emitter_reset_for_open();
     // A journal started while recording is paused gets no head.
