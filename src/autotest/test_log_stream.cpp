@@ -53,6 +53,10 @@ struct TestLogState {
     // an element of the document. Kept by the main thread, read by an exit
     // handler on another thread that must leave the log as a kill would.
     std::atomic<off_t> whole_bytes{0};
+    // The length of the log, buffered text included, when the library last
+    // finished writing a piece of it: an exit that finds it longer came in
+    // the middle of a piece.
+    off_t piece_end = 0;
     // The process that opened the log file: a child forked from it inherits
     // the stream but not the file, which it never writes or ends.
     pid_t owner = 0;
@@ -72,6 +76,14 @@ TestLogState &kel_state()
 bool kel_is_log_file(FILE *stream)
 {
     return stream != nullptr && stream != ERROR_ask_system_log_stream();
+}
+
+// Called each time a piece of the log is written whole.
+void kel_mark_piece_written()
+{
+    TestLogState &state = kel_state();
+    if (kel_is_log_file(state.stream))
+        state.piece_end = ftello(state.stream);
 }
 
 // In a process that did not open the log (a forked child): the stream is
@@ -158,6 +170,7 @@ void kel_open_element(FILE *stream, const char *closing, bool output_scope)
         OpenElement{closing, output_scope, stream == kel_left_out_stream()});
     if (output_scope)
         state.output_counters.push_back(0);
+    kel_mark_piece_written();
 }
 
 namespace {
@@ -171,6 +184,7 @@ FILE *kel_end_innermost()
     const OpenElement element = open.back();
     open.pop_back();
     kel_put(stream, element.closing);
+    kel_mark_piece_written();
     if (element.output_scope)
         kel_pop_output_counter();
     return stream;
@@ -201,9 +215,12 @@ void kel_close_elements_to(std::size_t depth)
 void kel_flush_at_top_level(FILE *stream)
 {
     TestLogState &state = kel_state();
-    if (!state.open_elements.empty())
+    if (!state.open_elements.empty()) {
+        kel_mark_piece_written();
         return;
+    }
     std::fflush(stream);
+    kel_mark_piece_written();
     if (kel_is_log_file(stream))
         state.whole_bytes.store(ftello(stream), std::memory_order_relaxed);
 }
@@ -384,31 +401,28 @@ void kel_write_comment(FILE *stream, const char *text)
     kel_put(stream, " -->\n");
 }
 
-void kel_leave_test_log_at_exit()
+void kel_leave_test_log_at_exit(const char *why)
 {
     TestLogState &state = kel_state();
     FILE *const stream = state.stream;
     if (!kel_is_log_file(stream) || state.owner != getpid())
         return;
-    // Under the stream's lock no write of it is under way. The text of the
-    // print under way goes: what is buffered is dropped, what reached the
-    // file is cut off, and whatever the stream writes from now on (the
-    // print going on, the flush of every stream at exit) goes nowhere.
+    // Under the stream's lock no write of another thread is under way (the
+    // lock is this thread's own when its exit interrupted a write). The
+    // text of the print under way goes.
     flockfile(stream);
-    __fpurge(stream);
-    const int fd = fileno(stream);
-    const bool cut = ftruncate(fd, state.whole_bytes.load(std::memory_order_relaxed)) == 0;
-    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const bool detached = nowhere >= 0 && dup2(nowhere, fd) == fd;
-    if (nowhere >= 0)
-        close(nowhere);
+    const bool left = Orv::System::LeaveAsKilled(
+        stream, state.whole_bytes.load(std::memory_order_relaxed));
     funlockfile(stream);
-    ERROR_note(__FILE__, __LINE__,
-               "Test log %s left without its end: the process ended on another thread while "
-               "the main thread, held up in host code, was in the middle of a print or a "
-               "statement%s",
-               state.path.c_str(),
-               cut && detached ? "" : "; the print under way could not be cut off");
+    ERROR_note(__FILE__, __LINE__, "Test log %s left without its end: the process ended %s%s",
+               state.path.c_str(), why, left ? "" : "; the print under way could not be cut off");
+}
+
+bool kel_test_log_cut_mid_piece()
+{
+    TestLogState &state = kel_state();
+    return kel_is_log_file(state.stream) && state.owner == getpid() &&
+           ftello(state.stream) != state.piece_end;
 }
 
 bool kel_take_test_log_at_exit()
@@ -418,7 +432,7 @@ bool kel_take_test_log_at_exit()
         Orv::System::Threading::Thread::IsMainThread() || state.open_elements.empty() ||
         kel_main_thread_stopped_for_exit())
         return true;
-    kel_leave_test_log_at_exit();
+    kel_leave_test_log_at_exit(kLeftByAnotherThread);
     return false;
 }
 
@@ -466,6 +480,7 @@ void KEL_test_set_output_file(const char *path, int version)
     }
     state.stream = file.Release();
     state.whole_bytes.store(ftello(state.stream), std::memory_order_relaxed);
+    state.piece_end = state.whole_bytes.load(std::memory_order_relaxed);
     state.path = path;
     state.earlier_text_lost = file.EarlierTextLost();
     state.owner = getpid();

@@ -140,8 +140,17 @@ std::string kel_tagged_object_type(unsigned tag);
 bool kel_take_test_log_at_exit();
 // Leaves the log as a kill would, whole up to the last element of the
 // document printed whole: nothing of a print under way reaches the file,
-// now or at the flush of the process's end.
-void kel_leave_test_log_at_exit();
+// now or at the flush of the process's end. The system log says why.
+void kel_leave_test_log_at_exit(const char *why);
+constexpr char kLeftByAnotherThread[] =
+    "on another thread while the main thread, held up in host code, was in the middle of a "
+    "print or a statement";
+constexpr char kLeftMidPiece[] = "while the library was writing it";
+// At an exit on the main thread: true when it interrupted the library in
+// the middle of writing a piece of the log (a start, an end, a value, a
+// comment), as a host's signal handler that exits may. Closing the log's
+// open elements then would put their ends after half a tag.
+bool kel_test_log_cut_mid_piece();
 
 } // namespace internal
 } // namespace Kel

@@ -6,7 +6,6 @@
 #include "autotest/test_log_stream.hpp"
 #include "basalt/error.h"
 #include "basalt/sm.h"
-#include "engine/journal/journal_exit_gate.hpp"
 #include "kelcore/test_print.hpp"
 
 using namespace Orv::Kel::internal;
@@ -20,12 +19,6 @@ template <typename Body>
 void kel_print_value(const char *name, KEL_test_print_type_t type, Body body)
 {
     FILE *stream = kel_test_log_stream();
-    // No host code runs while a value is written: all of it is the
-    // library's own write.
-    struct InFlight {
-        InFlight() { g_test_log_value_in_flight = 1; }
-        ~InFlight() { g_test_log_value_in_flight = 0; }
-    } in_flight;
     {
         const OpenElementsGuard guard;
         kel_wrapper_start(stream, name, type);

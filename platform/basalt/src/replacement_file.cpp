@@ -1,6 +1,7 @@
 #include "basalt/replacement_file.hpp"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -312,6 +313,17 @@ FILE *ReplacementFile::Release() {
     if (stream != nullptr)
         stream_ = nullptr;
     return stream;
+}
+
+bool LeaveAsKilled(FILE *stream, off_t length) {
+    __fpurge(stream);
+    const int fd = fileno(stream);
+    const bool cut = ftruncate(fd, length) == 0;
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool detached = nowhere >= 0 && dup2(nowhere, fd) == fd;
+    if (nowhere >= 0)
+        close(nowhere);
+    return cut && detached;
 }
 
 } // namespace System

@@ -67,8 +67,12 @@ void flush_encoded(EmitterState &state) {
         bool ok = std::fwrite(state.encoded.Data(), 1, state.encoded.Size(), file) ==
                   state.encoded.Size();
         ok = std::fflush(file) == 0 && ok;
+        // After a failed write the file's length is known only from the
+        // stream.
         if (ok)
             Orv::Kel::internal::g_journal_whole_bytes += state.encoded.Size();
+        else
+            Orv::Kel::internal::g_journal_whole_bytes = ftello(file);
         Orv::Kel::internal::g_journal_bytes_in_flight = 0;
         if (!ok)
             kel_note_journal_write_failure();

@@ -17,7 +17,6 @@ namespace internal {
 
 std::atomic<unsigned> g_journal_writers{0};
 volatile std::sig_atomic_t g_journal_bytes_in_flight = 0;
-volatile std::sig_atomic_t g_test_log_value_in_flight = 0;
 long long g_journal_whole_bytes = 0;
 
 namespace {

@@ -35,15 +35,13 @@ constexpr unsigned kJournalTaken = 2;
 constexpr unsigned kJournalWriter = 4;
 KEL_INTERNAL extern std::atomic<unsigned> g_journal_writers;
 
-// Set by the main thread while the library itself is writing a file: the
-// journal's bytes being handed to it, a value being printed into the test
-// log. An exit made there (a host's signal handler) would otherwise write
-// the same bytes again and close elements after half a tag: the exit
-// handler leaves both files as a kill would. Plain stores, on the thread
-// the handler then runs on.
+// Set by the main thread while it hands a statement's bytes to the journal.
+// An exit made there (a host's signal handler that exits) would write the
+// same bytes again after those that reached the file: the exit handler
+// instead cuts the journal back to g_journal_whole_bytes, its length up to
+// its last statement written whole, as a kill would leave it. Plain stores,
+// read by the handler on the thread that made them.
 KEL_INTERNAL extern volatile std::sig_atomic_t g_journal_bytes_in_flight;
-KEL_INTERNAL extern volatile std::sig_atomic_t g_test_log_value_in_flight;
-// The journal's length up to its last statement written whole.
 KEL_INTERNAL extern long long g_journal_whole_bytes;
 
 // A stretch began while the journal was closing (the word before it was

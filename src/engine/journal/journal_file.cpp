@@ -68,38 +68,41 @@ inline JournalFile &journal() { return *g_journal; }
 
 void close_journal_file(JournalFile &state, std::exception_ptr &first_error);
 
-// The exit interrupted the library's own write on this thread (a host's
-// signal handler exited): the journal is cut back to its last statement
-// written whole and the test log to its last whole element, and nothing
+// The exit interrupted the main thread while it handed a statement to the
+// journal (a host's signal handler exited): the journal is cut back to its
+// last statement written whole, as a kill would leave it, and nothing
 // written after (the bytes still held, the flush of the process's end)
-// reaches either file.
-void leave_files_as_killed() {
+// reaches it. False when there was no such write.
+bool leave_journal_cut_mid_statement() {
     JournalFile &state = journal();
-    FILE *const file = state.file;
-    if (file != nullptr && state.owner == getpid()) {
-        __fpurge(file);
-        const int fd = fileno(file);
-        const bool cut = ftruncate(fd, Orv::Kel::internal::g_journal_whole_bytes) == 0;
-        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        const bool detached = nowhere >= 0 && dup2(nowhere, fd) == fd;
-        if (nowhere >= 0)
-            close(nowhere);
-        ERROR_note(__FILE__, __LINE__,
-                   "KEL - journal %s left without its closing lines: the process ended while "
-                   "the library was writing it or the test log%s",
-                   state.path != nullptr ? state.path : "<no path>",
-                   cut && detached ? "" : "; the statement under way could not be cut off");
-    }
-    Orv::Kel::internal::kel_leave_test_log_at_exit();
+    if (Orv::Kel::internal::g_journal_bytes_in_flight == 0 || state.file == nullptr ||
+        state.owner != getpid())
+        return false;
+    const bool left =
+        Orv::System::LeaveAsKilled(state.file, Orv::Kel::internal::g_journal_whole_bytes);
+    ERROR_note(__FILE__, __LINE__,
+               "KEL - journal %s left without its closing lines: the process ended while the "
+               "library was writing it%s",
+               state.path != nullptr ? state.path : "<no path>",
+               left ? "" : "; the statement under way could not be cut off");
+    return true;
 }
 
 void close_at_exit() {
     kel_mark_files_taken_at_exit();
-    if (Orv::System::Threading::Thread::IsMainThread() &&
-        (Orv::Kel::internal::g_journal_bytes_in_flight != 0 ||
-         Orv::Kel::internal::g_test_log_value_in_flight != 0)) {
-        leave_files_as_killed();
-        return;
+    // An exit the main thread made from inside the library's own write of a
+    // file (a host's signal handler): what was under way is cut off, as a
+    // kill would; a file it was not writing is closed whole.
+    if (Orv::System::Threading::Thread::IsMainThread()) {
+        if (Orv::Kel::internal::kel_test_log_cut_mid_piece())
+            Orv::Kel::internal::kel_leave_test_log_at_exit(Orv::Kel::internal::kLeftMidPiece);
+        if (leave_journal_cut_mid_statement()) {
+            try {
+                KEL_test_close_output_file();
+            } catch (...) {
+            }
+            return;
+        }
     }
     // When the process ends on another thread than the main one, the main
     // thread may still be recording: the journal is closed once it is
@@ -108,7 +111,7 @@ void close_at_exit() {
     if (!kel_take_journal_at_exit()) {
         // Held up inside a statement, the main thread may be inside a print
         // as well.
-        Orv::Kel::internal::kel_leave_test_log_at_exit();
+        Orv::Kel::internal::kel_leave_test_log_at_exit(Orv::Kel::internal::kLeftByAnotherThread);
         return;
     }
     // A main thread held up in the middle of a print is writing the test

@@ -89,6 +89,13 @@ private:
     std::string failure_;
 };
 
+// Leaves a file written as it comes as a kill would leave it at `length`:
+// what the stream still buffers is dropped, the file is cut at length, and
+// whatever the stream writes from then on (the rest of a write an exit
+// interrupted, the flush of every stream at the process's end) goes
+// nowhere. False when the file could not be cut or the stream sent away.
+BASALT_API bool LeaveAsKilled(FILE *stream, off_t length);
+
 } // namespace System
 } // namespace Orv
 
