@@ -66,16 +66,46 @@ void LogItem(int i) {
                                    ItemName(i).c_str(), KEL_TEST_PRINT_OUTPUT);
 }
 
+void Items(void (*write)(int)) {
+    for (int i = 0; i < kItems; ++i)
+        write(i);
+}
+
+// A C++ journal moves its body at its close, to put its includes first.
+void CppJournal(const std::string &path) {
+    KEL_set_journal_language(KEL_LANGUAGE_CPP);
+    KEL_set_file_format(KEL_FILE_FORMAT_ASCII);
+    KEL_set_journal_file(path.c_str());
+    KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
+    for (int i = 0; i < 20; ++i)
+        JournalItem(i);
+}
+
+void ExpectJournalWhole(const std::string &text);
+void ExpectLogWhole(const std::string &text);
+
+// Neither closed twice nor given its includes twice.
+void ExpectCppClosedOnce(const std::string &text) {
+    EXPECT_LE(kel_test::Count(text, "#include <QXOpen/Session.hxx>"), 1) << text;
+    EXPECT_LE(kel_test::Count(text, "\n}\n"), 2) << text;
+}
+
 struct SignalledWrite {
     const char *name;
     const char *file;
     void (*open)(const std::string &path);
-    void (*write)(int i);
+    // What the host writes once the limit is set.
+    void (*write)();
+    // The limit is 1 + run * step bytes past the file's length then.
+    off_t step;
+    void (*expect)(const std::string &text);
 };
 
 const SignalledWrite kSignalledWrites[] = {
-    {"Journal", "host.vb", Journal, JournalItem},
-    {"TestLog", "host.xml", Log, LogItem},
+    {"Journal", "host.vb", Journal, [] { Items(JournalItem); }, 1531, ExpectJournalWhole},
+    {"TestLog", "host.xml", Log, [] { Items(LogItem); }, 1531, ExpectLogWhole},
+    {"CppJournalAtItsClose", "host.cpp", CppJournal,
+     [] { KEL_set_journal_state(Orv::Kel::JournalState()); }, 4, ExpectCppClosedOnce},
 };
 
 void LiftLimitAndTerminate(int) {
@@ -85,21 +115,21 @@ void LiftLimitAndTerminate(int) {
 }
 
 // Runs the host in a child whose writes are cut `offset` bytes past the
-// head of its file; answers its wait status, or -1 when it had to be killed.
+// length its file has once opened; answers its wait status, or -1 when it
+// had to be killed.
 int SignalledHost(const SignalledWrite &write, const std::string &path, off_t offset) {
     const pid_t child = fork();
     if (child == 0) {
         write.open(path);
-        struct stat head;
-        if (stat(path.c_str(), &head) != 0)
+        struct stat opened;
+        if (stat(path.c_str(), &opened) != 0)
             _exit(2);
         signal(SIGTERM, [](int) { std::exit(0); });
         signal(SIGXFSZ, LiftLimitAndTerminate);
-        const rlimit limit{static_cast<rlim_t>(head.st_size + offset), RLIM_INFINITY};
+        const rlimit limit{static_cast<rlim_t>(opened.st_size + offset), RLIM_INFINITY};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(2);
-        for (int i = 0; i < kItems; ++i)
-            write.write(i);
+        write.write();
         _exit(3); // the limit was never reached
     }
     int status = -1;
@@ -157,17 +187,14 @@ TEST_P(ExitFromSignalMidWrite, LeavesEachItemWholeAndOnce) {
     for (int run = 0; run < kRuns; ++run) {
         TempDir folder;
         const std::string path = folder.file(write.file);
-        const off_t offset = 1 + run * 1531;
+        const off_t offset = 1 + run * write.step;
         const int status = SignalledHost(write, path, offset);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "run " << run << ": the host ended with status " << status;
         SCOPED_TRACE("run " + std::to_string(run) + ", cut " + std::to_string(offset) +
-                     " bytes past the head");
+                     " bytes past the file's length once opened");
         const std::string text = TempDir::read(path);
-        if (std::string(write.file) == "host.vb")
-            ExpectJournalWhole(text);
-        else
-            ExpectLogWhole(text);
+        write.expect(text);
         if (HasFatalFailure() || HasNonfatalFailure())
             return;
     }

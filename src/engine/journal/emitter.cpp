@@ -63,17 +63,20 @@ void flush_encoded(EmitterState &state) {
         return;
     FILE *file = kel_journal_file();
     if (file != nullptr) {
-        Orv::Kel::internal::g_journal_bytes_in_flight = 1;
+        using namespace Orv::Kel::internal;
+        // Inside a larger write (the C++ journal's body moved at its close)
+        // the journal is whole only at its end.
+        const bool inside = g_journal_bytes_in_flight != 0;
+        g_journal_bytes_in_flight = 1;
         bool ok = std::fwrite(state.encoded.Data(), 1, state.encoded.Size(), file) ==
                   state.encoded.Size();
         ok = std::fflush(file) == 0 && ok;
         // After a failed write the file's length is known only from the
         // stream.
-        if (ok)
-            Orv::Kel::internal::g_journal_whole_bytes += state.encoded.Size();
-        else
-            Orv::Kel::internal::g_journal_whole_bytes = ftello(file);
-        Orv::Kel::internal::g_journal_bytes_in_flight = 0;
+        if (!inside) {
+            g_journal_whole_bytes = ok ? g_journal_whole_bytes + state.encoded.Size() : ftello(file);
+            g_journal_bytes_in_flight = 0;
+        }
         if (!ok)
             kel_note_journal_write_failure();
     }

@@ -12,6 +12,7 @@
 #include "engine/call/call_frames.hpp"
 #include "engine/call/statement_writer.hpp"
 #include "engine/journal/emitter.hpp"
+#include "engine/journal/journal_exit_gate.hpp"
 #include "engine/journal/journal_file.hpp"
 #include "engine/journal/languages/c_string_literal.hpp"
 #include "engine/journal/languages/history_messages.hpp"
@@ -151,6 +152,16 @@ void CppLanguageFns::WriteIncludes() {
     if (std::fseek(file, m_bodyPosition, SEEK_SET) != 0)
         raise_io_error("fseek to %ld failed", m_bodyPosition);
 
+    // One write of the journal from here to the body's end: an exit in the
+    // middle (a host's signal handler) leaves it at its length before, as a
+    // kill would, instead of closing it again.
+    struct MovingBody {
+        explicit MovingBody(long end) {
+            Orv::Kel::internal::g_journal_whole_bytes = end;
+            Orv::Kel::internal::g_journal_bytes_in_flight = 1;
+        }
+        ~MovingBody() { Orv::Kel::internal::g_journal_bytes_in_flight = 0; }
+    } moving(end);
     for (const char *line : kFixedIncludes)
         KEL_printf("%s", line);
     if (kel_is_singleton_class_declared("UI")) {
