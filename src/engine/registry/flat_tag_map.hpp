@@ -2,12 +2,13 @@
 // per entry, probed linearly from a tag's home slot. A look-up, an insertion
 // or an erasure reads about one slot wherever the session stands (a
 // node-based map reads a bucket and a node, both cold once the session
-// outgrows the cache, and allocates and frees the node). Home slots are
-// spread by a multiplicative hash: tags are handed out in order, and homes
-// taken straight from their numbers would pile them into one run of slots
-// that every erasure and every wrapped-around insertion walks. The table
-// grows and shrinks with the entries it holds, not with the tag numbers
-// handed out.
+// outgrows the cache, and allocates and frees the node). Tags are handed
+// out in order: four neighbouring tags share a group of neighbouring slots,
+// so that objects made together are found together, and the groups are
+// spread over the table by a multiplicative hash (homes taken straight from
+// the numbers would pile every tag into one run of slots, which each erasure
+// and each insertion that wraps around would walk). The table grows and
+// shrinks with the entries it holds, not with the tag numbers handed out.
 #ifndef KELCORE_ENGINE_FLAT_TAG_MAP_HPP
 #define KELCORE_ENGINE_FLAT_TAG_MAP_HPP
 
@@ -92,10 +93,13 @@ private:
         T value{};
     };
     static constexpr std::size_t kFewestSlots = 16;
+    // Tags that differ only in their low kGroupBits bits share a group.
+    static constexpr unsigned kGroupBits = 2;
 
     std::size_t Home(unsigned tag) const {
-        return static_cast<std::size_t>((std::uint64_t{tag} * 0x9E3779B97F4A7C15ull) >>
-                                        (64 - m_bits));
+        const std::uint64_t group = (std::uint64_t{tag >> kGroupBits} * 0x9E3779B97F4A7C15ull) >>
+                                    (64 - (m_bits - kGroupBits));
+        return static_cast<std::size_t>(group << kGroupBits | (tag & ((1u << kGroupBits) - 1)));
     }
     std::size_t Next(std::size_t at) const { return (at + 1) & (m_slots.size() - 1); }
 
