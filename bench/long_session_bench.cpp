@@ -53,7 +53,8 @@ constexpr int kTries = 3;
 // Deletions and restores are timed in rounds of this many, each round
 // undone untimed, so that the session keeps its size while they are timed.
 constexpr int kRound = 250;
-// One object in this many that the session grows by is a builder, walked.
+// Each time the session has grown by about this many objects, a builder is
+// made and walked.
 constexpr int kObjectsPerBuilder = 10;
 
 double ThreadCpuNs() {
