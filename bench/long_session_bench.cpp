@@ -2,7 +2,10 @@
 // on, 2,000 classes bound, a Visual Basic journal in UTF-16 recording,
 // objects made and named by recorded calls, undo marks set and deleted as
 // an undo stack of bounded depth keeps them, objects deleted and brought
-// back by an undo, deleted objects purged, and calls on arrays of objects.
+// back by an undo, deleted objects purged, calls on arrays of objects, and
+// builders walked: each builder made and named by a recorded call, then its
+// properties walked, which relate to it the object it owns and another one
+// it points at.
 //
 // Each kind of operation is timed twice in the one run: once the session
 // holds 1,000 live objects and once it holds 100,000. A part of each kind is
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <string>
@@ -35,6 +39,7 @@
 #include "kelcore/language.h"
 #include "kelcore/marshal.hpp"
 #include "kelcore/registry.hpp"
+#include "kelcore/test_print.hpp"
 
 namespace {
 
@@ -45,6 +50,12 @@ constexpr int kLarge = 100000;
 constexpr int kUndoDepth = 20;
 // A part of each kind is timed this many times at each size.
 constexpr int kTries = 3;
+// Deletions and restores are timed in rounds of this many, each round
+// undone untimed, so that the session keeps its size while they are timed.
+constexpr int kRound = 250;
+// Each time the session has grown by about this many objects, a builder is
+// made and walked.
+constexpr int kObjectsPerBuilder = 10;
 
 double ThreadCpuNs() {
     timespec now{};
@@ -78,12 +89,16 @@ double CalibrationNs() {
 
 struct Session {
     KEL_type_class_s *maker = nullptr;
+    KEL_type_class_s *builder = nullptr;
     std::vector<KEL_type_class_s *> classes;
     std::vector<std::string> names;
     std::vector<unsigned> live;
     std::vector<int> marks; // the host's undo stack, oldest first
     int made = 0;
     std::string journal;
+    // What the properties of the builder being walked answer.
+    unsigned target = 0;
+    unsigned feature = 0;
 };
 
 Session &session() {
@@ -135,6 +150,38 @@ void Measure(const unsigned *tags, int count) {
     KEL_end_call(0);
 }
 
+// The builder's property accessors, as a bound class's replay callback runs
+// one: a recorded property call (the walk pauses the journal around it).
+void BuilderProperty(Orv::Kel::Call &call) {
+    Session &s = session();
+    unsigned answer = std::strcmp(call.method_name, "Feature") == 0 ? s.feature : s.target;
+    KEL_start_property_call(call.klass, KEL_METHOD_PROPERTY_GET, call.method_name,
+                            BuilderProperty);
+    KEL_this(call.subject_tag);
+    KEL_result_tag(nullptr, &answer, "result");
+    KEL_end_of_arguments();
+    KEL_end_call(0);
+    *static_cast<unsigned *>(call.args.at(0).value) = answer;
+}
+
+// A builder made and named by a recorded call, then walked as a host walks
+// it: it owns a new object (its "Feature") and points at target (its
+// "Target"), and both become related to it. Answers the builder's tag and
+// the feature's.
+unsigned MakeAndWalkBuilder(unsigned target, unsigned &feature) {
+    Session &s = session();
+    s.target = target;
+    s.feature = feature = fake_host::NewObject(s.names[0].c_str());
+    unsigned tag = 0;
+    KEL_start_static_call(s.maker, "NewBuilder", nullptr);
+    KEL_result_tag(s.builder, &tag, "builder");
+    KEL_end_of_arguments();
+    tag = fake_host::NewBuilder("LongSession.Builder");
+    KEL_end_call(0);
+    KEL_traverse_builder_objects(s.builder, tag, false);
+    return tag;
+}
+
 void Start() {
     Session &s = session();
     fake_host::Start();
@@ -150,6 +197,9 @@ void Start() {
         s.names.push_back("LongSession.Part" + std::to_string(i));
         s.classes.push_back(KEL_create_class(s.names.back().c_str(), "TaggedObject"));
     }
+    s.builder = KEL_create_class("LongSession.Builder", "TaggedObject");
+    KEL_declare_tag_property_accessor(s.builder, "Target", BuilderProperty, false);
+    KEL_declare_tag_property_accessor(s.builder, "Feature", BuilderProperty, true);
     SetMark();
 }
 
@@ -159,13 +209,19 @@ void Finish() {
 }
 
 // Makes objects until the session holds count live ones, a mark set every
-// thousand as a host sets one per command.
+// thousand as a host sets one per command; every so often a builder is
+// made and walked, which relates to it the object made just before.
 void GrowTo(int count) {
     Session &s = session();
     while (static_cast<int>(s.live.size()) < count) {
         if (s.made % 1000 == 0)
             SetMark();
         s.live.push_back(MakeAndName());
+        if (s.live.size() % kObjectsPerBuilder == 0) {
+            unsigned feature = 0;
+            s.live.push_back(MakeAndWalkBuilder(s.live.back(), feature));
+            s.live.push_back(feature);
+        }
     }
     SetMark();
 }
@@ -202,6 +258,21 @@ template <class Body> void Timed(double &ns, Body body) {
     const double start = ThreadCpuNs();
     body();
     ns = ThreadCpuNs() - start;
+}
+
+// Rounds of kRound operations, each under an undo mark of its own that is
+// undone (untimed) after it; round runs one round's operations and answers
+// the time they took.
+template <class Round> void InRounds(double &ns, long &ops, int rounds, Round round) {
+    Session &s = session();
+    ns = 0;
+    ops = static_cast<long>(rounds) * kRound;
+    for (int r = 0; r < rounds; ++r) {
+        SetMark();
+        const int mark = s.marks.back();
+        ns += round();
+        fake_host::UndoToMark(mark);
+    }
 }
 
 std::vector<Kind> Kinds() {
@@ -248,25 +319,49 @@ std::vector<Kind> Kinds() {
          }});
     kinds.push_back({"delete an object under an undo mark", [](double &ns, long &ops) {
                          Session &s = session();
-                         SetMark();
-                         const int mark = s.marks.back();
-                         ops = 300;
-                         Timed(ns, [&] {
-                             for (long i = 0; i < ops; ++i)
-                                 fake_host::DeleteObject(s.live[s.live.size() - 1 - i]);
+                         InRounds(ns, ops, 12, [&] {
+                             double round_ns = 0;
+                             Timed(round_ns, [&] {
+                                 for (int i = 0; i < kRound; ++i)
+                                     fake_host::DeleteObject(s.live[s.live.size() - 1 - i]);
+                             });
+                             return round_ns;
                          });
-                         fake_host::UndoToMark(mark);
                      }});
     kinds.push_back(
         {"bring a deleted object back by an undo (per object)", [](double &ns, long &ops) {
              Session &s = session();
-             SetMark();
-             const int mark = s.marks.back();
-             ops = 300;
-             for (long i = 0; i < ops; ++i)
-                 fake_host::DeleteObject(s.live[s.live.size() - 1 - i]);
-             Timed(ns, [&] { fake_host::UndoToMark(mark); });
+             ns = 0;
+             ops = 0;
+             for (int r = 0; r < 12; ++r) {
+                 SetMark();
+                 const int mark = s.marks.back();
+                 for (int i = 0; i < kRound; ++i)
+                     fake_host::DeleteObject(s.live[s.live.size() - 1 - i]);
+                 double round_ns = 0;
+                 Timed(round_ns, [&] { fake_host::UndoToMark(mark); });
+                 ns += round_ns;
+                 ops += kRound;
+             }
          }});
+    kinds.push_back({"make, name and walk a builder, then delete the object it points at "
+                     "(per builder)",
+                     [](double &ns, long &ops) {
+                         InRounds(ns, ops, 4, [&] {
+                             double round_ns = 0;
+                             for (int i = 0; i < kRound; ++i) {
+                                 const unsigned target = MakeAndName();
+                                 double one = 0;
+                                 Timed(one, [&] {
+                                     unsigned feature = 0;
+                                     MakeAndWalkBuilder(target, feature);
+                                     fake_host::DeleteObject(target);
+                                 });
+                                 round_ns += one;
+                             }
+                             return round_ns;
+                         });
+                     }});
     return kinds;
 }
 

@@ -32,6 +32,7 @@
 #include "engine/naming/property_variables.hpp"
 #include "engine/naming/tag_event_variables.hpp"
 #include "engine/registry/class_registry_internal.hpp"
+#include "engine/registry/flat_tag_map.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/naming.h"
@@ -69,7 +70,7 @@ struct VariableTables {
     Orv::Kel::AnsweredStrings known_strings;
     // UTF-8 of the value to the variable.
     std::unordered_map<std::string, std::string> call_strings;
-    std::unordered_map<unsigned, std::unique_ptr<Orv::Kel::Call>> pending;
+    Orv::Kel::FlatTagMap<std::unique_ptr<Orv::Kel::Call>> pending;
 };
 
 ProcessState<VariableTables> g_tables;
@@ -100,7 +101,7 @@ void reset_variables() {
 void reset_relations() {
     kel_subobject_relation().Clear();
     kel_builder_relation().Clear();
-    tables().pending.clear();
+    tables().pending.Clear();
     tables().journalled.Clear();
 }
 
@@ -664,25 +665,27 @@ const char *kel_known_string_variable(const Orv::UString &value) {
 /* ---- pending property calls ---- */
 
 void kel_add_pending_property_call(unsigned result_tag, Orv::Kel::Call *call) {
-    if (call == nullptr)
-        return;
-    tables().pending[result_tag].reset(call);
+    // Tag 0 is no object: nothing can ask for its call, which is freed.
+    std::unique_ptr<Orv::Kel::Call> owned(call);
+    bool inserted = false;
+    if (auto *slot = owned ? tables().pending.Insert(result_tag, nullptr, inserted) : nullptr)
+        *slot = std::move(owned);
 }
 
 bool kel_has_pending_property_call(unsigned result_tag) {
-    return tables().pending.count(result_tag) != 0;
+    return tables().pending.Find(result_tag) != nullptr;
 }
 
 Orv::Kel::Call *kel_take_pending_property_call(unsigned result_tag) {
-    auto found = tables().pending.find(result_tag);
-    if (found == tables().pending.end())
+    auto *slot = tables().pending.Find(result_tag);
+    if (slot == nullptr)
         return nullptr;
-    Orv::Kel::Call *call = found->second.release();
-    tables().pending.erase(found);
+    Orv::Kel::Call *call = slot->release();
+    tables().pending.Erase(result_tag);
     return call;
 }
 
-void kel_drop_pending_property_call(unsigned result_tag) { tables().pending.erase(result_tag); }
+void kel_drop_pending_property_call(unsigned result_tag) { tables().pending.Erase(result_tag); }
 
 /* ---- exported entries ---- */
 

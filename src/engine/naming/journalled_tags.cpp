@@ -12,28 +12,31 @@ constexpr std::size_t kFewestToCloseUp = 64;
 } // namespace
 
 void JournalledTags::Add(unsigned tag) {
-    auto placed = m_places.try_emplace(tag, m_order.size());
-    if (!placed.second) {
-        m_order[placed.first->second] = 0;
+    bool inserted = false;
+    std::size_t *place = m_places.Insert(tag, m_order.size(), inserted);
+    if (place == nullptr)
+        return;
+    if (!inserted) {
+        m_order[*place] = 0;
         ++m_free;
-        placed.first->second = m_order.size();
+        *place = m_order.size();
     }
     m_order.push_back(tag);
 }
 
 void JournalledTags::Remove(unsigned tag) {
-    auto found = m_places.find(tag);
-    if (found == m_places.end())
+    const std::size_t *place = m_places.Find(tag);
+    if (place == nullptr)
         return;
-    m_order[found->second] = 0;
-    m_places.erase(found);
+    m_order[*place] = 0;
+    m_places.Erase(tag);
     if (++m_free >= kFewestToCloseUp && 2 * m_free >= m_order.size())
         CloseUp();
 }
 
 void JournalledTags::Clear() {
     m_order.clear();
-    m_places.clear();
+    m_places.Clear();
     m_free = 0;
 }
 
@@ -42,7 +45,8 @@ void JournalledTags::CloseUp() {
     for (unsigned tag : m_order) {
         if (tag == 0)
             continue;
-        m_places[tag] = kept;
+        bool inserted = false;
+        *m_places.Insert(tag, kept, inserted) = kept;
         m_order[kept++] = tag;
     }
     m_order.resize(kept);

@@ -8,9 +8,9 @@
 #define KELCORE_ENGINE_JOURNALLED_TAGS_HPP
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/registry/flat_tag_map.hpp"
 #include "kelcore/export.h"
 
 namespace Orv {
@@ -30,7 +30,7 @@ private:
     void CloseUp();
 
     std::vector<unsigned> m_order;
-    std::unordered_map<unsigned, std::size_t> m_places;
+    FlatTagMap<std::size_t> m_places;
     std::size_t m_free = 0;
 };
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "basalt/error.h"
 #include "basalt/exception.hpp"
@@ -14,6 +13,7 @@
 #include "basalt/sm.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/registry/class_registry_internal.hpp"
+#include "engine/registry/flat_tag_map.hpp"
 #include "kelcore/redo_journal.hpp"
 #include "engine/registry/hash_table.hpp"
 #include "kelcore/journal_state.h"
@@ -55,8 +55,8 @@ struct TagClass {
 constexpr unsigned kTagClassSlots = 1024;
 TagClass g_tag_classes[kTagClassSlots];
 
-std::unordered_map<unsigned, TagClass> &live_tag_classes() {
-    static auto *classes = new std::unordered_map<unsigned, TagClass>;
+Orv::Kel::FlatTagMap<TagClass> &live_tag_classes() {
+    static auto *classes = new Orv::Kel::FlatTagMap<TagClass>;
     return *classes;
 }
 
@@ -153,10 +153,10 @@ __attribute__((noinline)) KEL_type_class_s *ask_class_of_tag(unsigned tag, const
                                                              bool cached) {
     TagClass &front = g_tag_classes[tag % kTagClassSlots];
     if (cached) {
-        auto kept = live_tag_classes().find(tag);
-        if (kept != live_tag_classes().end() &&
-            kept->second.generation == kel_class_generation() && kept->second.object == object) {
-            front = kept->second;
+        const TagClass *kept = live_tag_classes().Find(tag);
+        if (kept != nullptr && kept->generation == kel_class_generation() &&
+            kept->object == object) {
+            front = *kept;
             return front.klass;
         }
     }
@@ -166,7 +166,9 @@ __attribute__((noinline)) KEL_type_class_s *ask_class_of_tag(unsigned tag, const
     KEL_type_class_s *klass = KEL_lookup_class(name.get());
     if (cached && klass != nullptr) {
         front = TagClass{tag, kel_class_generation(), object, klass};
-        live_tag_classes()[tag] = front;
+        bool inserted = false;
+        if (TagClass *kept = live_tag_classes().Insert(tag, front, inserted))
+            *kept = front;
     }
     return klass;
 }
@@ -193,7 +195,7 @@ void kel_forget_class_of_tag(unsigned tag) {
     TagClass &known = g_tag_classes[tag % kTagClassSlots];
     if (known.tag == tag)
         known = TagClass{};
-    live_tag_classes().erase(tag);
+    live_tag_classes().Erase(tag);
 }
 
 void kel_check_tag_type(unsigned tag, KEL_type_class_s *expected) {

@@ -1,14 +1,15 @@
 // TagRelationMap: from a tag to the tags related to it, plus the set of every
-// tag involved. The autotest printer keeps two: the sub-objects of each
-// object and the objects of each builder.
+// tag involved, all kept in one entry per involved tag. The autotest printer keeps two: the
+// sub-objects of each object and the objects of each builder.
 #ifndef KELCORE_ENGINE_TAG_RELATION_MAP_HPP
 #define KELCORE_ENGINE_TAG_RELATION_MAP_HPP
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
-#include "engine/registry/chained_hash_map.hpp"
+#include "engine/registry/flat_tag_map.hpp"
 #include "kelcore/export.h"
 
 namespace Orv {
@@ -20,29 +21,35 @@ public:
 
     TagRelationMap() = default;
 
-    // Appends related to the list of tag.
+    // Appends related to the list of tag. Tag 0 is no object and relates to
+    // nothing.
     void AddRelation(unsigned tag, unsigned related) {
-        Tags &list = m_relations[tag];
-        m_places[related].push_back(Place{tag, list.size()});
-        list.push_back(related);
-        m_tags.Insert(tag);
-        m_tags.Insert(related);
+        if (tag == 0 || related == 0)
+            return;
+        bool inserted = false;
+        m_entries.Insert(tag, Entry{}, inserted);
+        Entry &other = *m_entries.Insert(related, Entry{}, inserted);
+        // The insertion may have moved the owner's entry.
+        Entry &owner = *m_entries.Find(tag);
+        owner.hasList = true;
+        other.places.push_back(Place{tag, owner.list.size()});
+        owner.list.push_back(related);
     }
     // The list of tag, or null.
     const Tags *Relations(unsigned tag) {
-        auto found = m_relations.Find(tag);
-        return found != m_relations.End() ? &found.value() : nullptr;
+        const Entry *entry = m_entries.Find(tag);
+        return entry != nullptr && entry->hasList ? &entry->list : nullptr;
     }
-    bool Involves(unsigned tag) { return m_tags.Contains(tag); }
+    bool Involves(unsigned tag) { return m_entries.Find(tag) != nullptr; }
     // Takes the list of owner out of the map (empty when it has none); the
     // owner stays involved.
     Tags TakeRelations(unsigned owner) {
         Tags taken;
-        auto found = m_relations.Find(owner);
-        if (found == m_relations.End())
+        Entry *entry = m_entries.Find(owner);
+        if (entry == nullptr || !entry->hasList)
             return taken;
-        taken.swap(found.value());
-        m_relations.Erase(found);
+        taken.swap(entry->list);
+        entry->hasList = false;
         ForgetPlaces(owner, taken);
         return taken;
     }
@@ -51,32 +58,21 @@ public:
     // Its places in those lists are kept with it, so that a deletion costs
     // what the tag itself was related to, not every list of the session.
     void RemoveTag(unsigned tag) {
-        if (!m_tags.Erase(tag))
+        Entry *entry = m_entries.Find(tag);
+        if (entry == nullptr)
             return;
-        auto own = m_relations.Find(tag);
-        if (own != m_relations.End()) {
-            ForgetPlaces(tag, own.value());
-            m_relations.Erase(own);
+        const Entry gone = std::move(*entry);
+        m_entries.Erase(tag);
+        if (gone.hasList)
+            ForgetPlaces(tag, gone.list);
+        for (const Place &place : gone.places) {
+            Entry *owner = m_entries.Find(place.owner);
+            if (owner != nullptr && owner->hasList && place.index < owner->list.size() &&
+                owner->list[place.index] == tag)
+                owner->list[place.index] = 0;
         }
-        auto places = m_places.Find(tag);
-        if (places == m_places.End())
-            return;
-        for (const Place &place : places.value()) {
-            auto list = m_relations.Find(place.owner);
-            if (list != m_relations.End() && place.index < list.value().size() &&
-                list.value()[place.index] == tag)
-                list.value()[place.index] = 0;
-        }
-        m_places.Erase(places);
     }
-    void Clear() {
-        m_relations.Clear();
-        m_relations.Init(2);
-        m_places.Clear();
-        m_places.Init(2);
-        m_tags.Clear();
-        m_tags.Init(2);
-    }
+    void Clear() { m_entries.Clear(); }
 
 private:
     // Where a tag stands in the list of an owner.
@@ -84,28 +80,29 @@ private:
         unsigned owner;
         std::size_t index;
     };
+    // What the map keeps of one involved tag, in one place: the list it owns
+    // (when it has one) and its places in the lists of owners.
+    struct Entry {
+        Tags list;
+        std::vector<Place> places;
+        bool hasList = false;
+    };
 
     // The list of owner is gone: its tags no longer stand in it.
     void ForgetPlaces(unsigned owner, const Tags &list) {
         for (unsigned related : list) {
-            if (related == 0)
+            Entry *entry = related != 0 ? m_entries.Find(related) : nullptr;
+            if (entry == nullptr)
                 continue;
-            auto places = m_places.Find(related);
-            if (places == m_places.End())
-                continue;
-            std::vector<Place> &kept = places.value();
+            std::vector<Place> &kept = entry->places;
             kept.erase(std::remove_if(kept.begin(), kept.end(),
                                       [owner](const Place &p) { return p.owner == owner; }),
                        kept.end());
-            if (kept.empty())
-                m_places.Erase(places);
         }
     }
 
-    UnsignedHashMap<Tags> m_relations;
-    // Tag to its places in the lists of owners.
-    UnsignedHashMap<std::vector<Place>> m_places;
-    UnsignedHashSet m_tags;
+    // Every tag involved, as owner or as related.
+    FlatTagMap<Entry> m_entries;
 };
 
 } // namespace Kel
