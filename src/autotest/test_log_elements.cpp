@@ -13,7 +13,7 @@ void kel_write_context(FILE *stream, const char *variable, int line)
 {
     kel_put(stream, "  <context variable_name=\"");
     kel_put_escaped(stream, variable);
-    std::fprintf(stream, "\" line_number=\"%d\" />\n", line);
+    kel_putf(stream, "\" line_number=\"%d\" />\n", line);
 }
 
 const char *kel_closing(int line) { return line == -1 ? "/" : ""; }
@@ -33,7 +33,7 @@ void kel_tag_object_start(FILE *stream, unsigned tag, const TaggedObjectTexts &t
                           const char *variable, int line)
 {
     if (tag == 0) {
-        std::fprintf(stream, "<object type=\"unknown\" value=\"NULL\" %s>\n", kel_closing(line));
+        kel_putf(stream, "<object type=\"unknown\" value=\"NULL\" %s>\n", kel_closing(line));
         if (line != -1)
             kel_open_element(stream, kel_object_end, true);
         return;
@@ -42,7 +42,7 @@ void kel_tag_object_start(FILE *stream, unsigned tag, const TaggedObjectTexts &t
     kel_put_escaped(stream, texts.type.c_str());
     kel_put(stream, "\" value=\"");
     kel_put_escaped(stream, texts.sid.c_str());
-    std::fprintf(stream, "\" %s>\n", kel_closing(line));
+    kel_putf(stream, "\" %s>\n", kel_closing(line));
     if (line != -1) {
         kel_write_context(stream, variable, line);
         kel_open_element(stream, kel_object_end, true);
@@ -55,7 +55,7 @@ void kel_ptr_object_start(FILE *stream, const void *object, const char *type,
     kel_put(stream, "<object type=\"");
     kel_put_escaped(stream, type);
     kel_put(stream, object ? "\" value = \"NOT NULL\" " : "\" value = \"NULL\" ");
-    std::fprintf(stream, " %s>\n", kel_closing(line));
+    kel_putf(stream, " %s>\n", kel_closing(line));
     if (line != -1) {
         kel_write_context(stream, variable, line);
         kel_open_element(stream, kel_object_end, true);
@@ -88,7 +88,7 @@ void KEL_test_print_error(const char *method, int code)
     FILE *stream = kel_test_log_stream();
     kel_put(stream, "<method_error name=\"");
     kel_put_escaped(stream, method);
-    std::fprintf(stream, "\" code=\"%d\" />\n", code);
+    kel_putf(stream, "\" code=\"%d\" />\n", code);
     kel_flush_at_top_level(stream);
 }
 

@@ -53,10 +53,11 @@ struct TestLogState {
     // an element of the document. Kept by the main thread, read by an exit
     // handler on another thread that must leave the log as a kill would.
     std::atomic<off_t> whole_bytes{0};
-    // The length of the log, buffered text included, when the library last
-    // finished writing a piece of it: an exit that finds it longer came in
-    // the middle of a piece.
-    off_t piece_end = 0;
+    // Set by every write of the log's text and cleared where a piece of it
+    // (a start, an end, a value, a comment) is written whole: an exit that
+    // finds it set came in the middle of a piece. Read on the same thread,
+    // by an exit made from a signal handler.
+    volatile std::sig_atomic_t piece_under_way = 0;
     // The process that opened the log file: a child forked from it inherits
     // the stream but not the file, which it never writes or ends.
     pid_t owner = 0;
@@ -79,12 +80,7 @@ bool kel_is_log_file(FILE *stream)
 }
 
 // Called each time a piece of the log is written whole.
-void kel_mark_piece_written()
-{
-    TestLogState &state = kel_state();
-    if (kel_is_log_file(state.stream))
-        state.piece_end = ftello(state.stream);
-}
+void kel_mark_piece_written() { kel_state().piece_under_way = 0; }
 
 // In a process that did not open the log (a forked child): the stream is
 // let go without a byte of it written, the parent's text still buffered
@@ -219,6 +215,8 @@ void kel_flush_at_top_level(FILE *stream)
         kel_mark_piece_written();
         return;
     }
+    // A flush interrupted half-way would be written again by the next one.
+    state.piece_under_way = 1;
     std::fflush(stream);
     kel_mark_piece_written();
     if (kel_is_log_file(stream))
@@ -331,16 +329,33 @@ std::string kel_xml_escape(const char *text)
     return out;
 }
 
-void kel_put(FILE *stream, const char *literal) { std::fputs(literal ? literal : "", stream); }
+void kel_put(FILE *stream, const char *literal)
+{
+    kel_state().piece_under_way = 1;
+    std::fputs(literal ? literal : "", stream);
+}
+
+void kel_putf(FILE *stream, const char *format, ...)
+{
+    kel_state().piece_under_way = 1;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stream, format, args);
+    va_end(args);
+}
 
 void kel_put_escaped(FILE *stream, const char *text)
 {
-    std::fputs(kel_xml_escape(text).c_str(), stream);
+    const std::string escaped = kel_xml_escape(text);
+    kel_state().piece_under_way = 1;
+    std::fputs(escaped.c_str(), stream);
 }
 
 void kel_put_escaped_utf8(FILE *stream, const char *text)
 {
-    std::fputs(kel_xml_escape_utf8(text).c_str(), stream);
+    const std::string escaped = kel_xml_escape_utf8(text);
+    kel_state().piece_under_way = 1;
+    std::fputs(escaped.c_str(), stream);
 }
 
 void kel_wrapper_start(FILE *stream, const char *name, KEL_test_print_type_t type)
@@ -353,7 +368,7 @@ void kel_wrapper_start(FILE *stream, const char *name, KEL_test_print_type_t typ
     case KEL_TEST_PRINT_OUTPUT:
         kel_put(stream, "  <output name=\"");
         kel_put_escaped(stream, name);
-        std::fprintf(stream, "\" number=\"%d\">\n", kel_next_output_number());
+        kel_putf(stream, "\" number=\"%d\">\n", kel_next_output_number());
         kel_open_element(stream, kel_output_end, false);
         break;
     case KEL_TEST_PRINT_ELEMENT:
@@ -366,7 +381,7 @@ void kel_wrapper_start(FILE *stream, const char *name, KEL_test_print_type_t typ
     default:
         kel_put(stream, "<param_error name=\"");
         kel_put_escaped(stream, name);
-        std::fprintf(stream, "\" code=\"%d\" />\n", static_cast<int>(type));
+        kel_putf(stream, "\" code=\"%d\" />\n", static_cast<int>(type));
         break;
     }
 }
@@ -378,7 +393,7 @@ void kel_wrapper_end(FILE *stream, KEL_test_print_type_t type)
     case KEL_TEST_PRINT_OUTPUT: kel_close_element(kel_output_end); break;
     case KEL_TEST_PRINT_ELEMENT:
     case KEL_TEST_PRINT_ARRAY_ELEMENT: kel_close_element(kel_elem_end); break;
-    default: std::fprintf(stream, "<param_error code=\"%d\" />\n", static_cast<int>(type)); break;
+    default: kel_putf(stream, "<param_error code=\"%d\" />\n", static_cast<int>(type)); break;
     }
     kel_flush_at_top_level(stream);
 }
@@ -422,7 +437,7 @@ bool kel_test_log_cut_mid_piece()
 {
     TestLogState &state = kel_state();
     return kel_is_log_file(state.stream) && state.owner == getpid() &&
-           ftello(state.stream) != state.piece_end;
+           state.piece_under_way != 0;
 }
 
 bool kel_take_test_log_at_exit()
@@ -480,7 +495,7 @@ void KEL_test_set_output_file(const char *path, int version)
     }
     state.stream = file.Release();
     state.whole_bytes.store(ftello(state.stream), std::memory_order_relaxed);
-    state.piece_end = state.whole_bytes.load(std::memory_order_relaxed);
+    state.piece_under_way = 0;
     state.path = path;
     state.earlier_text_lost = file.EarlierTextLost();
     state.owner = getpid();

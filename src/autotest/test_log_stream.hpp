@@ -92,9 +92,11 @@ std::string kel_xml_escape(const char *text);
 // The same for UTF-8 text (a text's contents).
 std::string kel_xml_escape_utf8(const char *text);
 
-// Writes text with "%s" semantics, escaped; the pieces of a line are
-// written in order, so a caller builds lines from literal parts and values.
+// Writes text with "%s" semantics, escaped, or as printf formats it; the
+// pieces of a line are written in order, so a caller builds lines from
+// literal parts and values. Every text of the log is written through these.
 void kel_put(FILE *stream, const char *literal);
+void kel_putf(FILE *stream, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void kel_put_escaped(FILE *stream, const char *text);
 void kel_put_escaped_utf8(FILE *stream, const char *text);
 

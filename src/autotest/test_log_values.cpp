@@ -80,7 +80,7 @@ void kel_write_text_object(FILE *stream, const TEXT_s *text)
 void KEL_test_print_param_int(int value, const char *name, KEL_test_print_type_t type)
 {
     kel_print_value(name, type, [&](FILE *stream) {
-        std::fprintf(stream, "    <object type=\"int\" value = \"%d\" />\n", value);
+        kel_putf(stream, "    <object type=\"int\" value = \"%d\" />\n", value);
     });
 }
 
@@ -90,7 +90,7 @@ void KEL_test_print_param_int_array(const int *values, int count, const char *na
     kel_print_value(name, type, [&](FILE *stream) {
         kel_put(stream, "    <array type=\"int\">\n");
         for (int i = 0; i < kel_element_count(values, count); ++i)
-            std::fprintf(stream, "      <elem value=\"%d\"/>\n", values[i]);
+            kel_putf(stream, "      <elem value=\"%d\"/>\n", values[i]);
         kel_put(stream, "    </array>\n");
     });
 }
@@ -98,7 +98,7 @@ void KEL_test_print_param_int_array(const int *values, int count, const char *na
 void KEL_test_print_param_double(double value, const char *name, KEL_test_print_type_t type)
 {
     kel_print_value(name, type, [&](FILE *stream) {
-        std::fprintf(stream, "    <object type=\"double\" value = \"%.16g\" />\n", value);
+        kel_putf(stream, "    <object type=\"double\" value = \"%.16g\" />\n", value);
     });
 }
 
@@ -106,7 +106,7 @@ void KEL_test_print_param_double(double value, const char *name, KEL_test_print_
                                  double tolerance, bool absolute)
 {
     kel_print_value(name, type, [&](FILE *stream) {
-        std::fprintf(stream,
+        kel_putf(stream,
                      "    <object type=\"double\" value = \"%.16g\" tolerance = \"%.16g\" "
                      "tolerance_type = \"%s\"/>\n",
                      value, tolerance, kel_tolerance_type(absolute));
@@ -117,9 +117,9 @@ void KEL_test_print_param_double(double value, const char *name, KEL_test_print_
                                  const char *tolerance, bool absolute)
 {
     kel_print_value(name, type, [&](FILE *stream) {
-        std::fprintf(stream, "    <object type=\"double\" value = \"%.16g\" tolerance = \"", value);
+        kel_putf(stream, "    <object type=\"double\" value = \"%.16g\" tolerance = \"", value);
         kel_put_escaped(stream, tolerance);
-        std::fprintf(stream, "\" tolerance_type = \"%s\"/>\n", kel_tolerance_type(absolute));
+        kel_putf(stream, "\" tolerance_type = \"%s\"/>\n", kel_tolerance_type(absolute));
     });
 }
 
@@ -129,7 +129,7 @@ void KEL_test_print_param_double_array(const double *values, int count, const ch
     kel_print_value(name, type, [&](FILE *stream) {
         kel_put(stream, "    <array type=\"double\">\n");
         for (int i = 0; i < kel_element_count(values, count); ++i)
-            std::fprintf(stream, "      <elem value=\"%.16g\" />\n", values[i]);
+            kel_putf(stream, "      <elem value=\"%.16g\" />\n", values[i]);
         kel_put(stream, "    </array>\n");
     });
 }
@@ -141,7 +141,7 @@ void KEL_test_print_param_double_array(const double *values, int count, const ch
     kel_print_value(name, type, [&](FILE *stream) {
         kel_put(stream, "    <array type=\"double\">\n");
         for (int i = 0; i < kel_element_count(values, count); ++i)
-            std::fprintf(stream,
+            kel_putf(stream,
                          "      <elem value=\"%.16g\" tolerance = \"%.16g\" "
                          "tolerance_type = \"%s\"/>\n",
                          values[i], tolerance, kel_tolerance_type(absolute));
@@ -164,10 +164,10 @@ void KEL_test_print_param_double_array(const double *values, int count, const ch
                            name != nullptr ? name : "(null)",
                            tolerances == nullptr ? "tolerances" : "tolerance types");
             for (int i = 0; i < n; ++i)
-                std::fprintf(stream, "      <elem value=\"%.16g\" />\n", values[i]);
+                kel_putf(stream, "      <elem value=\"%.16g\" />\n", values[i]);
         }
         for (int i = 0; tolerances != nullptr && absolute != nullptr && i < n; ++i)
-            std::fprintf(stream,
+            kel_putf(stream,
                          "      <elem value=\"%.16g\" tolerance = \"%.16g\" "
                          "tolerance_type = \"%s\"/>\n",
                          values[i], tolerances[i], kel_tolerance_type(absolute[i]));
@@ -183,7 +183,7 @@ void KEL_test_print_param_double_array(const double *values, int count, const ch
     kel_print_value(name, type, [&](FILE *stream) {
         kel_put(stream, "    <array type=\"double\">\n");
         for (int i = 0; i < kel_element_count(values, count); ++i)
-            std::fprintf(stream,
+            kel_putf(stream,
                          "      <elem value=\"%.16g\" tolerance = \"%s\" "
                          "tolerance_type = \"%s\"/>\n",
                          values[i], escaped.c_str(), kel_tolerance_type(absolute));
@@ -194,7 +194,7 @@ void KEL_test_print_param_double_array(const double *values, int count, const ch
 void KEL_test_print_param_logical(bool value, const char *name, KEL_test_print_type_t type)
 {
     kel_print_value(name, type, [&](FILE *stream) {
-        std::fprintf(stream, "      <object type=\"bool\" value=\"%s\" />\n",
+        kel_putf(stream, "      <object type=\"bool\" value=\"%s\" />\n",
                      kel_bool_text(value));
     });
 }
@@ -205,7 +205,7 @@ void KEL_test_print_param_logical_array(const bool *values, int count, const cha
     kel_print_value(name, type, [&](FILE *stream) {
         kel_put(stream, "    <array type=\"bool\">\n");
         for (int i = 0; i < kel_element_count(values, count); ++i)
-            std::fprintf(stream, "      <elem value=\"%s\" />\n", kel_bool_text(values[i]));
+            kel_putf(stream, "      <elem value=\"%s\" />\n", kel_bool_text(values[i]));
         kel_put(stream, "    </array>\n");
     });
 }
@@ -270,7 +270,7 @@ void KEL_test_print_param_enum(const char *member, const char *name, KEL_test_pr
 void KEL_test_print_param_invalid_enum(int value, const char *name, KEL_test_print_type_t type)
 {
     kel_print_value(name, type, [&](FILE *stream) {
-        std::fprintf(stream, "    <object type=\"invalid_enum\" value = \"%d\" />\n", value);
+        kel_putf(stream, "    <object type=\"invalid_enum\" value = \"%d\" />\n", value);
     });
 }
 
