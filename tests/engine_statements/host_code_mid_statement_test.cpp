@@ -869,13 +869,7 @@ bool declares_at(const std::string &line, size_t p) {
 void CheckDeclaredOnceBeforeUse(const std::string &journal, const std::string &name) {
     int declarations = 0;
     bool used_before = false;
-    size_t start = 0;
-    while (start < journal.size()) {
-        size_t end = journal.find('\n', start);
-        if (end == std::string::npos)
-            end = journal.size();
-        const std::string line = journal.substr(start, end - start);
-        start = end + 1;
+    for (const std::string &line : lines_with(journal, "")) {
         if (line.find_first_of("'/") == line.find_first_not_of(' '))
             continue; // a comment
         for (size_t p = line.find(name); p != std::string::npos; p = line.find(name, p + 1)) {
