@@ -33,10 +33,11 @@ test: deps
 # their own), so its checks of stale and second frees are seen working, and
 # so are those of the test fixture's handles disposed of long ago. Host code
 # that faults or exits in the middle of a statement is tried there too: the
-# optimiser, not the sanitizers, decides what a fault's jump skips.
+# optimiser, not the sanitizers, decides what a fault's jump skips; so are exits
+# from a signal handler in the middle of the library's own write.
 storage-release: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target storage_manager_tests storage_manager_thread_tests bindings_keltest_tests engine_statements_tests
+	cmake --build --preset release -j $(JOBS) --target storage_manager_tests storage_manager_thread_tests bindings_keltest_tests engine_statements_tests written_files_tests
 	ctest --preset storage-release -j $(JOBS)
 
 # The paths other threads take, under ThreadSanitizer, on their own.
