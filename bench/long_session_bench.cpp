@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <numeric>
 #include <string>
@@ -32,8 +33,10 @@
 
 #include "basalt/om.h"
 #include "basalt/testing.h"
+#include "basalt/testing_error.h"
 #include "fake_host/fake_host.hpp"
 #include "kelcore/call.hpp"
+#include "kelcore/file_initializer.hpp"
 #include "kelcore/journal_file.h"
 #include "kelcore/journal_state.h"
 #include "kelcore/language.h"
@@ -90,7 +93,15 @@ double CalibrationNs() {
 struct Session {
     KEL_type_class_s *maker = nullptr;
     KEL_type_class_s *builder = nullptr;
+    KEL_type_class_s *tagged = nullptr; // every object's base class
     std::vector<KEL_type_class_s *> classes;
+    // The bound class of each object, by tag: a call names its object's
+    // own class, as a host's does (a wrong one is reported as an error).
+    std::vector<KEL_type_class_s *> class_of;
+    // Each bound class's file, as a host's binding files register theirs:
+    // the library learns from it that the class is one of its own and
+    // resolves its parent. The names must outlive the files.
+    std::deque<std::string> file_names;
     std::vector<std::string> names;
     std::vector<unsigned> live;
     std::vector<int> marks; // the host's undo stack, oldest first
@@ -106,6 +117,17 @@ Session &session() {
     return s;
 }
 
+// Room for every tag the run hands out is made at the start, so that the
+// table's growth is not counted in the heap the session keeps.
+constexpr std::size_t kTagsHandedOut = std::size_t{1} << 20;
+
+void NoteClass(unsigned tag, KEL_type_class_s *klass) {
+    Session &s = session();
+    if (tag >= s.class_of.size())
+        s.class_of.resize(std::max<std::size_t>(tag + 1, 2 * s.class_of.size()));
+    s.class_of[tag] = klass;
+}
+
 // The host's undo stack: a new mark, the oldest deleted past its depth.
 void SetMark() {
     Session &s = session();
@@ -114,6 +136,16 @@ void SetMark() {
         fake_host::DeleteUndoMark(s.marks.front());
         s.marks.erase(s.marks.begin());
     }
+}
+
+// Binds a class as a host's binding file does: the class, and its file.
+KEL_type_class_s *BindClass(const std::string &full_name) {
+    Session &s = session();
+    std::string file = full_name;
+    file[file.find('.')] = '_';
+    s.file_names.push_back(file);
+    new Orv::Kel::FileInitializer(s.file_names.back().c_str(), nullptr, nullptr);
+    return KEL_create_class(full_name.c_str(), "TaggedObject");
 }
 
 // A recorded call that makes an object of one of the bound classes and
@@ -127,6 +159,7 @@ unsigned MakeAndName() {
     KEL_end_of_arguments();
     tag = fake_host::NewObject(s.names[static_cast<size_t>(which)].c_str());
     KEL_end_call(0);
+    NoteClass(tag, s.classes[static_cast<size_t>(which)]);
     return tag;
 }
 
@@ -134,7 +167,7 @@ unsigned MakeAndName() {
 void Describe(unsigned tag) {
     Session &s = session();
     const char *text = "a part";
-    KEL_start_call(s.classes[tag % kClasses], "Describe", nullptr);
+    KEL_start_call(s.class_of[tag], "Describe", nullptr);
     KEL_this(tag);
     KEL_result_string(&text, "description");
     KEL_end_of_arguments();
@@ -145,7 +178,7 @@ void Describe(unsigned tag) {
 void Measure(const unsigned *tags, int count) {
     Session &s = session();
     KEL_start_static_call(s.maker, "Measure", nullptr);
-    KEL_in_tag_array(s.classes[0], count, tags, "parts");
+    KEL_in_tag_array(s.tagged, count, tags, "parts");
     KEL_end_of_arguments();
     KEL_end_call(0);
 }
@@ -155,8 +188,7 @@ void Measure(const unsigned *tags, int count) {
 void BuilderProperty(Orv::Kel::Call &call) {
     Session &s = session();
     unsigned answer = std::strcmp(call.method_name, "Feature") == 0 ? s.feature : s.target;
-    KEL_start_property_call(call.klass, KEL_METHOD_PROPERTY_GET, call.method_name,
-                            BuilderProperty);
+    KEL_start_property_call(call.klass, KEL_METHOD_PROPERTY_GET, call.method_name, BuilderProperty);
     KEL_this(call.subject_tag);
     KEL_result_tag(nullptr, &answer, "result");
     KEL_end_of_arguments();
@@ -172,12 +204,14 @@ unsigned MakeAndWalkBuilder(unsigned target, unsigned &feature) {
     Session &s = session();
     s.target = target;
     s.feature = feature = fake_host::NewObject(s.names[0].c_str());
+    NoteClass(feature, s.classes[0]);
     unsigned tag = 0;
     KEL_start_static_call(s.maker, "NewBuilder", nullptr);
     KEL_result_tag(s.builder, &tag, "builder");
     KEL_end_of_arguments();
     tag = fake_host::NewBuilder("LongSession.Builder");
     KEL_end_call(0);
+    NoteClass(tag, s.builder);
     KEL_traverse_builder_objects(s.builder, tag, false);
     return tag;
 }
@@ -192,12 +226,14 @@ void Start() {
     KEL_set_file_format(KEL_FILE_FORMAT_UTF16LE);
     KEL_set_journal_file(s.journal.c_str());
     KEL_set_journal_state(Orv::Kel::JournalState(true, false, false));
-    s.maker = KEL_create_class("LongSession.Maker", "TaggedObject");
+    s.maker = BindClass("LongSession.Maker");
+    s.tagged = KEL_lookup_class("TaggedObject");
+    s.class_of.resize(kTagsHandedOut);
     for (int i = 0; i < kClasses; ++i) {
         s.names.push_back("LongSession.Part" + std::to_string(i));
-        s.classes.push_back(KEL_create_class(s.names.back().c_str(), "TaggedObject"));
+        s.classes.push_back(BindClass(s.names.back()));
     }
-    s.builder = KEL_create_class("LongSession.Builder", "TaggedObject");
+    s.builder = BindClass("LongSession.Builder");
     KEL_declare_tag_property_accessor(s.builder, "Target", BuilderProperty, false);
     KEL_declare_tag_property_accessor(s.builder, "Feature", BuilderProperty, true);
     SetMark();
@@ -474,6 +510,12 @@ int main() {
         std::printf("  %s: %.2f (%.2f us / %.2f us); goal at most 1.3: %s\n", kinds[k].what, ratio,
                     large_ns[k] / 1000, small_ns[k] / 1000, Verdict(ratio <= 1.3));
     }
+    // The session's calls are sound ones: an error reported on the way would
+    // mean the figures time its report, not the work.
+    long errors = 0;
+    for (const basalt_test::Report &report : basalt_test::Reports())
+        errors += report.kind != basalt_test::ReportKind::Note;
+    std::printf("  errors reported while the kinds were timed: %ld (should be none)\n", errors);
     std::fflush(stdout);
 
     const int count = 20000;
