@@ -180,14 +180,18 @@ const AttrInfo *find_attribute(int index) {
     return &s.attributes[static_cast<std::size_t>(index)];
 }
 
-std::vector<int> all_attributes(int class_id) {
-    std::vector<const ClassInfo *> chain;
-    for (const ClassInfo *c = find_class(class_id); c; c = find_class(c->parent))
-        chain.push_back(c);
-    std::vector<int> out;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        out.insert(out.end(), (*it)->attributes.begin(), (*it)->attributes.end());
-    return out;
+const std::vector<int> &all_attributes(int class_id) {
+    static const std::vector<int> none;
+    const ClassInfo *c = find_class(class_id);
+    if (!c)
+        return none;
+    if (!c->all_attributes_known) {
+        std::vector<int> all = all_attributes(c->parent);
+        all.insert(all.end(), c->attributes.begin(), c->attributes.end());
+        c->all_attributes = std::move(all);
+        c->all_attributes_known = true;
+    }
+    return c->all_attributes;
 }
 
 bool class_has_attribute(int class_id, int index) {

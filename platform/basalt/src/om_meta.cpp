@@ -225,7 +225,7 @@ void OM_ask_class_attributes(int class_id, int *n, AttributeId **ids) {
         *ids = nullptr;
     if (!n || !ids)
         return;
-    std::vector<int> all = basalt_om::all_attributes(class_id);
+    const std::vector<int> &all = basalt_om::all_attributes(class_id);
     if (all.empty() || all.size() > INT_MAX / sizeof(AttributeId))
         return;
     auto *out =

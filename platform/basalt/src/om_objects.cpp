@@ -208,10 +208,14 @@ unsigned allocate_tag() {
 }
 
 void fire_event(TAG_event_t event, unsigned tag) {
-    // A copy: a handler may register further handlers.
-    std::vector<EventCallback> callbacks = state().callbacks;
-    for (const EventCallback &cb : callbacks)
+    // Handlers registered by a handler hear the next event, not this one;
+    // the list is read by position, since a handler may make it grow.
+    const std::vector<EventCallback> &callbacks = state().callbacks;
+    const std::size_t count = callbacks.size();
+    for (std::size_t i = 0; i < count && i < callbacks.size(); ++i) {
+        const EventCallback cb = callbacks[i];
         cb.fn(event, tag, cb.user_data);
+    }
 }
 
 Object *create_object(int class_id, int memory_kind, void *data, bool meta,

@@ -79,6 +79,10 @@ struct ClassInfo {
     int parent = -1;
     int schema = -1;             // index into State::schemas
     std::vector<int> attributes; // own attributes, global indices
+    // Inherited attributes first, then its own: asked on every deletion, so
+    // worked out once (a class's attributes are fixed once it exists).
+    mutable std::vector<int> all_attributes;
+    mutable bool all_attributes_known = false;
     Orv::OM::CreateCallback create = nullptr;
     Orv::OM::SizeCallback size = nullptr;
     Orv::OM::Class *meta = nullptr;
@@ -197,7 +201,8 @@ const TagInfo *find_tag(unsigned tag);
 const ClassInfo *find_class(int class_id);
 void register_pending(PendingClass pending);
 int make_schema(const std::string &full_name, const std::vector<std::string> &names);
-std::vector<int> all_attributes(int class_id); // inherited first
+// Inherited first. Valid until the next class is registered.
+const std::vector<int> &all_attributes(int class_id);
 const AttrInfo *find_attribute(int index);
 bool class_has_attribute(int class_id, int index);
 
