@@ -1,20 +1,25 @@
-// The flat tag map keeps every entry through insertions, erasures that move
-// later entries back, wrapping at the end of its table, growth and shrinking:
-// checked against a plain map, step by step.
+// The tag maps keep every entry through insertions and erasures: the flat
+// map through erasures that move later entries back, wrapping at the end of
+// its table, growth and shrinking; the paged table through pages made,
+// emptied and made again. Checked against a plain map, step by step.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/registry/flat_tag_map.hpp"
+#include "engine/registry/tag_table.hpp"
 
 using Orv::Kel::FlatTagMap;
+using Orv::Kel::TagTable;
 
 namespace {
 
-void ExpectSame(FlatTagMap<int> &flat, const std::map<unsigned, int> &plain,
+template <class Map>
+void ExpectSame(Map &flat, const std::map<unsigned, int> &plain,
                 const std::vector<unsigned> &probes) {
     EXPECT_EQ(flat.Size(), plain.size());
     for (unsigned tag : probes) {
@@ -32,7 +37,11 @@ void ExpectSame(FlatTagMap<int> &flat, const std::map<unsigned, int> &plain,
 // Tags in the order a session hands them out, and scattered ones (with
 // half the table filled, runs of occupied slots form and wrap past its end);
 // erased oldest first, newest first, every third, and scattered.
-TEST(FlatTagMap, KeepsEveryEntryThroughErasuresGrowthAndShrinking) {
+template <class Map> class TagMaps : public ::testing::Test {};
+using Maps = ::testing::Types<FlatTagMap<int>, TagTable<int>>;
+TYPED_TEST_SUITE(TagMaps, Maps);
+
+TYPED_TEST(TagMaps, KeepEveryEntryThroughErasuresGrowthAndShrinking) {
     struct Case {
         const char *what;
         std::vector<unsigned> inserted;
@@ -64,7 +73,7 @@ TEST(FlatTagMap, KeepsEveryEntryThroughErasuresGrowthAndShrinking) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        FlatTagMap<int> flat;
+        TypeParam flat;
         std::map<unsigned, int> plain;
         std::vector<unsigned> probes = c.inserted;
         probes.push_back(0);
@@ -86,8 +95,8 @@ TEST(FlatTagMap, KeepsEveryEntryThroughErasuresGrowthAndShrinking) {
     }
 }
 
-TEST(FlatTagMap, RefusesTagZeroAndKeepsTheFirstValueOfATag) {
-    FlatTagMap<int> flat;
+TYPED_TEST(TagMaps, RefuseTagZeroAndKeepTheFirstValueOfATag) {
+    TypeParam flat;
     bool inserted = true;
     EXPECT_EQ(flat.Insert(0, 1, inserted), nullptr);
     EXPECT_FALSE(inserted);
@@ -98,6 +107,31 @@ TEST(FlatTagMap, RefusesTagZeroAndKeepsTheFirstValueOfATag) {
     flat.Clear();
     EXPECT_EQ(flat.Find(7), nullptr);
     EXPECT_EQ(flat.Size(), 0u);
+}
+
+// Callers keep a value's address while they add other tags (a relation's
+// owner while its related tag is added) and erase others: in the paged table
+// a value stays where it is until its own tag leaves, and a value that owns
+// memory gives it back when its tag leaves or the table is cleared.
+TEST(TagTable, KeepsEachValueInPlaceUntilItsOwnTagLeaves) {
+    TagTable<std::unique_ptr<int>> table;
+    std::vector<std::unique_ptr<int> *> places;
+    bool inserted = false;
+    for (unsigned tag = 1; tag <= 200; ++tag)
+        places.push_back(table.Insert(tag * 7, std::make_unique<int>(tag), inserted));
+    for (unsigned tag = 1; tag <= 200; tag += 2)
+        EXPECT_TRUE(table.Erase(tag * 7));
+    for (unsigned tag = 201; tag <= 400; ++tag)
+        table.Insert(tag * 7, std::make_unique<int>(tag), inserted);
+    for (unsigned tag = 2; tag <= 200; tag += 2) {
+        ASSERT_EQ(table.Find(tag * 7), places[tag - 1]) << tag;
+        EXPECT_EQ(**places[tag - 1], static_cast<int>(tag));
+    }
+    EXPECT_EQ(table.Size(), 300u);
+    table.Clear();
+    EXPECT_EQ(table.Find(14), nullptr);
+    table.Insert(14, std::make_unique<int>(1), inserted);
+    EXPECT_TRUE(inserted);
 }
 
 } // namespace

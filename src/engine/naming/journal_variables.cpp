@@ -32,7 +32,7 @@
 #include "engine/naming/property_variables.hpp"
 #include "engine/naming/tag_event_variables.hpp"
 #include "engine/registry/class_registry_internal.hpp"
-#include "engine/registry/flat_tag_map.hpp"
+#include "engine/registry/tag_table.hpp"
 #include "engine/values/value_types.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/naming.h"
@@ -53,7 +53,7 @@ using SmString = std::unique_ptr<char, SmFree>;
 
 // Every table of one journal.
 struct VariableTables {
-    std::unordered_map<unsigned, TagVariable> tags;
+    Orv::Kel::TagTable<TagVariable> tags;
     Orv::Kel::JournalledTags journalled;
     std::unordered_map<const void *, PointerVariable> pointers;
     PointerVariable null_pointer;
@@ -70,7 +70,7 @@ struct VariableTables {
     Orv::Kel::AnsweredStrings known_strings;
     // UTF-8 of the value to the variable.
     std::unordered_map<std::string, std::string> call_strings;
-    Orv::Kel::FlatTagMap<std::unique_ptr<Orv::Kel::Call>> pending;
+    Orv::Kel::TagTable<std::unique_ptr<Orv::Kel::Call>> pending;
 };
 
 ProcessState<VariableTables> g_tables;
@@ -93,7 +93,7 @@ void reset_null_entry() {
 }
 
 void reset_variables() {
-    tables().tags.clear();
+    tables().tags.Clear();
     tables().pointers.clear();
     kel_forget_held_bindings();
 }
@@ -188,28 +188,28 @@ void kel_undo_binding(const Binding &binding) {
     switch (binding.kind) {
     case Binding::kTag: {
         const unsigned tag = static_cast<unsigned>(binding.key);
-        auto found = state.tags.find(tag);
+        TagVariable *found = state.tags.Find(tag);
         // A transaction written since bound the tag anew: its name stays.
-        const bool ours = binding.name.empty() ? found == state.tags.end()
-                                               : found != state.tags.end() &&
-                                                     found->second.name == binding.name;
+        const bool ours = binding.name.empty() ? found == nullptr
+                                               : found != nullptr && found->name == binding.name;
         if (!ours)
             return;
         if (binding.had) {
-            state.tags[tag] = TagVariable{binding.before_name, binding.before_class,
-                                          binding.before_warning};
+            bool inserted = false;
+            *state.tags.Insert(tag, TagVariable{}, inserted) =
+                TagVariable{binding.before_name, binding.before_class, binding.before_warning};
             return;
         }
-        state.tags.erase(found);
+        state.tags.Erase(tag);
         state.journalled.Remove(tag);
         return;
     }
     case Binding::kPointer: {
         const void *pointer = reinterpret_cast<const void *>(binding.key);
         auto found = state.pointers.find(pointer);
-        const bool ours = binding.name.empty() ? found == state.pointers.end()
-                                               : found != state.pointers.end() &&
-                                                     found->second.name == binding.name;
+        const bool ours = binding.name.empty()
+                              ? found == state.pointers.end()
+                              : found != state.pointers.end() && found->second.name == binding.name;
         if (!ours)
             return;
         if (binding.had)
@@ -232,20 +232,21 @@ namespace Kel {
 namespace internal {
 
 const TagVariable *tag_variable_entry(unsigned tag) {
-    auto found = tables().tags.find(tag);
-    return found != tables().tags.end() ? &found->second : nullptr;
+    return tables().tags.Find(tag);
 }
 
 bool take_tag_variable(unsigned tag, TagVariable &out) {
-    auto found = tables().tags.find(tag);
-    if (found == tables().tags.end())
+    TagVariable *found = tables().tags.Find(tag);
+    if (found == nullptr)
         return false;
-    out = std::move(found->second);
-    tables().tags.erase(found);
+    out = std::move(*found);
+    tables().tags.Erase(tag);
     return true;
 }
 
-JournalledTags &journalled_tags() { return tables().journalled; }
+JournalledTags &journalled_tags() {
+    return tables().journalled;
+}
 
 } // namespace internal
 } // namespace Kel
@@ -286,8 +287,8 @@ char *new_variable_name(const char *prefix, bool for_call) {
         ERROR_assertion_failed(__FILE__, __LINE__, "strchr(name, '.') == NULL");
     const int number = next_stem_number(prefix, length, underscore != 0);
     char digits[32];
-    const std::size_t digit_count =
-        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    const std::size_t digit_count = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
     const std::size_t size = length + underscore + digit_count + 1;
     // A name of the current call is built where it lives; any other is
     // built on the stack and copied once to its block.
@@ -382,7 +383,8 @@ namespace {
             if (binding != nullptr)
                 binding->name = argument.text;
             VariableTables &state = tables();
-            TagVariable &entry = state.tags[tag];
+            bool inserted = false;
+            TagVariable &entry = *state.tags.Insert(tag, TagVariable{}, inserted);
             entry = TagVariable{argument.text, argument.journal_type, nullptr};
             state.journalled.Add(tag);
             return &entry;
@@ -530,22 +532,23 @@ void kel_set_tag_variable(const char *name, unsigned tag, KEL_type_class_s *klas
     if (name == nullptr || tag == 0)
         return;
     VariableTables &state = tables();
-    auto found = state.tags.find(tag);
     Binding *binding = kel_bind(Binding::kTag, tag);
     if (binding != nullptr)
         binding->name = name;
-    if (found == state.tags.end()) {
-        state.tags[tag] = TagVariable{name, klass, warning};
+    bool inserted = false;
+    TagVariable *found = state.tags.Insert(tag, TagVariable{}, inserted);
+    if (inserted) {
+        *found = TagVariable{name, klass, warning};
         state.journalled.Add(tag);
         return;
     }
     if (binding != nullptr) {
         binding->had = true;
-        binding->before_name = std::move(found->second.name);
-        binding->before_class = found->second.klass;
-        binding->before_warning = found->second.warning;
+        binding->before_name = std::move(found->name);
+        binding->before_class = found->klass;
+        binding->before_warning = found->warning;
     }
-    found->second = TagVariable{name, klass, warning};
+    *found = TagVariable{name, klass, warning};
 }
 
 void kel_set_pointer_variable(const char *name, const void *pointer, KEL_type_class_s *klass) {
@@ -685,16 +688,16 @@ Orv::Kel::Call *kel_take_pending_property_call(unsigned result_tag) {
     return call;
 }
 
-void kel_drop_pending_property_call(unsigned result_tag) { tables().pending.Erase(result_tag); }
+void kel_drop_pending_property_call(unsigned result_tag) {
+    tables().pending.Erase(result_tag);
+}
 
 /* ---- exported entries ---- */
 
 char *KEL_ask_variable_of_object(unsigned tag) {
     return kel_c_entry(
         "KEL_ask_variable_of_object",
-        [&]() -> char * {
-            return kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr);
-        },
+        [&]() -> char * { return kel_lookup_tag_variable(tag, nullptr, nullptr, nullptr); },
         [](int) -> char * { return nullptr; });
 }
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/registry/flat_tag_map.hpp"
+#include "engine/registry/tag_table.hpp"
 #include "kelcore/export.h"
 
 namespace Orv {
@@ -30,7 +30,7 @@ private:
     void CloseUp();
 
     std::vector<unsigned> m_order;
-    FlatTagMap<std::size_t> m_places;
+    TagTable<std::size_t> m_places;
     std::size_t m_free = 0;
 };
 

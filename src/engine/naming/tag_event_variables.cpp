@@ -3,7 +3,6 @@
 #include "engine/naming/tag_event_variables.hpp"
 
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "basalt/error.h"
@@ -13,6 +12,7 @@
 #include "engine/journal/journal_reset.hpp"
 #include "engine/naming/property_variables.hpp"
 #include "engine/registry/class_registry_internal.hpp"
+#include "engine/registry/tag_table.hpp"
 #include "kelcore/language.h"
 #include "kelcore/registry.hpp"
 
@@ -23,7 +23,7 @@ namespace {
 
 struct TagEventState {
     // Tag to its newest saved record.
-    std::unordered_map<unsigned, SavedBinding *> saved;
+    Orv::Kel::TagTable<SavedBinding *> saved;
 };
 
 TagEventState &state() {
@@ -40,9 +40,8 @@ void free_records(SavedBinding *record) {
 }
 
 void free_saved_bindings() {
-    for (auto &entry : state().saved)
-        free_records(entry.second);
-    state().saved.clear();
+    state().saved.ForEach([](unsigned, SavedBinding *newest) { free_records(newest); });
+    state().saved.Clear();
 }
 
 const bool g_reset_registered = [] {
@@ -53,8 +52,8 @@ const bool g_reset_registered = [] {
 } // namespace
 
 const SavedBinding *kel_saved_binding(unsigned tag) {
-    auto found = state().saved.find(tag);
-    return found != state().saved.end() ? found->second : nullptr;
+    SavedBinding *const *found = state().saved.Find(tag);
+    return found != nullptr ? *found : nullptr;
 }
 
 void kel_forget_tag(unsigned tag, bool save) {
@@ -71,14 +70,14 @@ void kel_forget_tag(unsigned tag, bool save) {
             record->refcount = 1;
             record->variable = std::move(entry);
             record->template_class = template_class;
-            SavedBinding *&newest = state().saved[tag];
+            bool inserted = false;
+            SavedBinding *&newest = *state().saved.Insert(tag, nullptr, inserted);
             record->older = newest;
             newest = record;
         }
     } else {
-        auto found = state().saved.find(tag);
-        if (found != state().saved.end())
-            ++found->second->refcount;
+        if (SavedBinding **found = state().saved.Find(tag))
+            ++(*found)->refcount;
         kel_clear_property_tag(tag);
         // A tag number reused by a new object must not inherit the template
         // class of the deleted one.
@@ -95,11 +94,11 @@ void kel_forget_tag(unsigned tag, bool save) {
 }
 
 void kel_forget_saved_bindings(unsigned tag) {
-    auto found = state().saved.find(tag);
-    if (found == state().saved.end())
+    SavedBinding **found = state().saved.Find(tag);
+    if (found == nullptr)
         return;
-    free_records(found->second);
-    state().saved.erase(found);
+    free_records(*found);
+    state().saved.Erase(tag);
 }
 
 void kel_remove_tag_relations(unsigned tag) {
@@ -119,10 +118,10 @@ bool kel_tag_has_plain_variable(unsigned tag) {
 }
 
 const SavedBinding *kel_restore_saved_binding(unsigned tag) {
-    auto found = state().saved.find(tag);
-    if (found == state().saved.end())
+    SavedBinding **found = state().saved.Find(tag);
+    if (found == nullptr)
         return nullptr;
-    SavedBinding *record = found->second;
+    SavedBinding *record = *found;
     if (record->refcount-- != 1)
         return record;
     kel_set_tag_variable(record->variable.name.c_str(), tag, record->variable.klass, nullptr);
@@ -131,10 +130,11 @@ const SavedBinding *kel_restore_saved_binding(unsigned tag) {
     // which only records during one.
     if (record->template_class != nullptr)
         kel_set_template_type(tag, record->template_class);
+    // kel_set_tag_variable adds no saved record: found still holds.
     if (record->older != nullptr)
-        found->second = record->older;
+        *found = record->older;
     else
-        state().saved.erase(found);
+        state().saved.Erase(tag);
     delete record;
     return nullptr;
 }

@@ -13,11 +13,11 @@
 #include "basalt/sm.h"
 #include "engine/call/c_entry_guard.hpp"
 #include "engine/registry/class_registry_internal.hpp"
-#include "engine/registry/flat_tag_map.hpp"
-#include "kelcore/redo_journal.hpp"
 #include "engine/registry/hash_table.hpp"
+#include "engine/registry/tag_table.hpp"
 #include "kelcore/journal_state.h"
 #include "kelcore/managed_services.h"
+#include "kelcore/redo_journal.hpp"
 #include "kelcore/registry.hpp"
 
 namespace {
@@ -55,8 +55,8 @@ struct TagClass {
 constexpr unsigned kTagClassSlots = 1024;
 TagClass g_tag_classes[kTagClassSlots];
 
-Orv::Kel::FlatTagMap<TagClass> &live_tag_classes() {
-    static auto *classes = new Orv::Kel::FlatTagMap<TagClass>;
+Orv::Kel::TagTable<TagClass> &live_tag_classes() {
+    static auto *classes = new Orv::Kel::TagTable<TagClass>;
     return *classes;
 }
 

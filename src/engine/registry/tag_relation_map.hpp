@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/registry/flat_tag_map.hpp"
+#include "engine/registry/tag_table.hpp"
 #include "kelcore/export.h"
 
 namespace Orv {
@@ -102,7 +102,7 @@ private:
     }
 
     // Every tag involved, as owner or as related.
-    FlatTagMap<Entry> m_entries;
+    TagTable<Entry> m_entries;
 };
 
 } // namespace Kel
