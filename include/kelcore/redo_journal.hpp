@@ -57,6 +57,8 @@ private:
     Index *Indexed() const;
     // Where the first pair with the tag is (past the end when none).
     std::size_t FirstWithTag(unsigned tag) const;
+    // What GetTag(ptr) answers, found by tag where the pairs allow it.
+    unsigned TagOfPairedPointer(unsigned tag, const void *ptr) const;
 
     std::vector<Pair> m_pairs;
     mutable std::unique_ptr<Index> m_index;
@@ -115,8 +117,9 @@ public:
     MapPair &CurrentMapPair() { return m_mapPairs[m_nesting]; }
     StringArgMap &CurrentStrings() { return m_strings[m_nesting]; }
     int Nesting() const { return m_nesting; }
-    bool IsKnownTag(unsigned tag) const { return m_knownTags.count(tag) != 0; }
-    const std::set<unsigned> &KnownTags() const { return m_knownTags; }
+    bool IsKnownTag(unsigned tag) const;
+    // The known tags, in order (a copy).
+    std::set<unsigned> KnownTags() const;
 
     // The context as it stands, to be restored by an undo; changes to the
     // known tags are logged from now on.
@@ -150,7 +153,10 @@ private:
     void Know(unsigned tag);
     void Forget(unsigned tag);
 
-    std::set<unsigned> m_knownTags;
+    // Kept by neighbouring tags: a host deletes, restores and passes in
+    // arrays the objects it made together.
+    struct KnownTagTable;
+    std::unique_ptr<KnownTagTable> m_knownTags;
     MapPair m_mapPairs[2];
     StringArgMap m_strings[2];
     int m_nesting;

@@ -8,6 +8,7 @@
 #include "basalt/om.hpp"
 #include "basalt/settings.h"
 #include "basalt/sm.h"
+#include "engine/registry/tag_table.hpp"
 #include "kelcore/redo_journal.hpp"
 #include "kelcore/sids.hpp"
 #include "redo/redo_state.hpp"
@@ -75,7 +76,11 @@ bool record_lookup_from_known_context(const RecordContext &context, OM::Methodic
 
 } // namespace
 
-RecordContext::RecordContext() : m_nesting(0) {}
+struct RecordContext::KnownTagTable {
+    TagTable<char> tags;
+};
+
+RecordContext::RecordContext() : m_knownTags(std::make_unique<KnownTagTable>()), m_nesting(0) {}
 
 RecordContext::~RecordContext() = default;
 
@@ -89,10 +94,11 @@ void RecordContext::Restore(const Checkpoint &checkpoint) {
     while (!m_changes.empty() && m_changesBefore + m_changes.size() > checkpoint.changes) {
         const KnownTagChange change = m_changes.back();
         m_changes.pop_back();
+        bool inserted = false;
         if (change.added)
-            m_knownTags.erase(change.tag);
+            m_knownTags->tags.Erase(change.tag);
         else
-            m_knownTags.insert(change.tag);
+            m_knownTags->tags.Insert(change.tag, 1, inserted);
     }
     m_mapPairs[0] = checkpoint.mapPairs[0];
     m_mapPairs[1] = checkpoint.mapPairs[1];
@@ -114,13 +120,25 @@ void RecordContext::KeepChangesSince(const Checkpoint *oldest) {
     }
 }
 
+bool RecordContext::IsKnownTag(unsigned tag) const {
+    return m_knownTags->tags.Find(tag) != nullptr;
+}
+
+std::set<unsigned> RecordContext::KnownTags() const {
+    std::set<unsigned> known;
+    m_knownTags->tags.ForEach([&known](unsigned tag, char) { known.insert(tag); });
+    return known;
+}
+
 void RecordContext::Know(unsigned tag) {
-    if (m_knownTags.insert(tag).second && m_logChanges)
+    bool inserted = false;
+    m_knownTags->tags.Insert(tag, 1, inserted);
+    if (inserted && m_logChanges)
         m_changes.push_back({tag, true});
 }
 
 void RecordContext::Forget(unsigned tag) {
-    if (m_knownTags.erase(tag) != 0 && m_logChanges)
+    if (m_knownTags->tags.Erase(tag) && m_logChanges)
         m_changes.push_back({tag, false});
 }
 
@@ -132,10 +150,10 @@ void RecordContext::BeginCall() {
 void RecordContext::Clear() {
     KEL_REDO_TRACE("RecordContext::Clear\n");
     if (m_logChanges) {
-        for (unsigned tag : m_knownTags)
+        for (unsigned tag : KnownTags())
             m_changes.push_back({tag, false});
     }
-    m_knownTags.clear();
+    m_knownTags->tags.Clear();
     BeginCall();
 }
 

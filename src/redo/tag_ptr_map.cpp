@@ -1,6 +1,6 @@
 // The (tag, pointer) pairs of recorded calls. A call on many objects pairs
-// each of them, and every pair added is first looked up by its pointer: past
-// a few pairs the first pair of each tag and of each pointer is found
+// each of them, and every pair added is first looked up: past a few pairs
+// the first pair of each tag (and, once asked for, of each pointer) is found
 // through an index instead of a walk. A removed pair of an indexed map
 // leaves a hole (a pair that can never be added: tag 0 with no pointer),
 // and the holes are squeezed out once they are half of the pairs.
@@ -10,6 +10,7 @@
 
 #include "basalt/error.h"
 #include "basalt/settings.h"
+#include "engine/registry/tag_table.hpp"
 #include "kelcore/redo_journal.hpp"
 
 namespace Orv {
@@ -26,41 +27,69 @@ bool is_hole(const TagPtrMap::Pair &pair) { return pair.first == 0 && pair.secon
 } // namespace
 
 // For each tag and each pointer: where its first pair is, and how many
-// pairs have it.
+// pairs have it. Recording only adds pairs and finds them by tag, in the
+// order the host hands its objects over: the tags' entries are kept by
+// their neighbours. The pointers' entries are made on the first look-up by
+// pointer (a replay, a check).
 struct TagPtrMap::Index {
     struct First {
-        std::size_t at;
-        std::size_t count;
+        std::size_t at = 0;
+        std::size_t count = 0;
     };
-    std::unordered_map<unsigned, First> byTag;
-    std::unordered_map<const void *, First> byPtr;
+    TagTable<First> byTag;
+    First zeroTag; // tag 0 (a pair nothing adds but a hole), kept apart
+    std::unique_ptr<std::unordered_map<const void *, First>> byPtr;
     std::size_t holes = 0;
 
+    First *TagEntry(unsigned tag) { return tag != 0 ? byTag.Find(tag) : &zeroTag; }
+
     void Note(const Pair &pair, std::size_t at) {
-        ++byTag.try_emplace(pair.first, First{at, 0}).first->second.count;
-        ++byPtr.try_emplace(pair.second, First{at, 0}).first->second.count;
+        bool inserted = false;
+        First *first =
+            pair.first != 0 ? byTag.Insert(pair.first, First{at, 0}, inserted) : &zeroTag;
+        if (first->count++ == 0)
+            first->at = at;
+        if (byPtr != nullptr)
+            ++byPtr->try_emplace(pair.second, First{at, 0}).first->second.count;
+    }
+    void IndexPointers(const std::vector<Pair> &pairs) {
+        byPtr = std::make_unique<std::unordered_map<const void *, First>>();
+        for (std::size_t at = 0; at < pairs.size(); ++at) {
+            if (!is_hole(pairs[at]))
+                ++byPtr->try_emplace(pairs[at].second, First{at, 0}).first->second.count;
+        }
     }
     // The pair at `at` leaves: the next pair of its tag (and of its pointer)
     // becomes the first one.
-    template <class Key, class Same>
-    static void Forget(std::unordered_map<Key, First> &index, Key key, std::size_t at,
-                       const std::vector<Pair> &pairs, Same same) {
-        auto found = index.find(key);
-        if (found == index.end())
-            return;
-        First &first = found->second;
-        if (--first.count == 0) {
-            index.erase(found);
-            return;
-        }
-        if (first.at != at)
-            return;
-        for (std::size_t next = at + 1; next < pairs.size(); ++next) {
-            if (!is_hole(pairs[next]) && same(pairs[next])) {
-                first.at = next;
-                return;
+    void Forget(const Pair &removed, std::size_t at, const std::vector<Pair> &pairs) {
+        if (First *first = TagEntry(removed.first)) {
+            if (--first->count == 0) {
+                if (removed.first != 0)
+                    byTag.Erase(removed.first);
+            } else if (first->at == at) {
+                first->at =
+                    NextWith(pairs, at, [&](const Pair &p) { return p.first == removed.first; });
             }
         }
+        if (byPtr == nullptr)
+            return;
+        auto found = byPtr->find(removed.second);
+        if (found == byPtr->end())
+            return;
+        First &first = found->second;
+        if (--first.count == 0)
+            byPtr->erase(found);
+        else if (first.at == at)
+            first.at =
+                NextWith(pairs, at, [&](const Pair &p) { return p.second == removed.second; });
+    }
+    template <class Same>
+    static std::size_t NextWith(const std::vector<Pair> &pairs, std::size_t at, Same same) {
+        for (std::size_t next = at + 1; next < pairs.size(); ++next) {
+            if (!is_hole(pairs[next]) && same(pairs[next]))
+                return next;
+        }
+        return at;
     }
 };
 
@@ -88,9 +117,9 @@ TagPtrMap::Index *TagPtrMap::Indexed() const {
 }
 
 std::size_t TagPtrMap::FirstWithTag(unsigned tag) const {
-    if (const Index *index = Indexed()) {
-        auto found = index->byTag.find(tag);
-        return found != index->byTag.end() ? found->second.at : kNone;
+    if (Index *index = Indexed()) {
+        const Index::First *first = index->TagEntry(tag);
+        return first != nullptr && first->count != 0 ? first->at : kNone;
     }
     for (std::size_t at = 0; at < m_pairs.size(); ++at) {
         if (m_pairs[at].first == tag)
@@ -105,9 +134,11 @@ void *TagPtrMap::GetPtr(unsigned tag) const {
 }
 
 unsigned TagPtrMap::GetTag(const void *ptr) const {
-    if (const Index *index = Indexed()) {
-        auto found = index->byPtr.find(ptr);
-        return found != index->byPtr.end() ? m_pairs[found->second.at].first : 0;
+    if (Index *index = Indexed()) {
+        if (index->byPtr == nullptr)
+            index->IndexPointers(m_pairs);
+        auto found = index->byPtr->find(ptr);
+        return found != index->byPtr->end() ? m_pairs[found->second.at].first : 0;
     }
     for (const Pair &pair : m_pairs) {
         if (pair.second == ptr)
@@ -116,8 +147,24 @@ unsigned TagPtrMap::GetTag(const void *ptr) const {
     return 0;
 }
 
+// A pointer is paired with one tag and a tag with one pointer while a call
+// runs (an object keeps its tag), so a pair already added is found by its
+// tag; only a map that breaks this is looked up by pointer, as a check does.
+unsigned TagPtrMap::TagOfPairedPointer(unsigned tag, const void *ptr) const {
+    if (MACH__checking_level == 0) {
+        if (Index *index = Indexed(); index != nullptr && index->byPtr == nullptr) {
+            const Index::First *first = index->TagEntry(tag);
+            if (first == nullptr || first->count == 0)
+                return 0;
+            if (first->count == 1 && m_pairs[first->at].second == ptr)
+                return tag;
+        }
+    }
+    return GetTag(ptr);
+}
+
 void TagPtrMap::AddPair(unsigned tag, void *ptr) {
-    const unsigned found = GetTag(ptr);
+    const unsigned found = TagOfPairedPointer(tag, ptr);
     if (found == tag) {
         if (MACH__checking_level > 0 && GetPtr(tag) != ptr)
             ERROR_assertion_failed(__FILE__, __LINE__, "GetPtr(tag) == ptr");
@@ -147,10 +194,7 @@ void TagPtrMap::Remove(unsigned tag) {
     }
     const Pair removed = m_pairs[at];
     m_pairs[at] = Pair(0, nullptr);
-    Index::Forget(m_index->byTag, removed.first, at, m_pairs,
-                  [&](const Pair &pair) { return pair.first == removed.first; });
-    Index::Forget<const void *>(m_index->byPtr, removed.second, at, m_pairs,
-                                [&](const Pair &pair) { return pair.second == removed.second; });
+    m_index->Forget(removed, at, m_pairs);
     if (++m_index->holes * 2 > m_pairs.size()) {
         m_pairs.erase(std::remove_if(m_pairs.begin(), m_pairs.end(), is_hole), m_pairs.end());
         m_index.reset();
