@@ -21,8 +21,8 @@ FileInfo *find_file(int file) {
 
 TagInfo *live_tag(unsigned tag) {
     State &s = state();
-    auto it = s.tags.find(tag);
-    return it == s.tags.end() || it->second.deleted ? nullptr : &it->second;
+    TagInfo *info = s.tags.find(tag);
+    return info == nullptr || info->deleted ? nullptr : info;
 }
 
 } // namespace
@@ -117,10 +117,11 @@ unsigned TAG_ask_tag_of_handle_info_tol(int file, int sub_file_id, int) {
         return 0;
     // The lowest live tag with that handle information.
     unsigned found = 0;
-    for (const auto &entry : basalt_om::state().tags)
-        if (!entry.second.deleted && entry.second.file == file &&
-            entry.second.sub_file == sub_file_id && (found == 0 || entry.first < found))
-            found = entry.first;
+    basalt_om::state().tags.for_each([&](unsigned tag, const basalt_om::TagInfo &info) {
+        if (!info.deleted && info.file == file && info.sub_file == sub_file_id &&
+            (found == 0 || tag < found))
+            found = tag;
+    });
     return found;
 }
 

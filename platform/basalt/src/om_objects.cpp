@@ -93,9 +93,8 @@ void delete_object(Object *o) {
         r->deleting = false;
     ObjectAccess::set_flags(o, o->ask_header_flags() | Orv::OM::OM_FLAG_DELETED);
     if (tag) {
-        auto it = s.tags.find(tag);
-        if (it != s.tags.end())
-            it->second.deleted = true;
+        if (TagInfo *info = s.tags.find(tag))
+            info->deleted = true;
     }
     s.graveyard.push_back(o);
     if (r)
@@ -111,9 +110,8 @@ bool restore_object(Object *o) {
     s.graveyard.erase(r->grave);
     unsigned tag = tag_of(o);
     if (tag) {
-        auto it = s.tags.find(tag);
-        if (it != s.tags.end())
-            it->second.deleted = false;
+        if (TagInfo *info = s.tags.find(tag))
+            info->deleted = false;
         fire_event(TAG_EVENT_RESTORED, tag);
     }
     for (Object *sub : owned_objects(o))
@@ -161,8 +159,8 @@ unsigned tag_of(const Object *object) {
 // The host's tag table is an array indexed by the tag; a hash map pays a
 // division on every look-up. A direct-mapped front of the map, filled when a
 // tag is given (so a look-up only reads) and cleared when it is taken back,
-// gives the wrapped calls the array's cost. Entries point into the map's
-// nodes, which stay where they are while the map grows.
+// gives the wrapped calls the array's cost. Entries point into the table's
+// pages, where an entry stays until its tag is removed.
 namespace {
 struct FrontSlot {
     unsigned tag;
@@ -173,7 +171,7 @@ FrontSlot g_front[kFrontSlots];
 } // namespace
 
 void add_tag(unsigned tag, Object *object) {
-    TagInfo &info = state().tags[tag];
+    TagInfo &info = state().tags.add(tag);
     info = TagInfo{object, false, 0, 0};
     g_front[tag % kFrontSlots] = FrontSlot{tag, &info};
 }
@@ -189,9 +187,7 @@ const TagInfo *find_tag(unsigned tag) {
     const FrontSlot &slot = g_front[tag % kFrontSlots];
     if (slot.tag == tag && tag != 0)
         return slot.info;
-    const State &s = state();
-    auto it = s.tags.find(tag);
-    return it != s.tags.end() ? &it->second : nullptr;
+    return state().tags.find(tag);
 }
 
 unsigned allocate_tag() {
@@ -199,10 +195,10 @@ unsigned allocate_tag() {
     while (!s.reusable_tags.empty()) {
         unsigned t = s.reusable_tags.front();
         s.reusable_tags.erase(s.reusable_tags.begin());
-        if (t != 0 && !s.tags.count(t))
+        if (t != 0 && !s.tags.contains(t))
             return t;
     }
-    while (s.next_tag == 0 || s.tags.count(s.next_tag))
+    while (s.next_tag == 0 || s.tags.contains(s.next_tag))
         ++s.next_tag;
     return s.next_tag++;
 }
@@ -310,10 +306,10 @@ void destroy_object(Object *o) {
 
 bool restore_tag(unsigned tag) {
     State &s = state();
-    auto it = s.tags.find(tag);
-    if (it == s.tags.end() || !it->second.deleted)
+    const TagInfo *info = s.tags.find(tag);
+    if (info == nullptr || !info->deleted)
         return false;
-    return restore_object(it->second.object);
+    return restore_object(info->object);
 }
 
 void purge_deleted() {

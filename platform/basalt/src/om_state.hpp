@@ -7,9 +7,11 @@
 #define BASALT_SRC_OM_STATE_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -137,6 +139,60 @@ struct TagInfo {
     int sub_file = 0;
 };
 
+// The handed-out tags by number, as the host's tag table keeps them: in pages
+// of neighbouring tags, so that the objects a host made together (and
+// deletes, restores or passes together) are found in a few cache lines
+// however long the session; a page goes with its last tag, so the table
+// follows the live tags, not the numbers handed out. An entry stays where
+// it is until its tag is removed.
+class TagPages {
+public:
+    TagInfo *find(unsigned tag) {
+        auto page = pages_.find(tag >> kBits);
+        if (page == pages_.end() || !(page->second->used & bit(tag)))
+            return nullptr;
+        return &page->second->info[tag & kMask];
+    }
+    const TagInfo *find(unsigned tag) const { return const_cast<TagPages *>(this)->find(tag); }
+    bool contains(unsigned tag) const { return find(tag) != nullptr; }
+    // The entry of tag, made empty when there was none.
+    TagInfo &add(unsigned tag) {
+        std::unique_ptr<Page> &page = pages_[tag >> kBits];
+        if (!page)
+            page = std::make_unique<Page>();
+        if (!(page->used & bit(tag))) {
+            page->used |= bit(tag);
+            page->info[tag & kMask] = TagInfo{};
+        }
+        return page->info[tag & kMask];
+    }
+    void erase(unsigned tag) {
+        auto page = pages_.find(tag >> kBits);
+        if (page == pages_.end())
+            return;
+        page->second->used &= ~bit(tag);
+        if (page->second->used == 0)
+            pages_.erase(page);
+    }
+    // f(tag, entry) for every entry, in no set order.
+    template <class F> void for_each(F f) const {
+        for (const auto &page : pages_)
+            for (unsigned i = 0; i <= kMask; ++i)
+                if (page.second->used & (std::uint64_t{1} << i))
+                    f(page.first << kBits | i, page.second->info[i]);
+    }
+
+private:
+    static constexpr unsigned kBits = 6;
+    static constexpr unsigned kMask = (1u << kBits) - 1;
+    static std::uint64_t bit(unsigned tag) { return std::uint64_t{1} << (tag & kMask); }
+    struct Page {
+        std::uint64_t used = 0;
+        TagInfo info[kMask + 1];
+    };
+    std::unordered_map<unsigned, std::unique_ptr<Page>> pages_;
+};
+
 struct FileInfo {
     int dm = 0;
     std::string name;
@@ -174,7 +230,7 @@ struct State {
     // constant time as the host's tag table finds them. Added only through
     // add_tag and removed only through remove_tag, which keep the front
     // table of TAG_ask_pointer_of_tag right.
-    std::unordered_map<unsigned, TagInfo> tags;
+    TagPages tags;
     std::list<Object *> graveyard;                         // deleted, in order
     std::vector<Orv::OM::RootObject *> roots;
     unsigned next_tag = 1;

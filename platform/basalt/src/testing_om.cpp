@@ -236,15 +236,16 @@ unsigned ResetObjects(unsigned first_tag) {
     s.undo_bytes.clear();
     s.reusable_tags.clear();
     unsigned next = first_tag ? first_tag : 1;
-    for (const auto &entry : s.tags)
-        next = std::max(next, entry.first + 1);
+    s.tags.for_each([&next](unsigned tag, const basalt_om::TagInfo &) {
+        next = std::max(next, tag + 1);
+    });
     s.next_tag = next;
     return next;
 }
 
 bool ReuseTag(unsigned tag) {
     basalt_om::State &s = basalt_om::state();
-    if (tag == 0 || s.tags.count(tag))
+    if (tag == 0 || s.tags.contains(tag))
         return false;
     s.reusable_tags.push_back(tag);
     return true;
@@ -298,12 +299,12 @@ void SetNewlyCreated(Object *object, bool newly_created) {
 
 bool AssignFile(unsigned tag, const char *name, int sub_file_id) {
     basalt_om::State &s = basalt_om::state();
-    auto it = s.tags.find(tag);
-    if (!name || it == s.tags.end() || it->second.deleted)
+    basalt_om::TagInfo *info = s.tags.find(tag);
+    if (!name || info == nullptr || info->deleted)
         return false;
     int file = basalt_om::establish_file(basalt_om::data_manager("RM", true), name);
-    it->second.file = file;
-    it->second.sub_file = sub_file_id;
+    info->file = file;
+    info->sub_file = sub_file_id;
     basalt_om::FileInfo &f = s.files[static_cast<std::size_t>(file - 1)];
     f.next_sub_file = std::max(f.next_sub_file, sub_file_id + 1);
     return true;
