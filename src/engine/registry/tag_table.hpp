@@ -44,13 +44,15 @@ public:
         inserted = false;
         if (tag == 0)
             return nullptr;
-        bool made = false;
-        Page **home = m_pages.Insert(Key(tag), nullptr, made);
-        if (*home == nullptr) {
+        Page *found = PageOf(tag);
+        if (found == nullptr) {
+            bool made = false;
+            Page **home = m_pages.Insert(Key(tag), nullptr, made);
             *home = NewPage();
             (*home)->first = tag & ~(kPageTags - 1);
+            found = *home;
         }
-        Page &page = **home;
+        Page &page = *found;
         T &slot = page.values[Slot(tag)];
         if (page.used & Bit(tag))
             return &slot;
@@ -62,10 +64,9 @@ public:
     }
     // False when tag had no value.
     bool Erase(unsigned tag) {
-        Page **home = tag != 0 ? m_pages.Find(Key(tag)) : nullptr;
-        if (home == nullptr || !((*home)->used & Bit(tag)))
+        Page *page = PageOf(tag);
+        if (page == nullptr || !(page->used & Bit(tag)))
             return false;
-        Page *page = *home;
         page->values[Slot(tag)] = T{};
         page->used &= ~Bit(tag);
         --m_count;
@@ -93,6 +94,8 @@ public:
         m_spare.clear();
         m_pages.Clear();
         m_count = 0;
+        m_lastKey = 0;
+        m_lastPage = nullptr;
     }
 
 private:
@@ -115,11 +118,20 @@ private:
     static unsigned Slot(unsigned tag) { return tag & (kPageTags - 1); }
     static std::uint32_t Bit(unsigned tag) { return std::uint32_t{1} << Slot(tag); }
 
+    // The page last found answers again without the directory: a call's
+    // objects, and a host's run of operations, are mostly neighbours.
     Page *PageOf(unsigned tag) {
         if (tag == 0 || m_count == 0)
             return nullptr;
-        Page **home = m_pages.Find(Key(tag));
-        return home != nullptr ? *home : nullptr;
+        const unsigned key = Key(tag);
+        if (key == m_lastKey)
+            return m_lastPage;
+        Page **home = m_pages.Find(key);
+        if (home == nullptr)
+            return nullptr;
+        m_lastKey = key;
+        m_lastPage = *home;
+        return m_lastPage;
     }
     Page *NewPage() {
         if (!m_spare.empty()) {
@@ -132,6 +144,10 @@ private:
         return m_all.back().get();
     }
     void ReleasePage(Page *page) {
+        if (page == m_lastPage) {
+            m_lastKey = 0;
+            m_lastPage = nullptr;
+        }
         if (m_spare.size() < kSparePages) {
             m_spare.push_back(page);
             return;
@@ -147,6 +163,8 @@ private:
     std::vector<std::unique_ptr<Page>> m_all; // every page, spare ones too
     std::vector<Page *> m_spare;
     std::size_t m_count = 0;
+    unsigned m_lastKey = 0; // 0: none (page keys start at 1)
+    Page *m_lastPage = nullptr;
 };
 
 } // namespace Kel
