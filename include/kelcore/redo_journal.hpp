@@ -35,6 +35,9 @@ public:
     TagPtrMap();
     TagPtrMap(const TagPtrMap &other);
     TagPtrMap &operator=(const TagPtrMap &other);
+    // Leaves other empty.
+    TagPtrMap(TagPtrMap &&other) noexcept;
+    TagPtrMap &operator=(TagPtrMap &&other) noexcept;
     ~TagPtrMap();
 
     // The pointer of the first pair with the tag; null when none.

@@ -105,6 +105,20 @@ TagPtrMap &TagPtrMap::operator=(const TagPtrMap &other) {
     return *this;
 }
 
+TagPtrMap::TagPtrMap(TagPtrMap &&other) noexcept
+    : m_pairs(std::move(other.m_pairs)), m_index(std::move(other.m_index)) {
+    other.Clear();
+}
+
+TagPtrMap &TagPtrMap::operator=(TagPtrMap &&other) noexcept {
+    if (this != &other) {
+        m_pairs = std::move(other.m_pairs);
+        m_index = std::move(other.m_index);
+        other.Clear();
+    }
+    return *this;
+}
+
 TagPtrMap::~TagPtrMap() = default;
 
 TagPtrMap::Index *TagPtrMap::Indexed() const {

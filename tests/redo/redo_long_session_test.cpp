@@ -2,6 +2,7 @@
 // thousand made, deleted and forgotten, calls on many objects. What its
 // structures keep must stay exactly what a short session keeps.
 #include <map>
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -90,6 +91,47 @@ TEST(TagPtrMapOfManyPairs, AnswersAsAWalkFromTheFront) {
         ASSERT_EQ(map.GetTag(&object), walked.GetTag(&object));
 }
 
+// While a call is recorded its pairs are only added, removed and found by
+// tag; the index by pointer is made on the first look-up by pointer. Each
+// object has one tag, as in a session: the pairs and every look-up still
+// answer what a walk from the front answers.
+TEST(TagPtrMapOfManyPairs, FoundByTagUntilAskedByPointer) {
+    std::vector<int> objects(701);
+    std::mt19937 random(57);
+    TagPtrMap map;
+    WalkedPairs walked;
+    std::size_t largest = 0;
+    for (int step = 0; step < 40000; ++step) {
+        const unsigned tag = 1 + random() % 700;
+        void *ptr = &objects[tag];
+        const unsigned what = random() % 100;
+        if (what < 55) {
+            map.AddPair(tag, ptr);
+            walked.AddPair(tag, ptr);
+        } else if (what < 95) {
+            map.Remove(tag);
+            walked.Remove(tag);
+        } else if (what < 99) {
+            map = TagPtrMap(map);
+        } else if (random() % 20 == 0) {
+            map.Clear();
+            walked.pairs.clear();
+        }
+        ASSERT_EQ(map.GetPtr(tag), walked.GetPtr(tag)) << "step " << step;
+        largest = std::max(largest, walked.pairs.size());
+        if (step % 1000 == 0) {
+            ASSERT_EQ(map.Pairs(), walked.pairs) << "step " << step;
+        }
+    }
+    EXPECT_GT(largest, 200u) << "the map grew large";
+    EXPECT_EQ(map.Pairs(), walked.pairs);
+    for (int &object : objects)
+        ASSERT_EQ(map.GetTag(&object), walked.GetTag(&object));
+    TagPtrMap moved = std::move(map);
+    EXPECT_EQ(moved.Pairs(), walked.pairs);
+    EXPECT_TRUE(map.Pairs().empty()) << "a map moved from is left empty";
+}
+
 class RedoLongSession : public RedoSessionTest {};
 
 // A call on thousands of objects, in and out: the recorded call pairs each
@@ -126,16 +168,16 @@ TEST_F(RedoLongSession, CallOnManyObjectsPairsEachWithItsPointer) {
     EXPECT_EQ(split.m_mapPair.GetTag(1, input_pairs[2500].second), inputs[2500]);
     EXPECT_EQ(split.m_mapPair.GetPtr(2, outputs[1999]), output_pairs[1999].second);
 
-    // Outputs deleted one by one leave the call at hand, the others stay in
-    // their order; the recorded call keeps all of its own.
-    std::vector<TagPtrMap::Pair> kept;
+    // The call's pairs went with the recorded call: the context keeps none
+    // of them, so that a mark set before the next call copies none however
+    // many objects this one had. Outputs deleted afterwards leave the
+    // recorded call's pairs whole.
+    EXPECT_TRUE(RedoJournal::m_recordContext->CurrentMapPair().Map(1).Pairs().empty());
+    EXPECT_TRUE(RedoJournal::m_recordContext->CurrentMapPair().Map(2).Pairs().empty());
     for (size_t i = 0; i < outputs.size(); ++i) {
-        if (i % 3 == 0)
-            kept.push_back(output_pairs[i]);
-        else
+        if (i % 3 != 0)
             fake_host::DeleteObject(outputs[i]);
     }
-    EXPECT_EQ(RedoJournal::m_recordContext->CurrentMapPair().Map(2).Pairs(), kept);
     EXPECT_EQ(split.m_mapPair.Map(2).Pairs(), output_pairs);
 }
 

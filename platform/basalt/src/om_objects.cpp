@@ -1,5 +1,6 @@
 // Objects: the factory, tags and special tags, tag events, deletion with
 // owned sub-objects, restore and purge, the undo log and attribute writes.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -135,12 +136,46 @@ State &state() {
     return *s;
 }
 
+// The host finds an object's record in the object's own header; the map
+// costs a bucket and a node, both cold once the session outgrows the cache.
+// A direct-mapped front, filled when an object is made or found and cleared
+// when it is destroyed, finds the objects a host is working on in one read.
+// Entries point into the map's nodes, which stay where they are while the
+// map grows.
+namespace {
+struct RecordSlot {
+    const Object *object;
+    ObjRecord *record;
+};
+constexpr std::size_t kRecordSlots = 4096;
+RecordSlot g_records[kRecordSlots];
+
+RecordSlot &record_slot(const Object *object) {
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    return g_records[(address >> 4) % kRecordSlots];
+}
+
+void forget_record(const Object *object) {
+    RecordSlot &slot = record_slot(object);
+    if (slot.object == object)
+        slot = RecordSlot{};
+    state().objects.erase(object);
+}
+
+} // namespace
+
 ObjRecord *find_record(const Object *object) {
     if (!object)
         return nullptr;
+    RecordSlot &slot = record_slot(object);
+    if (slot.object == object)
+        return slot.record;
     State &s = state();
     auto it = s.objects.find(object);
-    return it == s.objects.end() ? nullptr : &it->second;
+    if (it == s.objects.end())
+        return nullptr;
+    slot = RecordSlot{object, &it->second};
+    return &it->second;
 }
 
 bool is_live(const Object *object) {
@@ -299,7 +334,7 @@ void destroy_object(Object *o) {
     unsigned tag = tag_of(o);
     if (tag)
         remove_tag(tag);
-    s.objects.erase(o);
+    forget_record(o);
     o->~Object();
     Orv::Memory::CppMemory::free(o);
 }
