@@ -1,8 +1,8 @@
 // The redo journal over a long session: thousands of marks, objects by the
 // thousand made, deleted and forgotten, calls on many objects. What its
 // structures keep must stay exactly what a short session keeps.
-#include <map>
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
