@@ -104,9 +104,11 @@ void RedoJournal::Mark::AddCall(const Call &call, RecordContext &recordContext) 
         recorded.m_call.CollectTags(ARG_OUT, recordContext);
         // The pairs and strings of the call at hand go with it: a mark set
         // before the next call then saves none of them (the next call
-        // starts with none either way), however many objects it had.
-        recorded.m_mapPair = std::move(recordContext.CurrentMapPair());
+        // starts with none either way), however many objects it had. The
+        // context keeps its room for the next call.
+        recorded.m_mapPair = recordContext.CurrentMapPair();
         recorded.m_strings = std::move(recordContext.CurrentStrings());
+        recordContext.CurrentMapPair().Clear();
         recordContext.CurrentStrings().clear();
     } catch (const std::exception &caught) {
         held = internal::redo_held_error(caught, __FILE__, __LINE__);
