@@ -97,7 +97,12 @@ void delete_object(Object *o) {
         if (TagInfo *info = s.tags.find(tag))
             info->deleted = true;
     }
-    s.graveyard.push_back(o);
+    if (s.spare_graves.empty()) {
+        s.graveyard.push_back(o);
+    } else {
+        s.graveyard.splice(s.graveyard.end(), s.spare_graves, s.spare_graves.begin());
+        s.graveyard.back() = o;
+    }
     if (r)
         r->grave = std::prev(s.graveyard.end());
 }
@@ -108,7 +113,11 @@ bool restore_object(Object *o) {
     if (!r || !(o->ask_header_flags() & Orv::OM::OM_FLAG_DELETED))
         return false;
     ObjectAccess::set_flags(o, o->ask_header_flags() & ~unsigned(Orv::OM::OM_FLAG_DELETED));
-    s.graveyard.erase(r->grave);
+    constexpr std::size_t kSpareGraves = 1024;
+    if (s.spare_graves.size() < kSpareGraves)
+        s.spare_graves.splice(s.spare_graves.begin(), s.graveyard, r->grave);
+    else
+        s.graveyard.erase(r->grave);
     unsigned tag = tag_of(o);
     if (tag) {
         if (TagInfo *info = s.tags.find(tag))

@@ -232,6 +232,11 @@ struct State {
     // table of TAG_ask_pointer_of_tag right.
     TagPages tags;
     std::list<Object *> graveyard;                         // deleted, in order
+    // Places of the graveyard that restores gave back, for the next
+    // deletions: a host deletes and brings back the same objects over and
+    // over, and a node allocated and freed each time costs the most once
+    // the session's heap is large.
+    std::list<Object *> spare_graves;
     std::vector<Orv::OM::RootObject *> roots;
     unsigned next_tag = 1;
     std::vector<unsigned> reusable_tags; // ReuseTag queue

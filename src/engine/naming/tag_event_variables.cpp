@@ -24,17 +24,42 @@ namespace {
 struct TagEventState {
     // Tag to its newest saved record.
     Orv::Kel::TagTable<SavedBinding *> saved;
+    // Records given back, for the next deletions: a host deletes and brings
+    // back the same objects over and over, and a record allocated and freed
+    // each time costs the most once the session's heap is large.
+    std::vector<SavedBinding *> spare;
 };
+
+constexpr std::size_t kSpareRecords = 1024;
 
 TagEventState &state() {
     static auto *events = new TagEventState;
     return *events;
 }
 
+SavedBinding *new_record() {
+    std::vector<SavedBinding *> &spare = state().spare;
+    if (spare.empty())
+        return new SavedBinding;
+    SavedBinding *record = spare.back();
+    spare.pop_back();
+    return record;
+}
+
+void free_record(SavedBinding *record) {
+    std::vector<SavedBinding *> &spare = state().spare;
+    if (spare.size() >= kSpareRecords) {
+        delete record;
+        return;
+    }
+    *record = SavedBinding{};
+    spare.push_back(record);
+}
+
 void free_records(SavedBinding *record) {
     while (record != nullptr) {
         SavedBinding *older = record->older;
-        delete record;
+        free_record(record);
         record = older;
     }
 }
@@ -66,7 +91,7 @@ void kel_forget_tag(unsigned tag, bool save) {
     if (Orv::Kel::internal::take_tag_variable(tag, entry)) {
         KEL_type_class_s *template_class = kel_take_template_type(tag);
         if (save) {
-            auto *record = new SavedBinding;
+            SavedBinding *record = new_record();
             record->refcount = 1;
             record->variable = std::move(entry);
             record->template_class = template_class;
@@ -135,6 +160,6 @@ const SavedBinding *kel_restore_saved_binding(unsigned tag) {
         *found = record->older;
     else
         state().saved.Erase(tag);
-    delete record;
+    free_record(record);
     return nullptr;
 }
