@@ -183,7 +183,9 @@ public:
     }
 
 private:
-    static constexpr unsigned kBits = 6;
+    // A page stays under 1 KB: glibc's malloc sweeps every small block freed
+    // since the last sweep before it hands out a larger one.
+    static constexpr unsigned kBits = 5;
     static constexpr unsigned kMask = (1u << kBits) - 1;
     static std::uint64_t bit(unsigned tag) { return std::uint64_t{1} << (tag & kMask); }
     struct Page {

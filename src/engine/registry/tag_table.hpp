@@ -99,6 +99,9 @@ public:
     }
 
 private:
+    // 16 values: a page of the largest values kept stays under 1 KB, since
+    // glibc's malloc sweeps every small block freed since the last sweep
+    // before it hands out a larger one.
     static constexpr unsigned kPageBits = 4;
     static constexpr unsigned kPageTags = 1u << kPageBits;
     // Emptied pages kept for the next one needed, so that a host deleting
