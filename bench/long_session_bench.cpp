@@ -52,7 +52,7 @@ constexpr int kLarge = 100000;
 // Marks an undo stack keeps; older ones are deleted as new ones are set.
 constexpr int kUndoDepth = 20;
 // A part of each kind is timed this many times at each size.
-constexpr int kTries = 3;
+constexpr int kTries = 5;
 // Deletions and restores are timed in rounds of this many, each round
 // undone untimed, so that the session keeps its size while they are timed.
 constexpr int kRound = 250;
