@@ -148,10 +148,8 @@ struct TagInfo {
 class TagPages {
 public:
     TagInfo *find(unsigned tag) {
-        auto page = pages_.find(tag >> kBits);
-        if (page == pages_.end() || !(page->second->used & bit(tag)))
-            return nullptr;
-        return &page->second->info[tag & kMask];
+        Page *page = page_of(tag);
+        return page != nullptr && (page->used & bit(tag)) ? &page->info[tag & kMask] : nullptr;
     }
     const TagInfo *find(unsigned tag) const { return const_cast<TagPages *>(this)->find(tag); }
     bool contains(unsigned tag) const { return find(tag) != nullptr; }
@@ -171,8 +169,11 @@ public:
         if (page == pages_.end())
             return;
         page->second->used &= ~bit(tag);
-        if (page->second->used == 0)
-            pages_.erase(page);
+        if (page->second->used != 0)
+            return;
+        if (page->second.get() == last_page_)
+            last_page_ = nullptr;
+        pages_.erase(page);
     }
     // f(tag, entry) for every entry, in no set order.
     template <class F> void for_each(F f) const {
@@ -192,7 +193,22 @@ private:
         std::uint64_t used = 0;
         TagInfo info[kMask + 1];
     };
+    // The page last found answers again without the directory: a host
+    // works on neighbouring objects, and a wrapped call asks for the same
+    // tag several times.
+    Page *page_of(unsigned tag) {
+        if (last_page_ != nullptr && last_number_ == tag >> kBits)
+            return last_page_;
+        auto page = pages_.find(tag >> kBits);
+        if (page == pages_.end())
+            return nullptr;
+        last_number_ = tag >> kBits;
+        last_page_ = page->second.get();
+        return last_page_;
+    }
     std::unordered_map<unsigned, std::unique_ptr<Page>> pages_;
+    unsigned last_number_ = 0;
+    Page *last_page_ = nullptr;
 };
 
 struct FileInfo {
