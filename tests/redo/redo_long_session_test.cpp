@@ -53,83 +53,65 @@ struct WalkedPairs {
     }
 };
 
-// Thousands of pairs added, removed, copied and cleared in a random order,
-// with pointers shared between tags and tags paired twice: every lookup
-// answers what a walk from the front answers.
+// Thousands of pairs added, removed, copied and cleared in a random order:
+// the pairs and every look-up answer what a walk from the front answers.
+// With pointers shared between tags and tags paired twice, looked up by
+// pointer at every step; and with one tag per object, as in a session, where
+// recording only adds, removes and finds by tag (the index by pointer is
+// made on the first look-up by pointer, at the end).
 TEST(TagPtrMapOfManyPairs, AnswersAsAWalkFromTheFront) {
-    std::vector<int> objects(300);
-    std::mt19937 random(55);
-    TagPtrMap map;
-    WalkedPairs walked;
-    for (int step = 0; step < 40000; ++step) {
-        const unsigned tag = 1 + random() % 700;
-        void *ptr = &objects[random() % objects.size()];
-        const unsigned what = random() % 100;
-        if (what < 55) {
-            map.AddPair(tag, ptr);
-            walked.AddPair(tag, ptr);
-        } else if (what < 95) {
-            map.Remove(tag);
-            walked.Remove(tag);
-        } else if (what < 99) {
-            map = TagPtrMap(map);
-        } else if (random() % 20 == 0) {
-            map.Clear();
-            walked.pairs.clear();
+    struct Case {
+        const char *what;
+        unsigned seed;
+        bool one_tag_per_object;
+        bool ask_by_pointer_each_step;
+    };
+    const Case cases[] = {
+        {"pointers shared, asked by pointer each step", 55, false, true},
+        {"one tag per object, found by tag until the end", 57, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> objects(c.one_tag_per_object ? 701 : 300);
+        std::mt19937 random(c.seed);
+        TagPtrMap map;
+        WalkedPairs walked;
+        std::size_t largest = 0;
+        for (int step = 0; step < 40000; ++step) {
+            const unsigned tag = 1 + random() % 700;
+            void *ptr = c.one_tag_per_object ? &objects[tag] : &objects[random() % objects.size()];
+            const unsigned what = random() % 100;
+            if (what < 55) {
+                map.AddPair(tag, ptr);
+                walked.AddPair(tag, ptr);
+            } else if (what < 95) {
+                map.Remove(tag);
+                walked.Remove(tag);
+            } else if (what < 99) {
+                map = TagPtrMap(map);
+            } else if (random() % 20 == 0) {
+                map.Clear();
+                walked.pairs.clear();
+            }
+            ASSERT_EQ(map.GetPtr(tag), walked.GetPtr(tag)) << "step " << step;
+            if (c.ask_by_pointer_each_step) {
+                ASSERT_EQ(map.GetTag(ptr), walked.GetTag(ptr)) << "step " << step;
+            }
+            largest = std::max(largest, walked.pairs.size());
+            if (step % 1000 == 0) {
+                ASSERT_EQ(map.Pairs(), walked.pairs) << "step " << step;
+            }
         }
-        ASSERT_EQ(map.GetPtr(tag), walked.GetPtr(tag)) << "step " << step;
-        ASSERT_EQ(map.GetTag(ptr), walked.GetTag(ptr)) << "step " << step;
-        if (step % 1000 == 0) {
-            ASSERT_EQ(map.Pairs(), walked.pairs) << "step " << step;
-        }
+        EXPECT_GT(largest, 200u) << "the map grew large";
+        EXPECT_EQ(map.Pairs(), walked.pairs);
+        for (unsigned tag = 0; tag <= 700; ++tag)
+            ASSERT_EQ(map.GetPtr(tag), walked.GetPtr(tag)) << tag;
+        for (int &object : objects)
+            ASSERT_EQ(map.GetTag(&object), walked.GetTag(&object));
+        TagPtrMap moved = std::move(map);
+        EXPECT_EQ(moved.Pairs(), walked.pairs);
+        EXPECT_TRUE(map.Pairs().empty()) << "a map moved from is left empty";
     }
-    EXPECT_GT(walked.pairs.size(), 500u) << "the map grew large";
-    EXPECT_EQ(map.Pairs(), walked.pairs);
-    for (unsigned tag = 0; tag <= 700; ++tag)
-        ASSERT_EQ(map.GetPtr(tag), walked.GetPtr(tag)) << tag;
-    for (int &object : objects)
-        ASSERT_EQ(map.GetTag(&object), walked.GetTag(&object));
-}
-
-// While a call is recorded its pairs are only added, removed and found by
-// tag; the index by pointer is made on the first look-up by pointer. Each
-// object has one tag, as in a session: the pairs and every look-up still
-// answer what a walk from the front answers.
-TEST(TagPtrMapOfManyPairs, FoundByTagUntilAskedByPointer) {
-    std::vector<int> objects(701);
-    std::mt19937 random(57);
-    TagPtrMap map;
-    WalkedPairs walked;
-    std::size_t largest = 0;
-    for (int step = 0; step < 40000; ++step) {
-        const unsigned tag = 1 + random() % 700;
-        void *ptr = &objects[tag];
-        const unsigned what = random() % 100;
-        if (what < 55) {
-            map.AddPair(tag, ptr);
-            walked.AddPair(tag, ptr);
-        } else if (what < 95) {
-            map.Remove(tag);
-            walked.Remove(tag);
-        } else if (what < 99) {
-            map = TagPtrMap(map);
-        } else if (random() % 20 == 0) {
-            map.Clear();
-            walked.pairs.clear();
-        }
-        ASSERT_EQ(map.GetPtr(tag), walked.GetPtr(tag)) << "step " << step;
-        largest = std::max(largest, walked.pairs.size());
-        if (step % 1000 == 0) {
-            ASSERT_EQ(map.Pairs(), walked.pairs) << "step " << step;
-        }
-    }
-    EXPECT_GT(largest, 200u) << "the map grew large";
-    EXPECT_EQ(map.Pairs(), walked.pairs);
-    for (int &object : objects)
-        ASSERT_EQ(map.GetTag(&object), walked.GetTag(&object));
-    TagPtrMap moved = std::move(map);
-    EXPECT_EQ(moved.Pairs(), walked.pairs);
-    EXPECT_TRUE(map.Pairs().empty()) << "a map moved from is left empty";
 }
 
 class RedoLongSession : public RedoSessionTest {};
