@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,20 +31,43 @@ KEL_INTERNAL int &kel_journal_line_number();
 // keeps its room from one use to the next.
 class KEL_INTERNAL JournalBytes {
 public:
-    const char *Data() const { return m_bytes.data(); }
+    JournalBytes() = default;
+    JournalBytes(const JournalBytes &other) { *this = other; }
+    JournalBytes &operator=(const JournalBytes &other) {
+        if (this != &other) {
+            m_size = 0;
+            if (other.m_size != 0)
+                std::memcpy(Room(other.m_size), other.Data(), other.m_size);
+            m_size = other.m_size;
+        }
+        return *this;
+    }
+    JournalBytes(JournalBytes &&other) noexcept { *this = std::move(other); }
+    JournalBytes &operator=(JournalBytes &&other) noexcept {
+        if (this != &other) {
+            m_bytes = std::move(other.m_bytes);
+            m_capacity = other.m_capacity;
+            m_size = other.m_size;
+            other.m_capacity = 0;
+            other.m_size = 0;
+        }
+        return *this;
+    }
+
+    const char *Data() const { return m_bytes.get(); }
     std::size_t Size() const { return m_size; }
     bool Empty() const { return m_size == 0; }
     void Clear() { m_size = 0; }
     // Room for count more bytes at the end; Commit then counts those
     // written there.
     char *Room(std::size_t count) {
-        if (count > m_bytes.size() - m_size)
+        if (count > m_capacity - m_size)
             Grow(count);
-        return m_bytes.data() + m_size;
+        return m_bytes.get() + m_size;
     }
     // Room for count more bytes when the buffer has it already, else null.
     char *SpareRoom(std::size_t count) {
-        return count <= m_bytes.size() - m_size ? m_bytes.data() + m_size : nullptr;
+        return count <= m_capacity - m_size ? m_bytes.get() + m_size : nullptr;
     }
     void Commit(std::size_t count) { m_size += count; }
     // Puts count bytes in at offset at (at most the size), moving those
@@ -52,18 +76,26 @@ public:
         if (count == 0)
             return;
         Room(count);
-        std::memmove(m_bytes.data() + at + count, m_bytes.data() + at, m_size - at);
-        std::memcpy(m_bytes.data() + at, data, count);
+        std::memmove(m_bytes.get() + at + count, m_bytes.get() + at, m_size - at);
+        std::memcpy(m_bytes.get() + at, data, count);
         m_size += count;
     }
 
 private:
-    // Out of line: the buffer keeps its room, so this is seldom needed.
+    // Out of line: the buffer keeps its room, so this is seldom needed. The
+    // new room is left unwritten: a statement on a hundred thousand objects
+    // takes megabytes, which a zeroed vector would clear at every doubling.
     [[gnu::noinline]] void Grow(std::size_t count) {
-        m_bytes.resize(std::max(2 * m_bytes.size(), m_size + count));
+        const std::size_t capacity = std::max(2 * m_capacity, m_size + count);
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        if (m_size != 0)
+            std::memcpy(bytes.get(), m_bytes.get(), m_size);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
     }
 
-    std::vector<char> m_bytes;
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_capacity = 0;
     std::size_t m_size = 0;
 };
 
