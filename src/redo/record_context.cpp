@@ -150,8 +150,8 @@ void RecordContext::BeginCall() {
 void RecordContext::Clear() {
     KEL_REDO_TRACE("RecordContext::Clear\n");
     if (m_logChanges) {
-        for (unsigned tag : KnownTags())
-            m_changes.push_back({tag, false});
+        m_knownTags->tags.ForEach(
+            [this](unsigned tag, char) { m_changes.push_back({tag, false}); });
     }
     m_knownTags->tags.Clear();
     BeginCall();

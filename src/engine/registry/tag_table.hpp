@@ -88,8 +88,6 @@ public:
     }
     void Clear() {
         // The directory cannot be walked; every page is also in m_all.
-        for (std::unique_ptr<Page> &page : m_all)
-            page.reset();
         m_all.clear();
         m_spare.clear();
         m_pages.Clear();
