@@ -183,6 +183,26 @@ TEST_F(EmitterTest, StatementTextOfEveryKindOfFormat) {
     EXPECT_EQ(Body(), "plain s n=-7% [" + long_text + "] 0.50 end\r\n");
 }
 
+// A statement of megabytes (a call on a selection of many objects) reaches
+// the file whole and in order, in one encoding of single bytes and one of
+// two: it is handed over in pieces.
+TEST_F(JournalTest, StatementOfMegabytesIsWrittenWholeInOrder) {
+    for (KEL_file_format_t format : {KEL_FILE_FORMAT_ASCII, KEL_FILE_FORMAT_UTF16LE}) {
+        StartJournal(KEL_LANGUAGE_VB, format, "long" + std::to_string(format) + ".vb");
+        std::string expected;
+        {
+            Orv::Kel::JournalStatement statement;
+            for (int i = 0; i < 60000; ++i) {
+                KEL_printf("parts1(%d) = part%d\n", i, i);
+                expected += "parts1(" + std::to_string(i) + ") = part" + std::to_string(i) + "\r\n";
+            }
+        }
+        ASSERT_GT(expected.size(), std::size_t{1} << 20);
+        const std::string text = DecodeJournal(StopJournal(), format);
+        EXPECT_NE(text.find(expected), std::string::npos) << "format " << format;
+    }
+}
+
 TEST_F(EmitterTest, DoublesAndLogicals) {
     struct Case {
         double value;

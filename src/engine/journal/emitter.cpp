@@ -68,8 +68,7 @@ void flush_encoded(EmitterState &state) {
         // the journal is whole only at its end.
         const bool inside = g_journal_bytes_in_flight != 0;
         g_journal_bytes_in_flight = 1;
-        bool ok = std::fwrite(state.encoded.Data(), 1, state.encoded.Size(), file) ==
-                  state.encoded.Size();
+        bool ok = kel_write_in_pieces(file, state.encoded.Data(), state.encoded.Size());
         ok = std::fflush(file) == 0 && ok;
         // After a failed write the file's length is known only from the
         // stream.

@@ -416,7 +416,7 @@ bool kel_write_text(FILE *file, KEL_file_format_t format, int indentation, bool 
     JournalBytes encoded;
     if (!kel_encode_text(encoded, format, indentation, at_line_start, utf8, pending))
         return false;
-    return std::fwrite(encoded.Data(), 1, encoded.Size(), file) == encoded.Size();
+    return kel_write_in_pieces(file, encoded.Data(), encoded.Size());
 }
 
 void kel_sniff_bom(FILE *file, KEL_file_format_t *format) {

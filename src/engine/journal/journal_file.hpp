@@ -3,6 +3,7 @@
 #ifndef KELCORE_ENGINE_JOURNAL_FILE_HPP
 #define KELCORE_ENGINE_JOURNAL_FILE_HPP
 
+#include <cstddef>
 #include <cstdio>
 
 #include "kelcore/export.h"
@@ -36,5 +37,10 @@ KEL_INTERNAL void kel_close_journal();
 KEL_INTERNAL void kel_close_files_at_exit();
 // Notes once per journal that its text could not be written.
 KEL_INTERNAL void kel_note_journal_write_failure();
+// Writes bytes to a stream a quarter megabyte at a time: the kernel takes
+// a write of megabytes at once several times longer than the same bytes in
+// such pieces (a statement on many objects runs to megabytes). True when
+// every byte was written.
+KEL_INTERNAL bool kel_write_in_pieces(FILE *file, const char *bytes, std::size_t size);
 
 #endif

@@ -186,7 +186,7 @@ void CppLanguageFns::WriteIncludes() {
         KEL_printf("#include <QXOpen/%s.hxx>\n", name.c_str());
 
     std::fflush(file);
-    if (length > 0 && std::fwrite(body.data(), 1, body.size(), file) != body.size())
+    if (length > 0 && !kel_write_in_pieces(file, body.data(), body.size()))
         raise_io_error("fwrite %ld failed", length);
     std::fflush(file);
 }
