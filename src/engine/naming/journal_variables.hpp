@@ -126,8 +126,13 @@ KEL_INTERNAL void kel_warn_variable_use(const char *warning, const char *variabl
 // expected as kel_check_tag_type checks a call's subject, and an object that
 // no variable or code names gives null: the call has no subject to write.
 // Otherwise never null: such an object is the null object.
+// With in_place, an expression that is a variable of the tag table as it
+// stands is not copied: null is answered and in_place views the variable's
+// name (ended by a zero), valid until the table next changes. An array of
+// many objects writes each element's name so, at once.
 KEL_INTERNAL char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag,
-                                          bool for_call = false, bool check_subject = false);
+                                          bool for_call = false, bool check_subject = false,
+                                          std::string_view *in_place = nullptr);
 // The shared placeholder text of the subjects and arguments of unrecorded
 // calls.
 KEL_INTERNAL extern char g_unrecorded_argument[];

@@ -97,7 +97,7 @@ char *append_getter_chain(char *expression, KEL_type_class_s *klass, KEL_type_cl
 char g_unrecorded_argument[] = "X";
 
 char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_call,
-                             bool check_subject) {
+                             bool check_subject, std::string_view *in_place) {
     if (tag == 0) {
         if (expected != nullptr && frame_class_is_template() &&
             expected == KEL_lookup_class("TaggedObject"))
@@ -168,10 +168,16 @@ char *kel_ask_tag_expression(KEL_type_class_s *expected, unsigned tag, bool for_
         if (owner == nullptr || found_class == owner || kel_is_subclass(found_class, owner)) {
             kel_warn_variable_use(warning, text);
             if (owner == nullptr || owner == klass) {
-                // The common case: the variable as it is, copied once.
-                if (!expression)
+                // The common case: the variable as it is, copied once, or
+                // not at all for a caller that writes it at once.
+                if (!expression) {
+                    if (in_place != nullptr) {
+                        *in_place = name;
+                        return nullptr;
+                    }
                     return for_call ? kel_call_text(name.data(), name.size())
                                     : persistent(name.data());
+                }
                 return expression.release();
             }
             result = expression ? expression.release() : persistent(name.data());

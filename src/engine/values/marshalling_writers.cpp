@@ -56,6 +56,16 @@ void assign_owned_text(const char *array, int i, char *text) {
     SM_free(text);
 }
 
+// Writes the expression of tag as the element i of an array of objects of
+// klass: a variable as it stands is written from the table, uncopied.
+void assign_tag_element(const char *array, int i, KEL_type_class_s *klass, unsigned tag) {
+    std::string_view variable;
+    if (char *expression = kel_ask_tag_expression(klass, tag, false, false, &variable))
+        assign_owned_text(array, i, expression);
+    else
+        kel_language().AssignArrayElement(array, i, variable.data());
+}
+
 template <typename Visit> void for_each_field(const KEL_type_struct_s *type, Visit visit) {
     if (type == nullptr || type->fields == nullptr)
         return;
@@ -156,7 +166,7 @@ void kel_write_tag_array(Argument &arg) {
     for (int i = 0; i < n; ++i) {
         const unsigned tag = elements<unsigned>(arg)[i];
         kel_check_tag_type(tag, klass);
-        assign_owned_text(arg.text, i, kel_ask_tag_expression(klass, tag));
+        assign_tag_element(arg.text, i, klass, tag);
     }
 }
 
@@ -169,7 +179,7 @@ void kel_write_ptr_array(Argument &arg) {
         if (!transient) {
             const unsigned tag = kel_naming_tag_of_object(object, klass);
             kel_check_tag_type(tag, klass);
-            assign_owned_text(arg.text, i, kel_ask_tag_expression(klass, tag));
+            assign_tag_element(arg.text, i, klass, tag);
             continue;
         }
         const char *variable = object != nullptr ? kel_pointer_variable_name(object) : nullptr;
