@@ -103,9 +103,10 @@ private:
     static constexpr unsigned kPageBits = 4;
     static constexpr unsigned kPageTags = 1u << kPageBits;
     // Emptied pages kept for the next one needed, so that a host deleting
-    // and bringing back the same objects does not free and allocate a page
-    // each time.
-    static constexpr std::size_t kSparePages = 4;
+    // and bringing back a run of objects (a few hundred, as an undo does)
+    // does not free its pages and take others, cold ones in a large
+    // session's heap, to bring them back.
+    static constexpr std::size_t kSparePages = 32;
 
     struct Page {
         std::uint32_t used = 0; // a bit per tag of the page
