@@ -1,6 +1,7 @@
 // The redo journal's state and its recording side: the host's switches and
 // undo marks, and the wrapped calls handed to it before and after they run.
 #include <cstring>
+#include <string>
 
 #include "basalt/error.h"
 #include "basalt/settings.h"
@@ -31,9 +32,16 @@ RedoUnitState &redo_state() {
 }
 
 void redo_set_name_in_progress(const char *name) {
-    RedoUnitState &state = redo_state();
-    SM_free(state.nameInProgress);
-    state.nameInProgress = name != nullptr ? SM_string_copy_persistent(name) : nullptr;
+    // Every call kept for redo sets a name and clears it: the copy keeps its
+    // room from call to call. Never freed, so that an exit handler that
+    // records still finds it.
+    static std::string *copy = new std::string;
+    if (name == nullptr) {
+        redo_state().nameInProgress = nullptr;
+        return;
+    }
+    copy->assign(name);
+    redo_state().nameInProgress = copy->c_str();
 }
 
 const char *redo_callback_state_name(RedoJournal::UndoCallbackState state) {

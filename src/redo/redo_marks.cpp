@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "basalt/error.h"
 #include "basalt/exception.hpp"
@@ -27,6 +28,18 @@ void *allocate_object(std::size_t size) {
     return block;
 }
 
+// Kept calls of deleted marks, emptied, for the next calls kept: a host sets
+// and deletes undo marks all session long, and a call kept in a place whose
+// argument list and pairs keep their room allocates only the copies of its
+// values (in a large session's heap each block costs more). Never freed, so
+// that a mark deleted at exit still finds it.
+constexpr std::size_t kSpareCalls = 1024;
+
+std::list<RedoJournal::RecordedCall> &spare_calls() {
+    static auto *spare = new std::list<RedoJournal::RecordedCall>;
+    return *spare;
+}
+
 } // namespace
 
 // ---- recorded calls ----
@@ -39,6 +52,13 @@ void RedoJournal::RecordedCall::Dump() const {
     ERROR_lprintf("String substitions for:\n");
     for (const auto &entry : m_strings)
         ERROR_lprintf("  \"%s\" : %d\n", entry.first.c_str(), entry.second.GetNumSubstitutions());
+}
+
+void RedoJournal::RecordedCall::Empty() {
+    m_call.Reset();
+    m_call.automation_language = KEL_LANGUAGE_NONE;
+    m_mapPair.Clear();
+    m_strings.clear();
 }
 
 // ---- marks ----
@@ -59,6 +79,11 @@ RedoJournal::Mark::Mark(int id, RecordContext &recordContext)
 RedoJournal::Mark::~Mark() {
     if (MACH__checking_level != 0 && static_cast<int>(m_journal.size()) != m_journalSize)
         ERROR_assertion_failed(__FILE__, __LINE__, "m_journal.size() == m_journalSize");
+    std::list<RecordedCall> &spare = spare_calls();
+    while (!m_journal.empty() && spare.size() < kSpareCalls) {
+        m_journal.front().Empty();
+        spare.splice(spare.end(), m_journal, m_journal.begin());
+    }
 }
 
 void *RedoJournal::Mark::operator new(std::size_t size) { return allocate_object(size); }
@@ -97,17 +122,22 @@ void RedoJournal::Mark::AddCall(const Call &call, RecordContext &recordContext) 
         recordContext.EnterSidLookup();
     std::optional<Orv::Error::Severe> held;
     try {
-        m_journal.emplace_back();
+        std::list<RecordedCall> &spare = spare_calls();
+        if (spare.empty())
+            m_journal.emplace_back();
+        else
+            m_journal.splice(m_journal.end(), spare, spare.begin());
         ++m_journalSize;
         RecordedCall &recorded = m_journal.back();
         recorded.m_call.CopyFrom(call);
         recorded.m_call.CollectTags(ARG_OUT, recordContext);
-        // The pairs and strings of the call at hand go with it: a mark set
-        // before the next call then saves none of them (the next call
-        // starts with none either way), however many objects it had. The
-        // context keeps its room for the next call.
-        recorded.m_mapPair = recordContext.CurrentMapPair();
-        recorded.m_strings = std::move(recordContext.CurrentStrings());
+        // The pairs and strings of the call at hand go with it, uncopied:
+        // a mark set before the next call then saves none of them (the
+        // next call starts with none either way), however many objects it
+        // had. The context takes the kept call's emptied maps, with their
+        // room, for the next call.
+        std::swap(recorded.m_mapPair, recordContext.CurrentMapPair());
+        recorded.m_strings.swap(recordContext.CurrentStrings());
         recordContext.CurrentMapPair().Clear();
         recordContext.CurrentStrings().clear();
     } catch (const std::exception &caught) {

@@ -25,6 +25,9 @@ public:
     // The debug line (tags with their recorded pointers), the pairs and the
     // strings with substitutions.
     void Dump() const;
+    // Gives up the copies of the call's values, its pairs and strings; the
+    // lists keep their room for the next call kept here.
+    void Empty();
 
     Call m_call;
     MapPair m_mapPair;

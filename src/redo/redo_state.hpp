@@ -17,9 +17,9 @@ namespace internal {
 
 struct RedoUnitState {
     RedoJournal::UndoCallbackState undoCallbackState = RedoJournal::NotInCallback;
-    // A persistent copy of the method name BeforeCall accepted last; null
-    // after every AddCall.
-    char *nameInProgress = nullptr;
+    // A copy of the method name BeforeCall accepted last; null after every
+    // AddCall.
+    const char *nameInProgress = nullptr;
     // Recomputed at every SetMark: checking level above 0 and the debug
     // flag "REDO" on.
     bool trace = false;

@@ -216,7 +216,13 @@ void TagPtrMap::Remove(unsigned tag) {
 }
 
 void TagPtrMap::Clear() {
-    m_pairs.clear();
+    // The room of a few calls' pairs is kept for the next ones; that of a
+    // call on a great many objects is given back.
+    constexpr std::size_t kKeptRoom = 1024;
+    if (m_pairs.capacity() > kKeptRoom)
+        std::vector<Pair>().swap(m_pairs);
+    else
+        m_pairs.clear();
     m_index.reset();
 }
 

@@ -163,6 +163,61 @@ TEST_F(RedoLongSession, CallOnManyObjectsPairsEachWithItsPointer) {
     EXPECT_EQ(split.m_mapPair.Map(2).Pairs(), output_pairs);
 }
 
+// The marks that kept calls are deleted (the places of their calls are used
+// again): calls kept afterwards hold only their own arguments and pairs,
+// however many the earlier ones had, and a redo replays them.
+TEST_F(RedoLongSession, CallsKeptAfterDeletedOnesHoldOnlyTheirOwn) {
+    KEL_type_class_s *block = KEL_lookup_or_create_class("RdBlock");
+    std::vector<unsigned> blocks;
+    for (int i = 0; i < 40; ++i) {
+        unsigned made = 0;
+        ASSERT_EQ(XWJ_RDSESSION_new_block(&made), 0);
+        blocks.push_back(made);
+    }
+    RedoJournal::SetMark(1);
+    KEL_start_static_call(block, "Split", nullptr);
+    KEL_in_tag_array(block, static_cast<int>(blocks.size()), blocks.data(), "blocks");
+    int count = 0;
+    unsigned *values = nullptr;
+    KEL_result_tag_array(block, &count, &values, "pieces", KEL_PARAMETER_NAME_ELEMENTS_BY_PLACE);
+    KEL_end_of_arguments();
+    std::vector<unsigned> pieces;
+    for (int i = 0; i < 30; ++i)
+        pieces.push_back(fake_host::NewObject("RdBlock"));
+    count = static_cast<int>(pieces.size());
+    values = pieces.data();
+    KEL_end_call(0);
+    RedoJournal::SetMark(2);
+    while (Ids(RedoJournal::m_markList).size() > 1)
+        RedoJournal::DeleteMark(Ids(RedoJournal::m_markList).front());
+
+    int mark = 0;
+    ASSERT_EQ(XWJ_RDSESSION_set_undo_mark("Work", &mark), 0);
+    std::map<unsigned, int> moved_to;
+    for (unsigned b : blocks) {
+        ASSERT_EQ(XWJ_RDBLOCK_move(b, 1), 0);
+        moved_to[b] = rd_model().positions[b] + 1;
+    }
+    int moves = 0;
+    for (const RedoJournal::RecordedCall &kept : Newest()->Journal()) {
+        if (std::string(kept.m_call.method_name) != "Move")
+            continue;
+        const unsigned b = blocks[static_cast<size_t>(moves++)];
+        EXPECT_EQ(kept.m_call.subject_tag, b);
+        EXPECT_EQ(kept.m_call.args.size(), 1u);
+        EXPECT_EQ(kept.m_mapPair.Map(1).Pairs(),
+                  (std::vector<TagPtrMap::Pair>{{b, TAG_ask_pointer_of_tag(b)}}));
+        EXPECT_TRUE(kept.m_mapPair.Map(2).Pairs().empty());
+        EXPECT_TRUE(kept.m_strings.empty());
+    }
+    EXPECT_EQ(moves, 40);
+    fake_host::UndoToMark(mark);
+    ASSERT_TRUE(RedoJournal::IsRedoPossible());
+    EXPECT_EQ(RedoJournal::Redo(), 0);
+    for (unsigned b : blocks)
+        EXPECT_EQ(rd_model().positions[b], moved_to[b]) << "moved when recorded and when redone";
+}
+
 struct Saw {
     std::set<unsigned> known;
     std::vector<TagPtrMap::Pair> inputs;
