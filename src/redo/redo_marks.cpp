@@ -31,9 +31,10 @@ void *allocate_object(std::size_t size) {
 // Kept calls of deleted marks, emptied, for the next calls kept: a host sets
 // and deletes undo marks all session long, and a call kept in a place whose
 // argument list and pairs keep their room allocates only the copies of its
-// values (in a large session's heap each block costs more). Never freed, so
-// that a mark deleted at exit still finds it.
-constexpr std::size_t kSpareCalls = 1024;
+// values (in a large session's heap each block costs more). As many as an
+// undo of a few hundred operations gives back; never freed, so that a mark
+// deleted at exit still finds it.
+constexpr std::size_t kSpareCalls = 4096;
 
 std::list<RedoJournal::RecordedCall> &spare_calls() {
     static auto *spare = new std::list<RedoJournal::RecordedCall>;

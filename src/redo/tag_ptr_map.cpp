@@ -216,9 +216,9 @@ void TagPtrMap::Remove(unsigned tag) {
 }
 
 void TagPtrMap::Clear() {
-    // The room of a few calls' pairs is kept for the next ones; that of a
-    // call on a great many objects is given back.
-    constexpr std::size_t kKeptRoom = 1024;
+    // The room of a call on a few objects is kept for the next call; that
+    // of a call on many is given back.
+    constexpr std::size_t kKeptRoom = 64;
     if (m_pairs.capacity() > kKeptRoom)
         std::vector<Pair>().swap(m_pairs);
     else
