@@ -97,14 +97,8 @@ void delete_object(Object *o) {
         if (TagInfo *info = s.tags.find(tag))
             info->deleted = true;
     }
-    if (s.spare_graves.empty()) {
-        s.graveyard.push_back(o);
-    } else {
-        s.graveyard.splice(s.graveyard.end(), s.spare_graves, s.spare_graves.begin());
-        s.graveyard.back() = o;
-    }
     if (r)
-        r->grave = std::prev(s.graveyard.end());
+        s.graveyard.bury(*r, o);
 }
 
 bool restore_object(Object *o) {
@@ -113,11 +107,7 @@ bool restore_object(Object *o) {
     if (!r || !(o->ask_header_flags() & Orv::OM::OM_FLAG_DELETED))
         return false;
     ObjectAccess::set_flags(o, o->ask_header_flags() & ~unsigned(Orv::OM::OM_FLAG_DELETED));
-    constexpr std::size_t kSpareGraves = 1024;
-    if (s.spare_graves.size() < kSpareGraves)
-        s.spare_graves.splice(s.spare_graves.begin(), s.graveyard, r->grave);
-    else
-        s.graveyard.erase(r->grave);
+    s.graveyard.raise(*r);
     unsigned tag = tag_of(o);
     if (tag) {
         if (TagInfo *info = s.tags.find(tag))
@@ -168,7 +158,12 @@ void forget_record(const Object *object) {
     RecordSlot &slot = record_slot(object);
     if (slot.object == object)
         slot = RecordSlot{};
-    state().objects.erase(object);
+    State &s = state();
+    auto found = s.objects.find(object);
+    if (found == s.objects.end())
+        return;
+    s.graveyard.raise(found->second);
+    s.objects.erase(found);
 }
 
 } // namespace
@@ -358,8 +353,7 @@ bool restore_tag(unsigned tag) {
 
 void purge_deleted() {
     State &s = state();
-    std::list<Object *> dead;
-    dead.swap(s.graveyard);
+    const std::vector<Object *> dead = s.graveyard.take_all();
     std::unordered_set<const Object *> doomed(dead.begin(), dead.end());
     // A live owner may still point at a deleted sub-object (deleted on its
     // own): the pointer must not outlive the memory.

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,14 +121,60 @@ struct PendingClass {
 };
 
 struct ObjRecord {
-    // A deleted object's place among the deleted: a restore takes it out
-    // without a search.
-    std::list<Object *>::iterator grave;
+    // A deleted object's place among the deleted (the graveyard links the
+    // records): a restore takes it out without a search. buried is the
+    // object while it is there.
+    ObjRecord *grave_prev = nullptr;
+    ObjRecord *grave_next = nullptr;
+    Object *buried = nullptr;
     unsigned special_tag = 0; // 0 until asked (tagged objects use their own)
     int log_count = 0;
     std::size_t size = 0;  // bytes the object occupies
     bool meta = false;     // meta-object or schema root: kept by resets
     bool deleting = false; // inside OM_delete_object (event 2 running)
+};
+
+// The deleted objects, in the order they were deleted, linked through their
+// records: a deletion and a restore touch only the record they hold already
+// (a list of its own keeps a node apart from the record, cold once the
+// session's heap is large).
+class Graveyard {
+public:
+    std::size_t size() const { return count_; }
+    // Puts the object of r at the end.
+    void bury(ObjRecord &r, Object *o) {
+        r.buried = o;
+        r.grave_prev = tail_;
+        r.grave_next = nullptr;
+        (tail_ != nullptr ? tail_->grave_next : head_) = &r;
+        tail_ = &r;
+        ++count_;
+    }
+    // Takes the object of r out, wherever it is; nothing when it is not in.
+    void raise(ObjRecord &r) {
+        if (r.buried == nullptr)
+            return;
+        (r.grave_prev != nullptr ? r.grave_prev->grave_next : head_) = r.grave_next;
+        (r.grave_next != nullptr ? r.grave_next->grave_prev : tail_) = r.grave_prev;
+        r.grave_prev = r.grave_next = nullptr;
+        r.buried = nullptr;
+        --count_;
+    }
+    // The deleted objects in order; the graveyard is left empty.
+    std::vector<Object *> take_all() {
+        std::vector<Object *> objects;
+        objects.reserve(count_);
+        while (head_ != nullptr) {
+            objects.push_back(head_->buried);
+            raise(*head_);
+        }
+        return objects;
+    }
+
+private:
+    ObjRecord *head_ = nullptr;
+    ObjRecord *tail_ = nullptr;
+    std::size_t count_ = 0;
 };
 
 struct TagInfo {
@@ -249,12 +294,7 @@ struct State {
     // add_tag and removed only through remove_tag, which keep the front
     // table of TAG_ask_pointer_of_tag right.
     TagPages tags;
-    std::list<Object *> graveyard;                         // deleted, in order
-    // Places of the graveyard that restores gave back, for the next
-    // deletions: a host deletes and brings back the same objects over and
-    // over, and a node allocated and freed each time costs the most once
-    // the session's heap is large.
-    std::list<Object *> spare_graves;
+    Graveyard graveyard; // deleted, in order
     std::vector<Orv::OM::RootObject *> roots;
     unsigned next_tag = 1;
     std::vector<unsigned> reusable_tags; // ReuseTag queue

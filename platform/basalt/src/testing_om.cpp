@@ -228,7 +228,7 @@ unsigned ResetObjects(unsigned first_tag) {
     }
     for (Object *o : doomed)
         basalt_om::destroy_object(o);
-    s.graveyard.clear();
+    s.graveyard.take_all();
     for (Orv::OM::RootObject *root : s.roots)
         if (root->ask_head() && !s.objects.count(root->ask_head()))
             ObjectAccess::set_root(root, nullptr, root->ask_file());
