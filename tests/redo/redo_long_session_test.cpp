@@ -116,11 +116,28 @@ TEST(TagPtrMapOfManyPairs, AnswersAsAWalkFromTheFront) {
 
 class RedoLongSession : public RedoSessionTest {};
 
+// A recorded call on the blocks that makes pieces new blocks: its outputs.
+std::vector<unsigned> RecordSplit(const std::vector<unsigned> &blocks, int pieces) {
+    KEL_type_class_s *block = KEL_lookup_or_create_class("RdBlock");
+    KEL_start_static_call(block, "Split", nullptr);
+    KEL_in_tag_array(block, static_cast<int>(blocks.size()), blocks.data(), "blocks");
+    int count = 0;
+    unsigned *values = nullptr;
+    KEL_result_tag_array(block, &count, &values, "pieces", KEL_PARAMETER_NAME_ELEMENTS_BY_PLACE);
+    KEL_end_of_arguments();
+    std::vector<unsigned> outputs;
+    for (int i = 0; i < pieces; ++i)
+        outputs.push_back(fake_host::NewObject("RdBlock"));
+    count = static_cast<int>(outputs.size());
+    values = outputs.data();
+    KEL_end_call(0);
+    return outputs;
+}
+
 // A call on thousands of objects, in and out: the recorded call pairs each
 // object with its pointer, in the order of the arrays.
 TEST_F(RedoLongSession, CallOnManyObjectsPairsEachWithItsPointer) {
     RedoJournal::SetMark(1);
-    KEL_type_class_s *block = KEL_lookup_or_create_class("RdBlock");
     std::vector<unsigned> inputs, outputs;
     std::vector<TagPtrMap::Pair> input_pairs, output_pairs;
     for (int i = 0; i < 3000; ++i) {
@@ -129,19 +146,9 @@ TEST_F(RedoLongSession, CallOnManyObjectsPairsEachWithItsPointer) {
         inputs.push_back(made);
         input_pairs.emplace_back(made, TAG_ask_pointer_of_tag(made));
     }
-    KEL_start_static_call(block, "Split", nullptr);
-    KEL_in_tag_array(block, static_cast<int>(inputs.size()), inputs.data(), "blocks");
-    int count = 0;
-    unsigned *values = nullptr;
-    KEL_result_tag_array(block, &count, &values, "pieces", KEL_PARAMETER_NAME_ELEMENTS_BY_PLACE);
-    KEL_end_of_arguments();
-    for (int i = 0; i < 2000; ++i) {
-        outputs.push_back(fake_host::NewObject("RdBlock"));
-        output_pairs.emplace_back(outputs.back(), TAG_ask_pointer_of_tag(outputs.back()));
-    }
-    count = static_cast<int>(outputs.size());
-    values = outputs.data();
-    KEL_end_call(0);
+    outputs = RecordSplit(inputs, 2000);
+    for (unsigned output : outputs)
+        output_pairs.emplace_back(output, TAG_ask_pointer_of_tag(output));
 
     const RedoJournal::RecordedCall &split = Newest()->Journal().back();
     ASSERT_STREQ(split.m_call.method_name, "Split");
@@ -167,7 +174,6 @@ TEST_F(RedoLongSession, CallOnManyObjectsPairsEachWithItsPointer) {
 // again): calls kept afterwards hold only their own arguments and pairs,
 // however many the earlier ones had, and a redo replays them.
 TEST_F(RedoLongSession, CallsKeptAfterDeletedOnesHoldOnlyTheirOwn) {
-    KEL_type_class_s *block = KEL_lookup_or_create_class("RdBlock");
     std::vector<unsigned> blocks;
     for (int i = 0; i < 40; ++i) {
         unsigned made = 0;
@@ -175,18 +181,7 @@ TEST_F(RedoLongSession, CallsKeptAfterDeletedOnesHoldOnlyTheirOwn) {
         blocks.push_back(made);
     }
     RedoJournal::SetMark(1);
-    KEL_start_static_call(block, "Split", nullptr);
-    KEL_in_tag_array(block, static_cast<int>(blocks.size()), blocks.data(), "blocks");
-    int count = 0;
-    unsigned *values = nullptr;
-    KEL_result_tag_array(block, &count, &values, "pieces", KEL_PARAMETER_NAME_ELEMENTS_BY_PLACE);
-    KEL_end_of_arguments();
-    std::vector<unsigned> pieces;
-    for (int i = 0; i < 30; ++i)
-        pieces.push_back(fake_host::NewObject("RdBlock"));
-    count = static_cast<int>(pieces.size());
-    values = pieces.data();
-    KEL_end_call(0);
+    RecordSplit(blocks, 30);
     RedoJournal::SetMark(2);
     while (Ids(RedoJournal::m_markList).size() > 1)
         RedoJournal::DeleteMark(Ids(RedoJournal::m_markList).front());
