@@ -32,8 +32,10 @@ void *allocate_object(std::size_t size) {
 // and deletes undo marks all session long, and a call kept in a place whose
 // argument list and pairs keep their room allocates only the copies of its
 // values (in a large session's heap each block costs more). As many as an
-// undo of a few hundred operations gives back; never freed, so that a mark
-// deleted at exit still finds it.
+// undo of a few hundred operations gives back; the last given back is taken
+// first (a session that sets and deletes marks at a steady pace uses the same
+// few, warm ones, and the others keep the room they had); never freed, so
+// that a mark deleted at exit still finds it.
 constexpr std::size_t kSpareCalls = 4096;
 
 std::list<RedoJournal::RecordedCall> &spare_calls() {
@@ -83,7 +85,7 @@ RedoJournal::Mark::~Mark() {
     std::list<RecordedCall> &spare = spare_calls();
     while (!m_journal.empty() && spare.size() < kSpareCalls) {
         m_journal.front().Empty();
-        spare.splice(spare.end(), m_journal, m_journal.begin());
+        spare.splice(spare.begin(), m_journal, m_journal.begin());
     }
 }
 
