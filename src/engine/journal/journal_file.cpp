@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -231,17 +230,6 @@ void kel_note_journal_write_failure() {
     ERROR_note(__FILE__, __LINE__, "KEL - journal text could not be written to %s%s\n",
                state.path != nullptr ? state.path : "<no path>",
                state.earlier_text_lost ? "; its earlier text is lost" : "");
-}
-
-bool kel_write_in_pieces(FILE *file, const char *bytes, std::size_t size) {
-    constexpr std::size_t kPiece = 256 * 1024;
-    for (std::size_t at = 0; at < size;) {
-        const std::size_t piece = std::min(kPiece, size - at);
-        if (std::fwrite(bytes + at, 1, piece, file) != piece)
-            return false;
-        at += piece;
-    }
-    return true;
 }
 
 // The journal is made beside its name and put in place once its header is

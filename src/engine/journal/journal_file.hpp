@@ -40,7 +40,17 @@ KEL_INTERNAL void kel_note_journal_write_failure();
 // Writes bytes to a stream a quarter megabyte at a time: the kernel takes
 // a write of megabytes at once several times longer than the same bytes in
 // such pieces (a statement on many objects runs to megabytes). True when
-// every byte was written.
-KEL_INTERNAL bool kel_write_in_pieces(FILE *file, const char *bytes, std::size_t size);
+// every byte was written. Inline: every statement is written through it,
+// and most take one piece.
+inline bool kel_write_in_pieces(FILE *file, const char *bytes, std::size_t size) {
+    constexpr std::size_t kPiece = 256 * 1024;
+    while (size > kPiece) {
+        if (std::fwrite(bytes, 1, kPiece, file) != kPiece)
+            return false;
+        bytes += kPiece;
+        size -= kPiece;
+    }
+    return std::fwrite(bytes, 1, size, file) == size;
+}
 
 #endif
