@@ -137,12 +137,10 @@ void RedoJournal::Mark::AddCall(const Call &call, RecordContext &recordContext) 
         // The pairs and strings of the call at hand go with it, uncopied:
         // a mark set before the next call then saves none of them (the
         // next call starts with none either way), however many objects it
-        // had. The context takes the kept call's emptied maps, with their
+        // had. The context takes the kept call's maps, empty, with their
         // room, for the next call.
         std::swap(recorded.m_mapPair, recordContext.CurrentMapPair());
         recorded.m_strings.swap(recordContext.CurrentStrings());
-        recordContext.CurrentMapPair().Clear();
-        recordContext.CurrentStrings().clear();
     } catch (const std::exception &caught) {
         held = internal::redo_held_error(caught, __FILE__, __LINE__);
     }
