@@ -7,14 +7,18 @@
 // properties walked, which relate to it the object it owns and another one
 // it points at.
 //
-// Each kind of operation is timed twice in the one run: once the session
-// holds 1,000 live objects and once it holds 100,000. A part of each kind is
-// timed several times and its cheapest counts, each over a fixed piece of
-// work timed right after it (the CPU may change its speed between the two
-// sizes); the figure is the time per operation at the large size over that
-// at the small one, goal at most 1.3. Then the heap the session keeps per
-// object made, named, deleted and purged, and per call, once the first
-// thousand have been made: goal under 1 byte each.
+// Each kind of operation is timed at two sizes in the one run: in a session
+// that holds 1,000 live objects and in one that holds 100,000, each in a
+// process of its own (the small one forked before either starts). Their
+// parts of each kind are timed in turns on one CPU, several times, and the
+// cheapest of each size counts: a virtual CPU changes its speed within
+// seconds, and timing both sizes at the same moments cancels that where a
+// fixed piece of work timed beside them did not (work that waits on memory
+// follows such a change less than a sort in the cache does). The figure is
+// the time per operation at the large size over that at the small one, goal
+// at most 1.3. Then the heap the large session keeps per object made, named,
+// deleted and purged, and per call, once the first thousand have been made:
+// goal under 1 byte each.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "interleaved_timing.hpp"
 #include "basalt/om.h"
 #include "basalt/testing.h"
 #include "basalt/testing_error.h"
@@ -68,24 +74,6 @@ double ThreadCpuNs() {
 
 double HeapInUse() {
     return static_cast<double>(mallinfo2().uordblks);
-}
-
-// The fixed piece of work each part is judged against: sorting the same
-// shuffled numbers.
-double CalibrationNs() {
-    static std::vector<unsigned> numbers = [] {
-        std::vector<unsigned> n(1 << 14);
-        unsigned x = 12345;
-        for (unsigned &v : n)
-            v = x = x * 1103515245u + 12345u;
-        return n;
-    }();
-    const double start = ThreadCpuNs();
-    std::vector<unsigned> copy = numbers;
-    std::sort(copy.begin(), copy.end());
-    volatile unsigned keep = copy[copy.size() / 2];
-    static_cast<void>(keep);
-    return ThreadCpuNs() - start;
 }
 
 // ---- the session ----
@@ -270,24 +258,123 @@ struct Kind {
     std::function<void(double &ns, long &ops)> part;
 };
 
-// The time per operation of a kind, over the fixed work: the cheapest of
-// its tries.
-double TimePerOp(const Kind &kind, double &per_op_ns) {
-    double best = 1e300;
-    per_op_ns = 1e300;
-    for (int t = 0; t < kTries; ++t) {
-        double ns = 0;
-        long ops = 0;
-        kind.part(ns, ops);
-        double calibration = 1e300;
-        for (int c = 0; c < 3; ++c)
-            calibration = std::min(calibration, CalibrationNs());
-        const double per_op = ns / static_cast<double>(std::max(ops, 1L));
-        per_op_ns = std::min(per_op_ns, per_op);
-        best = std::min(best, per_op / calibration);
-    }
-    return best;
+// One timed part of a kind: its time per operation.
+double RunTry(const Kind &kind) {
+    double ns = 0;
+    long ops = 0;
+    kind.part(ns, ops);
+    return ns / static_cast<double>(std::max(ops, 1L));
 }
+
+// The errors the session reported so far (a sound session reports none: an
+// error would mean the figures time its report, not the work).
+long ErrorsReported() {
+    long errors = 0;
+    for (const basalt_test::Report &report : basalt_test::Reports())
+        errors += report.kind != basalt_test::ReportKind::Note;
+    return errors;
+}
+
+bool WriteAll(int fd, const void *data, std::size_t size) {
+    const char *at = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, at, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void *data, std::size_t size) {
+    char *at = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, at, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::vector<Kind> Kinds();
+
+// The session at the small size: a session of its own, in a child forked
+// before either starts, grown to the small size while this process grows
+// to the large one; it times a part of a kind when asked.
+class SmallSide {
+public:
+    // Forks the child; false (and a message) when it could not.
+    bool Fork() {
+        int ask[2], answer[2];
+        if (pipe(ask) != 0 || pipe(answer) != 0) {
+            std::perror("long_session_bench: pipe");
+            return false;
+        }
+        std::fflush(stdout);
+        m_pid = fork();
+        if (m_pid < 0) {
+            std::perror("long_session_bench: fork");
+            return false;
+        }
+        if (m_pid == 0) {
+            close(ask[1]);
+            close(answer[0]);
+            Serve(ask[0], answer[1]);
+        }
+        close(ask[0]);
+        close(answer[1]);
+        m_ask = ask[1];
+        m_answer = answer[0];
+        return true;
+    }
+
+    // One part of kinds[kind] at the small size: its time per operation.
+    bool Ask(int kind, double &per_op_ns) {
+        return WriteAll(m_ask, &kind, sizeof kind) &&
+               ReadAll(m_answer, &per_op_ns, sizeof per_op_ns);
+    }
+
+    // Ends the child; the errors it reported, or -1 when it did not answer.
+    long End() {
+        const int end = -1;
+        long errors = -1;
+        if (!WriteAll(m_ask, &end, sizeof end) || !ReadAll(m_answer, &errors, sizeof errors))
+            errors = -1;
+        close(m_ask);
+        close(m_answer);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        return errors;
+    }
+
+private:
+    [[noreturn]] static void Serve(int ask, int answer) {
+        Start();
+        const std::vector<Kind> kinds = Kinds();
+        GrowTo(kSmall);
+        int kind = 0;
+        while (ReadAll(ask, &kind, sizeof kind) && kind >= 0) {
+            const double per_op_ns = RunTry(kinds[static_cast<std::size_t>(kind)]);
+            if (!WriteAll(answer, &per_op_ns, sizeof per_op_ns))
+                _exit(1);
+        }
+        const long errors = ErrorsReported();
+        Finish();
+        WriteAll(answer, &errors, sizeof errors);
+        _exit(0);
+    }
+
+    pid_t m_pid = -1;
+    int m_ask = -1;
+    int m_answer = -1;
+};
 
 // Times body over its operations.
 template <class Body> void Timed(double &ns, Body body) {
@@ -484,37 +571,50 @@ void PrintWriteFilePeak(KEL_file_format_t format, const char *label) {
 } // namespace
 
 int main() {
+    kel_bench::PinToCurrentCpu();
+    SmallSide small_side;
+    if (!small_side.Fork())
+        return 1;
     Start();
     std::printf("Writing a long text whole:\n");
     PrintWriteFilePeak(KEL_FILE_FORMAT_ASCII, "ASCII");
     PrintWriteFilePeak(KEL_FILE_FORMAT_UTF16LE, "UTF-16");
     const std::vector<Kind> kinds = Kinds();
-    std::vector<double> small(kinds.size()), small_ns(kinds.size());
-    std::vector<double> large(kinds.size()), large_ns(kinds.size());
-    GrowTo(kSmall);
-    for (size_t k = 0; k < kinds.size(); ++k)
-        small[k] = TimePerOp(kinds[k], small_ns[k]);
     const double start = ThreadCpuNs();
     GrowTo(kLarge);
     const double grow_s = (ThreadCpuNs() - start) / 1e9;
-    for (size_t k = 0; k < kinds.size(); ++k)
-        large[k] = TimePerOp(kinds[k], large_ns[k]);
 
     std::printf("\nLong session as a host runs it (redo on, %d classes bound, a Visual Basic "
                 "journal in UTF-16; time per operation at %d live objects / at %d, each the "
-                "cheapest of %d parts over a fixed piece of work timed after it; growing from "
-                "%d to %d objects took %.1f s):\n",
-                kClasses, kLarge, kSmall, kTries, kSmall, kLarge, grow_s);
+                "cheapest of %d parts, the two sizes' parts timed in turns on one CPU; growing "
+                "to %d objects took %.1f s):\n",
+                kClasses, kLarge, kSmall, kTries, kLarge, grow_s);
     for (size_t k = 0; k < kinds.size(); ++k) {
-        const double ratio = large[k] / small[k];
+        double small = 1e300, large = 1e300;
+        bool answered = true;
+        for (int t = 0; t < kTries; ++t) {
+            // The size that goes first changes from part to part.
+            double one_small = 1e300;
+            if (t % 2 == 0)
+                answered &= small_side.Ask(static_cast<int>(k), one_small);
+            const double one_large = RunTry(kinds[k]);
+            if (t % 2 != 0)
+                answered &= small_side.Ask(static_cast<int>(k), one_small);
+            small = std::min(small, one_small);
+            large = std::min(large, one_large);
+        }
+        if (!answered) {
+            std::printf("  the session at the small size stopped answering\n");
+            return 1;
+        }
+        const double ratio = large / small;
         std::printf("  %s: %.2f (%.2f us / %.2f us); goal at most 1.3: %s\n", kinds[k].what, ratio,
-                    large_ns[k] / 1000, small_ns[k] / 1000, Verdict(ratio <= 1.3));
+                    large / 1000, small / 1000, Verdict(ratio <= 1.3));
     }
-    // The session's calls are sound ones: an error reported on the way would
-    // mean the figures time its report, not the work.
-    long errors = 0;
-    for (const basalt_test::Report &report : basalt_test::Reports())
-        errors += report.kind != basalt_test::ReportKind::Note;
+    const long small_errors = small_side.End();
+    if (small_errors < 0)
+        std::printf("  the session at the small size did not say which errors it reported\n");
+    const long errors = ErrorsReported() + std::max(small_errors, 0L);
     std::printf("  errors reported while the kinds were timed: %ld (should be none)\n", errors);
     std::fflush(stdout);
 
