@@ -4,53 +4,45 @@
 namespace Orv {
 namespace Kel {
 
-namespace {
-
-// Freed places are closed up once they are this many and half the list.
-constexpr std::size_t kFewestToCloseUp = 64;
-
-} // namespace
+void JournalledTags::Unlink(const Link &link) {
+    (link.before != 0 ? m_links.Find(link.before)->after : m_first) = link.after;
+    (link.after != 0 ? m_links.Find(link.after)->before : m_last) = link.before;
+}
 
 void JournalledTags::Add(unsigned tag) {
     bool inserted = false;
-    std::size_t *place = m_places.Insert(tag, m_order.size(), inserted);
-    if (place == nullptr)
+    Link *link = m_links.Insert(tag, Link{}, inserted);
+    if (link == nullptr)
         return;
     if (!inserted) {
-        m_order[*place] = 0;
-        ++m_free;
-        *place = m_order.size();
+        if (tag == m_last)
+            return;
+        Unlink(*link);
     }
-    m_order.push_back(tag);
+    *link = Link{m_last, 0};
+    (m_last != 0 ? m_links.Find(m_last)->after : m_first) = tag;
+    m_last = tag;
 }
 
 void JournalledTags::Remove(unsigned tag) {
-    const std::size_t *place = m_places.Find(tag);
-    if (place == nullptr)
+    const Link *link = m_links.Find(tag);
+    if (link == nullptr)
         return;
-    m_order[*place] = 0;
-    m_places.Erase(tag);
-    if (++m_free >= kFewestToCloseUp && 2 * m_free >= m_order.size())
-        CloseUp();
+    Unlink(*link);
+    m_links.Erase(tag);
+}
+
+std::vector<unsigned> JournalledTags::InOrder() const {
+    std::vector<unsigned> tags;
+    tags.reserve(m_links.Size());
+    for (unsigned tag = m_first; tag != 0; tag = m_links.Find(tag)->after)
+        tags.push_back(tag);
+    return tags;
 }
 
 void JournalledTags::Clear() {
-    m_order.clear();
-    m_places.Clear();
-    m_free = 0;
-}
-
-void JournalledTags::CloseUp() {
-    std::size_t kept = 0;
-    for (unsigned tag : m_order) {
-        if (tag == 0)
-            continue;
-        bool inserted = false;
-        *m_places.Insert(tag, kept, inserted) = kept;
-        m_order[kept++] = tag;
-    }
-    m_order.resize(kept);
-    m_free = 0;
+    m_links.Clear();
+    m_first = m_last = 0;
 }
 
 } // namespace Kel

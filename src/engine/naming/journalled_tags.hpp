@@ -1,13 +1,14 @@
 // The list of journalled tags: every tag that got a variable in a journal,
 // in the order it got it. The autotest print at the close of a journal walks
-// it. A tag that loses its variable (deleted, or named by a statement that
-// was dropped) stands as 0 until enough places are free to close them up;
-// its place is kept with it, so that taking it out costs the same however
-// many objects the journal named.
+// it. The list is linked through an entry per tag, kept by tag number: a
+// tag leaves it (deleted, or named by a statement that was dropped) and
+// comes back at its end in constant time, touching only its own entry and
+// its neighbours' (made about when it was), however long the session; a
+// list kept in an array with holes grew by one place each time a deleted
+// object came back, into memory nothing had touched yet.
 #ifndef KELCORE_ENGINE_JOURNALLED_TAGS_HPP
 #define KELCORE_ENGINE_JOURNALLED_TAGS_HPP
 
-#include <cstddef>
 #include <vector>
 
 #include "engine/registry/tag_table.hpp"
@@ -20,18 +21,23 @@ class KEL_INTERNAL JournalledTags {
 public:
     // Appends a tag (one that stood in the list before leaves its old place).
     void Add(unsigned tag);
-    // The tag's place becomes 0; nothing for a tag not in the list.
+    // Takes the tag out; nothing for a tag not in the list.
     void Remove(unsigned tag);
-    // In order; freed places are 0.
-    const std::vector<unsigned> &InOrder() const { return m_order; }
+    // The tags in order.
+    std::vector<unsigned> InOrder() const;
     void Clear();
 
 private:
-    void CloseUp();
+    // A tag's neighbours in the list; 0 at either end.
+    struct Link {
+        unsigned before = 0;
+        unsigned after = 0;
+    };
+    void Unlink(const Link &link);
 
-    std::vector<unsigned> m_order;
-    TagTable<std::size_t> m_places;
-    std::size_t m_free = 0;
+    TagTable<Link> m_links;
+    unsigned m_first = 0;
+    unsigned m_last = 0;
 };
 
 } // namespace Kel
