@@ -34,13 +34,14 @@
 #include <functional>
 #include <numeric>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "interleaved_timing.hpp"
 #include "basalt/om.h"
 #include "basalt/testing.h"
 #include "basalt/testing_error.h"
 #include "fake_host/fake_host.hpp"
+#include "interleaved_timing.hpp"
 #include "kelcore/call.hpp"
 #include "kelcore/file_initializer.hpp"
 #include "kelcore/journal_file.h"
@@ -275,30 +276,20 @@ long ErrorsReported() {
     return errors;
 }
 
-bool WriteAll(int fd, const void *data, std::size_t size) {
-    const char *at = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, at, size);
+// Moves one value through a pipe by read or write, however many calls that
+// takes; false when the pipe failed or the other side closed it.
+template <class Io, class Data> bool Transfer(Io io, int fd, Data *data) {
+    using Byte = std::conditional_t<std::is_const_v<Data>, const char, char>;
+    Byte *at = reinterpret_cast<Byte *>(data);
+    std::size_t left = sizeof(Data);
+    while (left > 0) {
+        const ssize_t n = io(fd, at, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         at += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, void *data, std::size_t size) {
-    char *at = static_cast<char *>(data);
-    while (size > 0) {
-        const ssize_t n = read(fd, at, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        size -= static_cast<std::size_t>(n);
+        left -= static_cast<std::size_t>(n);
     }
     return true;
 }
@@ -337,15 +328,14 @@ public:
 
     // One part of kinds[kind] at the small size: its time per operation.
     bool Ask(int kind, double &per_op_ns) {
-        return WriteAll(m_ask, &kind, sizeof kind) &&
-               ReadAll(m_answer, &per_op_ns, sizeof per_op_ns);
+        return Transfer(::write, m_ask, &kind) && Transfer(::read, m_answer, &per_op_ns);
     }
 
     // Ends the child; the errors it reported, or -1 when it did not answer.
     long End() {
         const int end = -1;
         long errors = -1;
-        if (!WriteAll(m_ask, &end, sizeof end) || !ReadAll(m_answer, &errors, sizeof errors))
+        if (!Transfer(::write, m_ask, &end) || !Transfer(::read, m_answer, &errors))
             errors = -1;
         close(m_ask);
         close(m_answer);
@@ -360,14 +350,14 @@ private:
         const std::vector<Kind> kinds = Kinds();
         GrowTo(kSmall);
         int kind = 0;
-        while (ReadAll(ask, &kind, sizeof kind) && kind >= 0) {
+        while (Transfer(::read, ask, &kind) && kind >= 0) {
             const double per_op_ns = RunTry(kinds[static_cast<std::size_t>(kind)]);
-            if (!WriteAll(answer, &per_op_ns, sizeof per_op_ns))
+            if (!Transfer(::write, answer, &per_op_ns))
                 _exit(1);
         }
         const long errors = ErrorsReported();
         Finish();
-        WriteAll(answer, &errors, sizeof errors);
+        Transfer(::write, answer, &errors);
         _exit(0);
     }
 
