@@ -595,6 +595,7 @@ int main() {
         }
         if (!answered) {
             std::printf("  the session at the small size stopped answering\n");
+            Finish();
             return 1;
         }
         const double ratio = large / small;
