@@ -2,14 +2,27 @@
 // a tag taken out when it loses its variable and put at the end when it
 // gets one again.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/naming/journalled_tags.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KEL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEL_TEST_ASAN 1
+#endif
+#endif
+#ifdef KEL_TEST_ASAN
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -82,6 +95,33 @@ TEST(JournalledTags, AgreesWithASearchedListOverALongSession) {
         }
     }
     EXPECT_EQ(list.InOrder(), expected);
+}
+
+// Bytes the heap holds, under AddressSanitizer as in a plain build.
+long HeapInUse() {
+#ifdef KEL_TEST_ASAN
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+    // Blocks malloc maps on their own are not in uordblks.
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+// A host deletes and brings back objects of a long session over and over:
+// the list keeps its room, however often its tags leave and come back.
+TEST(JournalledTags, KeepsItsRoomWhileTagsLeaveAndComeBack) {
+    JournalledTags list;
+    constexpr unsigned kTags = 20000;
+    for (unsigned tag = 1; tag <= kTags; ++tag)
+        list.Add(tag);
+    const long before = HeapInUse();
+    for (unsigned i = 0; i < 15000; ++i) {
+        const unsigned tag = 5000 + i % 10000;
+        list.Remove(tag);
+        list.Add(tag);
+    }
+    EXPECT_LT(HeapInUse() - before, 16 * 1024);
 }
 
 } // namespace
